@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every configuration and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+
+jobs=$(nproc)
+for preset in release asan; do
+  echo "=== ${preset}: configure and build"
+  cmake --preset "${preset}" >/dev/null
+  cmake --build --preset "${preset}" -j "${jobs}"
+  echo "=== ${preset}: test"
+  ctest --preset "${preset}" -j "${jobs}"
+done

@@ -1,0 +1,155 @@
+// Largest root: a safeguarded iteration on two-pole rational models.
+//
+// The estimate is measured from the largest pole, lambda = d_n + tau, so that
+// the distances delta_j = d_j - lambda are carried directly and never formed
+// by subtracting two nearly equal numbers near the root. Every correction eta
+// is subtracted from every delta_j in place.
+#include "largest_root.h"
+
+#include <cmath>
+
+#include "constants.h"
+
+namespace sorvenat {
+namespace {
+
+// f and its rounding-error bound at the current delta. The poles below d_n
+// (psi, dpsi) are summed in ascending j; the origin pole's term (phi, dphi)
+// is kept apart, since it dominates near the root.
+struct LargestRootEvaluation {
+  double psi;
+  double dpsi;
+  double phi;
+  double dphi;
+  double w;
+  double err_bound;
+  bool converged;
+};
+
+LargestRootEvaluation evaluate(index_t n, const double* z, const double* delta, double rhoinv,
+                               double tau) {
+  LargestRootEvaluation e;
+  e.psi = 0.0;
+  e.dpsi = 0.0;
+  double running = 0.0;  // sum of the partial sums of psi, for the error bound
+  for (index_t j = 0; j < n - 1; ++j) {
+    const double t = z[j] / delta[j];
+    e.psi = e.psi + z[j] * t;
+    e.dpsi = e.dpsi + t * t;
+    running = running + e.psi;
+  }
+  const double t = z[n - 1] / delta[n - 1];
+  e.phi = z[n - 1] * t;
+  e.dphi = t * t;
+  e.w = e.psi + (rhoinv + e.phi);
+  e.err_bound = -(e.psi + e.phi) * 8.0 + std::fabs(running) - e.phi + rhoinv +
+                std::fabs(tau) * (e.dpsi + e.dphi);
+  e.converged = e.err_bound * kEpsilon >= std::fabs(e.w);
+  return e;
+}
+
+// First estimate: the root of the model in which d_{n-1} and d_n are exact
+// and every other term of f (with 1/rho) is frozen at its value K at the
+// midpoint tau = rho/2:  K - z_{n-1}^2/(del + tau) - z_n^2/tau = 0, that is
+// K tau^2 - a tau - b = 0. The sign of f at the midpoint picks the half of
+// (0, rho] that brackets the root.
+struct LargestRootStart {
+  double tau0;
+  double tau_low;
+  double tau_high;
+};
+
+LargestRootStart first_estimate(index_t n, const double* d, const double* z, double* delta,
+                                double rho, double rhoinv) {
+  const double h = rho * 0.5;
+  const double dn = d[n - 1];
+  for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dn) - h;
+
+  double K = 0.0;
+  for (index_t j = 0; j < n - 2; ++j) K = K + (z[j] * z[j]) / delta[j];
+  K = K + rhoinv;
+  const double zlo2 = z[n - 2] * z[n - 2];
+  const double zhi2 = z[n - 1] * z[n - 1];
+  const double w_mid = (zlo2 / delta[n - 2] + K) + zhi2 / delta[n - 1];
+
+  const double del = dn - d[n - 2];
+  const double a = (-(K * del) + zlo2) + zhi2;
+  const double b = del * zhi2;
+  // Positive root of K tau^2 - a tau - b; the form chosen for the sign of a
+  // adds two numbers of the same sign.
+  const auto model_root = [&] {
+    const double s = std::sqrt(a * a + (4.0 * b) * K);
+    return (a < 0.0) ? (b + b) / (s - a) : (a + s) / (K + K);
+  };
+
+  if (w_mid <= 0.0) {
+    // Root in [rho/2, rho]. When the frozen model is still <= 0 at tau = rho
+    // its root lies at or beyond the bracket's end: start there.
+    const bool model_negative_at_rho = K <= zlo2 / (rho + del) + zhi2 / rho;
+    return {model_negative_at_rho ? rho : model_root(), h, rho};
+  }
+  return {model_root(), 0.0, h};
+}
+
+}  // namespace
+
+void largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
+                  double rhoinv, double* lam) {
+  const LargestRootStart start = first_estimate(n, d, z, delta, rho, rhoinv);
+  double tau_low = start.tau_low;
+  double tau_high = start.tau_high;
+  double tau = start.tau0;
+  const double dn = d[n - 1];
+  for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dn) - start.tau0;
+
+  LargestRootEvaluation e = evaluate(n, z, delta, rhoinv, tau);
+  for (index_t evaluation = 1; evaluation < kMaxEvaluations && !e.converged; ++evaluation) {
+    // f increases with tau: w > 0 means the estimate lies right of the root.
+    if (e.w <= 0.0) {
+      tau_low = (tau_low > tau) ? tau_low : tau;
+    } else {
+      tau_high = (tau_high < tau) ? tau_high : tau;
+    }
+
+    // Two-pole model alpha + s1/(delta_{n-1} - eta) + s2/(delta_n - eta) with
+    // s1 = dpsi delta_{n-1}^2 and s2 = dphi delta_n^2, matching w and the
+    // slope dpsi + dphi at eta = 0, multiplied out: alpha eta^2 - beta eta +
+    // gamma = 0.
+    const double dlo = delta[n - 2];
+    const double dhi = delta[n - 1];
+    double alpha = (e.w - e.dpsi * dlo) - e.dphi * dhi;
+    const double beta = (dhi + dlo) * e.w - (e.dpsi + e.dphi) * (dlo * dhi);
+    const double gamma = (dlo * dhi) * e.w;
+
+    double eta = 0.0;
+    bool solved = false;
+    if (evaluation == 1) {
+      if (alpha < 0.0) alpha = std::fabs(alpha);
+      if (alpha == 0.0) {
+        eta = tau_high - tau;
+        solved = true;
+      }
+    }
+    if (!solved) {
+      const double s = std::sqrt(std::fabs(beta * beta - (4.0 * gamma) * alpha));
+      eta = (beta >= 0.0) ? (beta + s) / (alpha + alpha) : (gamma + gamma) / (beta - s);
+    }
+
+    // A useful correction has the sign opposite to w; otherwise Newton.
+    if (e.w * eta > 0.0) eta = -(e.w / (e.dpsi + e.dphi));
+
+    // Keep the estimate in the bracket: halfway to the end on the root's side.
+    double t = eta + tau;
+    if (t > tau_high || t < tau_low) {
+      eta = (e.w < 0.0) ? (tau_high - tau) * 0.5 : (tau_low - tau) * 0.5;
+      t = tau + eta;
+    }
+    for (index_t j = 0; j < n; ++j) delta[j] = delta[j] - eta;
+    tau = t;
+
+    e = evaluate(n, z, delta, rhoinv, tau);
+  }
+  *lam = tau + dn;
+}
+
+}  // namespace sorvenat

@@ -1,0 +1,215 @@
+// Three-pole rational step.
+//
+// The poles arrive as distances from the caller's current estimate, so x = 0
+// is that estimate and the zero found is the caller's correction. When the
+// zero lies extremely close to a bracketing pole, the distances are tiny and
+// the model's terms w/(p - x) and their squares and cubes would overflow or
+// lose everything to underflow; the poles, weights and x are then scaled up
+// by a power of two (exact both ways) before the iteration.
+#include "rational_step.h"
+
+#include <cmath>
+
+#include "constants.h"
+
+namespace sorvenat {
+namespace {
+
+// One-time constants and scratch, shared by every call.
+logical_t first_call = kTrue;
+double tolerance;          // 2^-53
+double small_scale;        // s = 2^-340: closeness threshold and scale-back
+double inv_small_scale;    // 1/s = 2^340
+double small_scale2;       // s^2 = 2^-680
+double inv_small_scale2;   // 1/s^2 = 2^680
+double scaled_poles[3];
+double scaled_weights[3];
+
+// x raised to the integer power k, by repeated squaring. For x = 2 every
+// intermediate is a power of two, so the result is exact.
+double integer_power(double x, int k) {
+  const bool invert = k < 0;
+  unsigned m = invert ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
+  double result = 1.0;
+  double base = x;
+  while (m != 0) {
+    if (m & 1u) result = result * base;
+    base = base * base;
+    m >>= 1;
+  }
+  return invert ? 1.0 / result : result;
+}
+
+void initialise_constants() {
+  tolerance = kEpsilon;
+  // -708.39... is ln(2^-1022), the log of the smallest normal double; a
+  // third of its exponent, truncated toward zero, is -340. Working a third of
+  // the way down to underflow leaves room for the squares and cubes of the
+  // scaled terms.
+  const int k = static_cast<int>((-708.3964185322641 / std::log(2.0)) / 3.0);
+  small_scale = integer_power(2.0, k);
+  inv_small_scale = 1.0 / small_scale;
+  small_scale2 = small_scale * small_scale;
+  inv_small_scale2 = inv_small_scale * inv_small_scale;
+  first_call = kFalse;
+}
+
+double largest_magnitude(double a, double b, double c) {
+  double m = a;
+  if (m < b) m = b;
+  if (m < c) m = c;
+  return m;
+}
+
+// Root of a x^2 - b x + g = 0 nearest zero, after dividing the coefficients by
+// the largest magnitude among (first, second, third) to keep their squares in
+// range; the form chosen for the sign of b has no cancellation.
+double small_quadratic_root(double a, double b, double g, double scale) {
+  a = a / scale;
+  b = b / scale;
+  g = g / scale;
+  if (a == 0.0) return g / b;
+  const double r = std::sqrt(std::fabs(b * b - (4.0 * g) * a));
+  return (b <= 0.0) ? (b - r) / (2.0 * a) : (2.0 * g) / (b + r);
+}
+
+// Starting guess: the outer pole is folded into the constant at the bracket's
+// midpoint, and the two bracketing poles are kept exact.
+double initial_guess(bool left, double c, const double* p, const double* w, double f_init) {
+  double alpha;
+  double beta;
+  double gamma;
+  if (left) {
+    alpha = w[0] / ((p[0] - p[1]) - (p[2] - p[1]) * 0.5) + c;
+    beta = ((p[1] + p[2]) * alpha + w[1]) + w[2];
+    gamma = ((p[1] * alpha) * p[2] + w[1] * p[2]) + p[1] * w[2];
+  } else {
+    alpha = w[2] / ((p[2] - p[1]) - (p[0] - p[1]) * 0.5) + c;
+    beta = ((p[0] + p[1]) * alpha + w[0]) + w[1];
+    gamma = ((p[0] * alpha) * p[1] + p[1] * w[0]) + p[0] * w[1];
+  }
+  const double scale =
+      largest_magnitude(std::fabs(alpha), std::fabs(beta), std::fabs(gamma));
+  const double x0 = small_quadratic_root(alpha, beta, gamma, scale);
+
+  // Keep the guess only if the full model is strictly smaller there.
+  const double g0 = ((c + w[0] / (p[0] - x0)) + w[1] / (p[1] - x0)) + w[2] / (p[2] - x0);
+  return (std::fabs(g0) >= std::fabs(f_init)) ? 0.0 : x0;
+}
+
+// The model and its derivatives at x, on the scaled poles q and weights v.
+// g is formed as f_init + x sum v/((q - x) q), which is g(x) - g(0) added to
+// g(0) and so never cancels the constant against the pole terms.
+struct ModelValue {
+  double g;        // g(x)
+  double dg;       // sum v/(q - x)^2
+  double ddg;      // sum v/(q - x)^3, half the second derivative
+  double err_sum;  // sum |v/((q - x) q)|, for the error bound
+};
+
+ModelValue evaluate_model(const double* q, const double* v, double x, double f_init) {
+  double r[3];
+  double t[3];
+  for (int k = 0; k < 3; ++k) {
+    r[k] = 1.0 / (q[k] - x);
+    t[k] = v[k] * r[k];
+  }
+  double sum = 0.0;
+  double dg = 0.0;
+  double ddg = 0.0;
+  double err_sum = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    sum = sum + t[k] / q[k];
+    dg = dg + t[k] * r[k];
+    ddg = ddg + r[k] * (t[k] * r[k]);
+    err_sum = err_sum + std::fabs(t[k] / q[k]);
+  }
+  return {sum * x + f_init, dg, ddg, err_sum};
+}
+
+}  // namespace
+
+void rational_step(const index_t* iter, const logical_t* origin_left, const double* c,
+                   const double* poles, const double* weights, const double* f_init,
+                   double* eta) {
+  const bool left = is_true(*origin_left);
+  const double f0 = *f_init;
+
+  const double x0 = (*iter == 2) ? initial_guess(left, *c, poles, weights, f0) : 0.0;
+
+  if (is_true(first_call)) initialise_constants();
+
+  // Indices of the bracketing pair (lower, upper).
+  const int lo = left ? 1 : 0;
+  const int hi = left ? 2 : 1;
+
+  const double dist_lo = std::fabs(poles[lo] - x0);
+  const double dist_hi = std::fabs(poles[hi] - x0);
+  const double dist = (dist_hi < dist_lo) ? dist_hi : dist_lo;
+
+  double factor = 1.0;
+  double scale_back = 1.0;
+  bool scaled = false;
+  if (dist <= small_scale2) {
+    factor = inv_small_scale2;
+    scale_back = small_scale2;
+    scaled = true;
+  } else if (dist <= small_scale) {
+    factor = inv_small_scale;
+    scale_back = small_scale;
+    scaled = true;
+  }
+
+  double x = x0;
+  if (scaled) {
+    for (int k = 0; k < 3; ++k) {
+      scaled_poles[k] = poles[k] * factor;
+      scaled_weights[k] = weights[k] * factor;
+    }
+    x = x0 * factor;
+  } else {
+    for (int k = 0; k < 3; ++k) {
+      scaled_poles[k] = poles[k];
+      scaled_weights[k] = weights[k];
+    }
+  }
+  const double* q = scaled_poles;
+  const double* v = scaled_weights;
+
+  ModelValue m = evaluate_model(q, v, x, f0);
+  if (m.g != 0.0) {
+    for (int count = 2;; ++count) {
+      // Fit P + Q/(dl - e) + R/(du - e) to g, g' and g''/2 at x; its zero
+      // condition multiplied out is alpha e^2 - beta e + gamma = 0.
+      const double dl = q[lo] - x;
+      const double du = q[hi] - x;
+      const double h = dl * du;
+      const double alpha = (m.g - (dl + du) * m.dg) + m.ddg * h;
+      const double beta = m.g * (dl + du) - m.dg * h;
+      const double gamma = m.g * h;
+      const double scale =
+          largest_magnitude(std::fabs(gamma), std::fabs(alpha), std::fabs(beta));
+      double step = small_quadratic_root(alpha, beta, gamma, scale);
+
+      // g increases between the poles: a useful step opposes the sign of g.
+      if (m.g * step >= 0.0) step = -m.g / m.dg;
+
+      // Never reach or pass a bracketing pole: go halfway to it instead.
+      const double y = x + step;
+      if (step > 0.0 && y >= q[hi]) step = (q[hi] - x) * 0.5;
+      if (step < 0.0 && y <= q[lo]) step = (q[lo] - x) * 0.5;
+
+      x = x + step;
+      m = evaluate_model(q, v, x, f0);
+
+      const double ax = std::fabs(x);
+      if (((m.err_sum * ax + std::fabs(f0)) * 8.0 + ax * m.dg) * tolerance >= std::fabs(m.g))
+        break;
+      if (count + 1 > 20) break;
+    }
+  }
+
+  *eta = scaled ? x * scale_back : x;
+}
+
+}  // namespace sorvenat

@@ -1,0 +1,24 @@
+// The zero of a three-pole rational model, found by a safeguarded iteration.
+#pragma once
+
+#include "types.h"
+
+namespace sorvenat {
+
+// Finds the zero x = eta, near 0, of
+//
+//     g(x) = c + w1/(p1 - x) + w2/(p2 - x) + w3/(p3 - x),
+//
+// with p1 < p2 < p3 and 0 strictly inside the bracketing pair of poles:
+// (p2, p3) when `origin_left` is true, (p1, p2) otherwise. `f_init` must be
+// g(0). `iter` = 2 asks for a starting guess from a two-pole quadratic (the
+// only place `c` is read); any other value starts from 0. At most 19
+// corrections; the last iterate is returned whether or not it converged.
+//
+// Not reentrant: the one-time constants and two scratch arrays live in static
+// storage shared by all calls.
+void rational_step(const index_t* iter, const logical_t* origin_left, const double* c,
+                   const double* poles, const double* weights, const double* f_init,
+                   double* eta);
+
+}  // namespace sorvenat

@@ -1,0 +1,28 @@
+// One root of the secular equation
+//
+//     f(lambda) = 1/rho + sum_j z_j^2 / (d_j - lambda) = 0,
+//
+// that is, one eigenvalue of diag(d) + rho * z * z', and the root's delta
+// vector, from which the driver forms the eigenvector.
+#pragma once
+
+#include "types.h"
+
+namespace sorvenat {
+
+// Root i (1-based) of order n. Writes `lam` and `delta`(1..n):
+//   n = 1:  delta = 1.0
+//   n = 2:  the unit eigenvector of the root
+//   n >= 3: delta(j) = d_j - lam, held relative to the root's origin pole and
+//           updated in place by the iteration, never recomputed from d.
+// Preconditions (not checked): 1 <= i <= n, d strictly ascending, rho > 0,
+// every z_j != 0, and for n >= 3 the largest root within rho of d_n.
+// Not reentrant for n >= 3 (see rational_step.h).
+void secular_root(const index_t* n, const index_t* i, const double* d, const double* z,
+                  double* delta, const double* rho, double* lam);
+
+// The closed form for order 2: root i of d(1..2), z(1..2), rho.
+void secular_root_pair(const index_t* i, const double* d, const double* z, double* delta,
+                       const double* rho, double* lam);
+
+}  // namespace sorvenat

@@ -1,0 +1,22 @@
+// Scalar types shared by the solver and the driver.
+//
+// Every routine takes its arguments by reference: the address of a scalar or
+// of the first element of an array. Orders, indices and strides are 32-bit
+// signed integers on every build, so that the 64-bit and the 32-bit modules
+// see the same values.
+#pragma once
+
+#include <cstdint>
+
+namespace sorvenat {
+
+using index_t = std::int32_t;
+
+// A logical flag as it is passed between routines or kept in static storage:
+// true is all bits set (-1), false is 0, and a reader looks at the lowest bit.
+using logical_t = std::int32_t;
+inline constexpr logical_t kTrue = -1;
+inline constexpr logical_t kFalse = 0;
+inline constexpr bool is_true(logical_t flag) { return (flag & 1) != 0; }
+
+}  // namespace sorvenat
