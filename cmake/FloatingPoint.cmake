@@ -10,4 +10,16 @@ add_compile_options(-ffp-contract=off -fno-fast-math)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$" OR
    (CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "86"))
   add_compile_options(-msse2 -mfpmath=sse)
+  # Two ways back onto the x87 stack remain, closed here:
+  # - std::sqrt keeps a call to the C library's sqrt for arguments whose
+  #   result is NaN, only to set errno (which nothing reads); 32-bit C
+  #   libraries compute and return it on the x87 stack. -fno-math-errno
+  #   leaves the bare sqrtsd, the correctly rounded square root, for every
+  #   argument.
+  # - mingw-w64's math.h defines fabs for 32-bit x86 as inline x87 assembly;
+  #   without its inline definitions the compiler's own fabs (andpd) is used.
+  add_compile_options(-fno-math-errno)
+  if(MINGW)
+    add_compile_definitions(__CRT__NO_INLINE)
+  endif()
 endif()

@@ -1,0 +1,29 @@
+# Shared part of the mingw-w64 cross toolchains. The including file sets
+# SORVENAT_MINGW_TRIPLE and CMAKE_SYSTEM_PROCESSOR first.
+#
+# The posix-thread flavour of the compilers is used (std::thread and friends
+# map onto winpthread), and everything the compiler brings (libgcc,
+# libstdc++, winpthread) is linked statically: the outputs need nothing but
+# Windows' own DLLs and, for a module, the host's libmx.dll and libmex.dll.
+set(CMAKE_SYSTEM_NAME Windows)
+
+set(CMAKE_C_COMPILER ${SORVENAT_MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${SORVENAT_MINGW_TRIPLE}-g++-posix)
+set(CMAKE_RC_COMPILER ${SORVENAT_MINGW_TRIPLE}-windres)
+set(CMAKE_OBJDUMP ${SORVENAT_MINGW_TRIPLE}-objdump CACHE FILEPATH "objdump of the target")
+
+# Libraries and headers come from the target's sysroot only; programs run on
+# the build machine.
+set(CMAKE_FIND_ROOT_PATH /usr/${SORVENAT_MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# -static makes the linker take libwinpthread.a rather than its import
+# library; -static-libgcc/-static-libstdc++ do the same for the runtime.
+set(_sorvenat_static_runtime "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${_sorvenat_static_runtime}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_sorvenat_static_runtime}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_sorvenat_static_runtime}")
+unset(_sorvenat_static_runtime)

@@ -1,0 +1,39 @@
+# Fails when the disassembly of the given object files or libraries holds any
+# x87 instruction. Double arithmetic on the x87 stack rounds to 64-bit
+# significands first and to 53 bits on the store (double rounding), and even
+# its loads and stores quieten signalling NaNs; the numerical code must use
+# SSE2 alone for its results to be the same bits as on every other build.
+#
+#   cmake -DOBJDUMP=prog -DFILES="a.a;b.a" -P no_x87.cmake
+if(NOT DEFINED OBJDUMP OR NOT DEFINED FILES)
+  message(FATAL_ERROR "OBJDUMP and FILES are required")
+endif()
+
+set(found 0)
+foreach(file IN LISTS FILES)
+  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${file}
+    OUTPUT_VARIABLE listing
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${file}")
+  endif()
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(function "")
+  set(count 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[0-9a-f]+ <(.*)>:$")
+      set(function "${CMAKE_MATCH_1}")
+    elseif(line MATCHES "^ *[0-9a-f]+:\t(f[a-z0-9]*)( |$)")
+      math(EXPR count "${count} + 1")
+      if(count LESS_EQUAL 10)
+        message("${file}: ${CMAKE_MATCH_1} in ${function}")
+      endif()
+    endif()
+  endforeach()
+  get_filename_component(name "${file}" NAME)
+  message("${name}: ${count} x87 instructions")
+  math(EXPR found "${found} + ${count}")
+endforeach()
+if(found GREATER 0)
+  message(FATAL_ERROR "${found} x87 instructions in the numerical code")
+endif()
