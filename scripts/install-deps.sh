@@ -7,6 +7,10 @@ packages=(
   g++ cmake ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev libmpfr-dev libgmp-dev
+  # Windows modules: cross compilers, Wine to run them (the 32-bit loader is
+  # an i386 package), zip for the release archive
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  wine wine64 wine32:i386 zip
 )
 
 missing=()
@@ -27,5 +31,9 @@ else
   SUDO=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
+# wine32:i386 is only found once dpkg knows the i386 architecture.
+if [[ " ${missing[*]} " == *":i386 "* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${SUDO[@]}" dpkg --add-architecture i386
+fi
 "${SUDO[@]}" apt-get update -q
 "${SUDO[@]}" apt-get install -y -q "${missing[@]}"
