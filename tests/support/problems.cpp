@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <random>
 
 #include "eigen_update.h"
@@ -13,12 +14,12 @@ Problem random_problem(int n, PoleLayout poles, WeightLayout weights, double rho
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   Problem p;
-  p.name = "n";
-  p.name += std::to_string(n);
-  p.name += poles == PoleLayout::kSpread ? "-spread" : "-clustered";
-  if (weights == WeightLayout::kTiny) p.name += "-tiny";
-  p.name += "-seed";
-  p.name += std::to_string(seed);
+  char name[96];
+  std::snprintf(name, sizeof name, "n%d-%s%s-seed%llu", n,
+                poles == PoleLayout::kSpread ? "spread" : "clustered",
+                weights == WeightLayout::kTiny ? "-tiny" : "",
+                static_cast<unsigned long long>(seed));
+  p.name = name;
   p.rho = rho;
 
   p.d.resize(n);
