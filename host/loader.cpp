@@ -225,6 +225,9 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
   mxh_fail_creation(0);
   const std::vector<mx_pointer> created = arrays_created_since(mark);
   result.arrays_created = static_cast<int>(mxh_creation_count() - mark);
+  for (const mx_pointer array : created)
+    result.created_shapes.emplace_back(mxh_rows(array), mxh_cols(array));
+  std::sort(result.created_shapes.begin(), result.created_shapes.end());
 
   for (std::size_t k = 0; k < inputs.size(); ++k) {
     const std::string name = "input " + std::to_string(k + 1);
@@ -260,6 +263,9 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
       result.outputs[static_cast<std::size_t>(k)] = read_array(array);
     }
   }
+
+  for (std::size_t k = 0; k < inputs.size(); ++k)
+    result.inputs_after.push_back(read_array(prhs[k]));
 
   // As the host does at the end of a call: whatever the call made goes,
   // returned or not (returned ones have been copied out above).

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sorvenat::host {
@@ -52,7 +53,13 @@ struct CallResult {
   // Slots 1..max(nlhs, 1); a slot the module did not assign is empty. All
   // empty when an error was raised.
   std::vector<std::optional<ArrayValue>> outputs;
-  int arrays_created = 0;           // by the module during the call
+  // The caller's inputs as the call left them (equal to what was passed
+  // unless a fault says otherwise).
+  std::vector<ArrayValue> inputs_after;
+  int arrays_created = 0;  // creations the module attempted during the call
+  // Rows and columns of each array the module made and that still lived when
+  // it returned, sorted.
+  std::vector<std::pair<std::int32_t, std::int32_t>> created_shapes;
   std::vector<std::string> faults;  // see above; empty for a clean call
 
   // "identifier: message", as MATLAB reports an error.

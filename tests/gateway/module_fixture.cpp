@@ -1,7 +1,10 @@
 #include "module_fixture.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "eigen_update.h"
 
 namespace sorvenat::test {
 
@@ -9,7 +12,7 @@ host::Module& module() {
   static const std::unique_ptr<host::Module> opened = [] {
     std::string why;
     auto m = host::Module::open(SORVENAT_MODULE_PATH, why);
-    if (!m) ADD_FAILURE() << "cannot open " << SORVENAT_MODULE_PATH << ": " << why;
+    if (!m) std::fprintf(stderr, "cannot open %s: %s\n", SORVENAT_MODULE_PATH, why.c_str());
     return m;
   }();
   if (!opened) std::abort();
@@ -23,9 +26,30 @@ CallResult call_module(int nlhs, const std::vector<ArrayValue>& inputs,
   return result;
 }
 
-std::uint64_t bits(double x) {
-  std::uint64_t b = 0;
-  std::memcpy(&b, &x, sizeof b);
+std::vector<ArrayValue> problem(std::vector<double> d, std::vector<double> z, double rho) {
+  return {ArrayValue::column(std::move(d)), ArrayValue::column(std::move(z)),
+          ArrayValue::scalar(rho)};
+}
+
+DirectResult call_driver(bool want_vectors, const std::vector<double>& d, std::vector<double> z,
+                         double rho) {
+  const index_t n = static_cast<index_t>(d.size());
+  const index_t flag = want_vectors ? 1 : 0;
+  const index_t ld = want_vectors ? n : 1;
+  const std::size_t size = d.size();
+  DirectResult result;
+  result.lambda.assign(size, 0.0);
+  result.q.assign(want_vectors ? size * size : 1, 0.0);
+  std::vector<double> work(want_vectors ? size * size : size, 0.0);
+  eigen_update(&flag, &n, result.lambda.data(), work.data(), &ld, &rho, d.data(), z.data(),
+               result.q.data(), &ld);
+  if (!want_vectors) result.q.clear();
+  return result;
+}
+
+std::vector<std::uint64_t> bits(const std::vector<double>& x) {
+  std::vector<std::uint64_t> b(x.size());
+  std::memcpy(b.data(), x.data(), x.size() * sizeof(double));
   return b;
 }
 
