@@ -29,10 +29,26 @@ if(NOT SORVENAT_WINE_LOADER)
                       "(scripts/install-deps.sh installs it)")
 endif()
 
+find_program(SORVENAT_WINESERVER NAMES wineserver PATHS /usr/lib/wine NO_DEFAULT_PATH NO_CACHE)
+if(NOT SORVENAT_WINESERVER)
+  find_program(SORVENAT_WINESERVER NAMES wineserver REQUIRED NO_CACHE)
+endif()
+
 set(SORVENAT_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
+# Programs outside the DLLs' folder (the test programs) find the stand-in
+# host libraries through the search path. Wine maps the Unix root to Z:.
+string(REPLACE "/" "\\" SORVENAT_WINEPATH "Z:${SORVENAT_BIN_DIR}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run
                FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                 WORLD_READ WORLD_EXECUTE
                @ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+# The prefix is made while building, so that no test (nor the discovery of
+# the unit tests, which has a short timeout) pays for it.
+add_custom_command(OUTPUT ${SORVENAT_WINEPREFIX}/.initialised
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --init
+  COMMENT "Creating the Wine prefix ${SORVENAT_WINEPREFIX}"
+  VERBATIM)
+add_custom_target(wine_prefix ALL DEPENDS ${SORVENAT_WINEPREFIX}/.initialised)
 message(STATUS "Windows programs run with ${SORVENAT_WINE_LOADER} (${SORVENAT_WINEARCH})")

@@ -1,0 +1,33 @@
+# Test dependencies of a cross build for Windows. The build machine's
+# GoogleTest libraries are Linux objects, so GoogleTest is compiled here from
+# the source that Debian's googletest package installs; Eigen is header-only
+# and its build-machine package serves as it is.
+set(SORVENAT_GOOGLETEST_SOURCE /usr/src/googletest
+    CACHE PATH "GoogleTest source tree, compiled for the target in cross builds")
+if(NOT EXISTS ${SORVENAT_GOOGLETEST_SOURCE}/CMakeLists.txt)
+  message(FATAL_ERROR "no GoogleTest source in ${SORVENAT_GOOGLETEST_SOURCE} "
+                      "(scripts/install-deps.sh installs Debian's googletest)")
+endif()
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${SORVENAT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# The sysroot holds no Eigen; point the package search at the build
+# machine's configuration file.
+find_path(SORVENAT_EIGEN3_CONFIG_DIR Eigen3Config.cmake
+  PATHS /usr/share/eigen3/cmake /usr/lib/cmake/eigen3
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(SORVENAT_EIGEN3_CONFIG_DIR)
+  set(Eigen3_DIR ${SORVENAT_EIGEN3_CONFIG_DIR} CACHE PATH "" FORCE)
+endif()
+
+# Test programs are listed when ctest starts, not while building: listing
+# them means running them under Wine. The first program after a pause starts
+# Wine's server and services, which takes seconds (more on a loaded machine)
+# and would overrun the listing's default timeout of 5 s; every listing here
+# gets two minutes. (CMake keeps a redefined command's previous definition
+# under the name with a leading underscore.)
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+function(gtest_discover_tests target)
+  _gtest_discover_tests(${target} ${ARGN} DISCOVERY_TIMEOUT 120)
+endfunction()
