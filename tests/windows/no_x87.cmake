@@ -5,6 +5,7 @@
 # SSE2 alone for its results to be the same bits as on every other build.
 #
 #   cmake -DOBJDUMP=prog -DFILES="a.a;b.a" -P no_x87.cmake
+cmake_minimum_required(VERSION 3.20)
 if(NOT DEFINED OBJDUMP OR NOT DEFINED FILES)
   message(FATAL_ERROR "OBJDUMP and FILES are required")
 endif()
