@@ -13,3 +13,10 @@ for preset in release asan mingw64 mingw32; do
   echo "=== ${preset}: test"
   ctest --preset "${preset}" -j "${jobs}"
 done
+
+echo "=== release archive (both Windows modules)"
+cmake --build --preset release --target release-zip
+# The Wine servers of the test runs linger for 30 s; end them now.
+for preset in mingw64 mingw32; do
+  build/${preset}/wine-run --stop
+done
