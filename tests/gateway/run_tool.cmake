@@ -7,6 +7,9 @@ if(DEFINED INPUT)
 endif()
 execute_process(COMMAND ${COMMAND} ${input_option}
   OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE status)
+# A Windows program writes its text with CR LF line ends.
+string(REPLACE "\r" "" out "${out}")
+string(REPLACE "\r" "" err "${err}")
 if(STATUS STREQUAL "zero" AND NOT status EQUAL 0)
   message(FATAL_ERROR "exit status ${status}, expected 0\n${out}\n${err}")
 endif()
