@@ -2,8 +2,8 @@
 # tree's own (<build>/wineprefix): nothing outside the build tree is touched,
 # and a fresh build starts from a fresh prefix.
 #
-# Every program the build runs (tests, and test discovery at build time) goes
-# through the generated wrapper <build>/wine-run, set as
+# Every program the build runs (the tests, and the listing of the unit tests
+# when ctest starts) goes through the generated wrapper <build>/wine-run, set as
 # CMAKE_CROSSCOMPILING_EMULATOR. The wrapper creates the prefix once, under a
 # lock so that parallel tests do not race, quietly: no debug channels, no
 # display, and no offer to install the .NET or HTML runtimes.
@@ -24,7 +24,10 @@ else()
     find_program(SORVENAT_WINE_LOADER NAMES wine NO_CACHE)
   endif()
 endif()
-if(NOT SORVENAT_WINE_LOADER)
+if(NOT SORVENAT_WINE_LOADER AND NOT SORVENAT_BUILD_TESTS)
+  # Building the Windows files alone needs no Wine.
+  return()
+elseif(NOT SORVENAT_WINE_LOADER)
   message(FATAL_ERROR "Wine is needed to run the ${SORVENAT_WINEARCH} programs of this build "
                       "(scripts/install-deps.sh installs it)")
 endif()

@@ -16,8 +16,14 @@ double sum_of_squares(index_t n, const double* z) {
 // ||z|| without overflow or underflow: the squares are taken of z_j / max|z|,
 // which lie in [0, 1], and the scale is multiplied back after the root.
 double scaled_norm(index_t n, const double* z) {
+  // z is finite here, so a plain comparison is all that fmax would do; it
+  // also stays in SSE registers on 32-bit x86, where a call of the library's
+  // fmax returns its result on the x87 stack.
   double scale = 0.0;
-  for (index_t j = 0; j < n; ++j) scale = std::fmax(scale, std::fabs(z[j]));
+  for (index_t j = 0; j < n; ++j) {
+    const double magnitude = std::fabs(z[j]);
+    if (magnitude > scale) scale = magnitude;
+  }
   double sum = 0.0;
   for (index_t j = 0; j < n; ++j) {
     const double ratio = z[j] / scale;

@@ -7,9 +7,10 @@ packages=(
   g++ cmake ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev libmpfr-dev libgmp-dev
-  # Windows modules: cross compilers, Wine to run them (the 32-bit loader is
-  # an i386 package), zip for the release archive
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  # Windows modules: cross compilers, GoogleTest's source (compiled for
+  # Windows), Wine to run the programs (the 32-bit loader is an i386
+  # package), zip for the release archive
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
   wine wine64 wine32:i386 zip
 )
 
