@@ -79,8 +79,8 @@ struct InteriorStart {
 // The sign of f at the midpoint picks the half that holds the root. The first
 // estimate is the root of the model in which d_i and d_{i+1} are exact and
 // every other term, with 1/rho, is frozen at its midpoint value M.
-InteriorStart first_estimate(index_t n, index_t ii, const double* d, const double* z,
-                             double* delta, double rhoinv) {
+InteriorStart first_estimate(index_t n, index_t ii, const double* d, const double* z, double* delta,
+                             double rhoinv) {
   const index_t ip = ii + 1;
   const double del = d[ip] - d[ii];
   const double h = 0.5 * del;
@@ -152,8 +152,8 @@ double three_pole_correction(index_t iter, bool origin_left, bool switched, inde
 // form: alpha + s_i/(delta_i - eta) + s_{i+1}/(delta_{i+1} - eta) = 0 with
 // value w and slope dw at eta = 0, multiplied out to alpha eta^2 - beta eta
 // + gamma = 0.
-double two_pole_correction(bool origin_left, bool switched, index_t ii, double del,
-                           const double* z, const double* delta, const InteriorEvaluation& e) {
+double two_pole_correction(bool origin_left, bool switched, index_t ii, double del, const double* z,
+                           const double* delta, const InteriorEvaluation& e) {
   const double di = delta[ii];
   const double di1 = delta[ii + 1];
   const double uk = e.tk * e.tk;  // the origin pole's own slope term

@@ -17,11 +17,11 @@ namespace {
 
 // One-time constants and scratch, shared by every call.
 logical_t first_call = kTrue;
-double tolerance;          // 2^-53
-double small_scale;        // s = 2^-340: closeness threshold and scale-back
-double inv_small_scale;    // 1/s = 2^340
-double small_scale2;       // s^2 = 2^-680
-double inv_small_scale2;   // 1/s^2 = 2^680
+double tolerance;         // 2^-53
+double small_scale;       // s = 2^-340: closeness threshold and scale-back
+double inv_small_scale;   // 1/s = 2^340
+double small_scale2;      // s^2 = 2^-680
+double inv_small_scale2;  // 1/s^2 = 2^680
 double scaled_poles[3];
 double scaled_weights[3];
 
@@ -88,8 +88,7 @@ double initial_guess(bool left, double c, const double* p, const double* w, doub
     beta = ((p[0] + p[1]) * alpha + w[0]) + w[1];
     gamma = ((p[0] * alpha) * p[1] + p[1] * w[0]) + p[0] * w[1];
   }
-  const double scale =
-      largest_magnitude(std::fabs(alpha), std::fabs(beta), std::fabs(gamma));
+  const double scale = largest_magnitude(std::fabs(alpha), std::fabs(beta), std::fabs(gamma));
   const double x0 = small_quadratic_root(alpha, beta, gamma, scale);
 
   // Keep the guess only if the full model is strictly smaller there.
@@ -130,8 +129,7 @@ ModelValue evaluate_model(const double* q, const double* v, double x, double f_i
 }  // namespace
 
 void rational_step(const index_t* iter, const logical_t* origin_left, const double* c,
-                   const double* poles, const double* weights, const double* f_init,
-                   double* eta) {
+                   const double* poles, const double* weights, const double* f_init, double* eta) {
   const bool left = is_true(*origin_left);
   const double f0 = *f_init;
 
@@ -187,8 +185,7 @@ void rational_step(const index_t* iter, const logical_t* origin_left, const doub
       const double alpha = (m.g - (dl + du) * m.dg) + m.ddg * h;
       const double beta = m.g * (dl + du) - m.dg * h;
       const double gamma = m.g * h;
-      const double scale =
-          largest_magnitude(std::fabs(gamma), std::fabs(alpha), std::fabs(beta));
+      const double scale = largest_magnitude(std::fabs(gamma), std::fabs(alpha), std::fabs(beta));
       double step = small_quadratic_root(alpha, beta, gamma, scale);
 
       // g increases between the poles: a useful step opposes the sign of g.
@@ -203,8 +200,7 @@ void rational_step(const index_t* iter, const logical_t* origin_left, const doub
       m = evaluate_model(q, v, x, f0);
 
       const double ax = std::fabs(x);
-      if (((m.err_sum * ax + std::fabs(f0)) * 8.0 + ax * m.dg) * tolerance >= std::fabs(m.g))
-        break;
+      if (((m.err_sum * ax + std::fabs(f0)) * 8.0 + ax * m.dg) * tolerance >= std::fabs(m.g)) break;
       if (count + 1 > 20) break;
     }
   }

@@ -18,7 +18,6 @@ namespace sorvenat {
 // Not reentrant: the one-time constants and two scratch arrays live in static
 // storage shared by all calls.
 void rational_step(const index_t* iter, const logical_t* origin_left, const double* c,
-                   const double* poles, const double* weights, const double* f_init,
-                   double* eta);
+                   const double* poles, const double* weights, const double* f_init, double* eta);
 
 }  // namespace sorvenat

@@ -17,6 +17,8 @@ using index_t = std::int32_t;
 using logical_t = std::int32_t;
 inline constexpr logical_t kTrue = -1;
 inline constexpr logical_t kFalse = 0;
-inline constexpr bool is_true(logical_t flag) { return (flag & 1) != 0; }
+inline constexpr bool is_true(logical_t flag) {
+  return (flag & 1) != 0;
+}
 
 }  // namespace sorvenat

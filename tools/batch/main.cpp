@@ -80,8 +80,7 @@ std::optional<std::string> run_rational_step(FieldReader& in) {
   const auto f_init = in.real();
   if (!f_init || !in.done()) return std::nullopt;
   double eta = 0.0;
-  sorvenat::rational_step(&*iter, &*origin_left, &*c, poles.data(), weights.data(), &*f_init,
-                          &eta);
+  sorvenat::rational_step(&*iter, &*origin_left, &*c, poles.data(), weights.data(), &*f_init, &eta);
   return format_hex_double(eta);
 }
 
@@ -151,8 +150,7 @@ int main(int argc, char** argv) {
     if (in.done()) continue;
     const auto out = run(in);
     if (!out) {
-      std::fprintf(stderr, "sorvenat-batch: line %ld: malformed %s case\n", line_number,
-                   argv[1]);
+      std::fprintf(stderr, "sorvenat-batch: line %ld: malformed %s case\n", line_number, argv[1]);
       std::cout << "error malformed\n";
       status = 1;
       continue;

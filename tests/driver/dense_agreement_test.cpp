@@ -1,0 +1,93 @@
+// Seeded random well-posed problems against Eigen's dense self-adjoint
+// solver: eigenvalues, orthogonality of the normalised columns, residuals.
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "problems.h"
+
+namespace sorvenat {
+namespace {
+
+using testing::PoleLayout;
+using testing::Problem;
+using testing::WeightLayout;
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+struct DenseCase {
+  int n;
+  PoleLayout poles;
+  WeightLayout weights;
+  double rho;
+};
+
+class DenseAgreement : public ::testing::TestWithParam<DenseCase> {};
+
+TEST_P(DenseAgreement, EigenvaluesVectorsAndResiduals) {
+  const DenseCase c = GetParam();
+  const Problem p = testing::random_problem(c.n, c.poles, c.weights, c.rho, 1000 + c.n);
+  SCOPED_TRACE(p.name);
+  const auto ours = testing::solve(p, true);
+  const int n = c.n;
+
+  Eigen::MatrixXd a = Eigen::MatrixXd::Zero(n, n);
+  Eigen::Map<const Eigen::VectorXd> z(p.z.data(), n);
+  a.noalias() = p.rho * z * z.transpose();
+  for (int i = 0; i < n; ++i) a(i, i) += p.d[i];
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> dense(a);
+  const Eigen::VectorXd& values = dense.eigenvalues();
+  const double norm = std::max(std::fabs(values(0)), std::fabs(values(n - 1)));
+  const double tol = 10.0 * n * kEps;
+
+  double worst_value = 0.0;
+  for (int i = 0; i < n; ++i) {
+    worst_value = std::max(worst_value, std::fabs(ours.lambda[i] - values(i)));
+  }
+  EXPECT_LE(worst_value, tol * norm);
+
+  Eigen::MatrixXd q = Eigen::Map<const Eigen::MatrixXd>(ours.q.data(), n, n);
+  for (int j = 0; j < n; ++j) q.col(j).normalize();
+  const double orthogonality =
+      (q.transpose() * q - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff();
+  EXPECT_LE(orthogonality, tol);
+
+  // A q = diag(d) q + rho z (z'q), one column at a time.
+  double worst_residual = 0.0;
+  for (int j = 0; j < n; ++j) {
+    const double zq = z.dot(q.col(j));
+    double r2 = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double r = p.d[i] * q(i, j) + p.rho * p.z[i] * zq - ours.lambda[j] * q(i, j);
+      r2 += r * r;
+    }
+    worst_residual = std::max(worst_residual, std::sqrt(r2));
+  }
+  EXPECT_LE(worst_residual, tol * norm);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seeded, DenseAgreement,
+    ::testing::Values(DenseCase{3, PoleLayout::kSpread, WeightLayout::kUniform, 1.0},
+                      DenseCase{8, PoleLayout::kSpread, WeightLayout::kTiny, 0.01},
+                      DenseCase{40, PoleLayout::kClustered, WeightLayout::kUniform, 1.0},
+                      DenseCase{100, PoleLayout::kSpread, WeightLayout::kUniform, 30.0},
+                      DenseCase{150, PoleLayout::kClustered, WeightLayout::kTiny, 1.0},
+                      DenseCase{300, PoleLayout::kSpread, WeightLayout::kTiny, 5.0},
+                      DenseCase{300, PoleLayout::kClustered, WeightLayout::kUniform, 0.1}),
+    [](const auto& info) {
+      const DenseCase& c = info.param;
+      std::string name = "n";
+      name += std::to_string(c.n);
+      name += c.poles == PoleLayout::kSpread ? "_spread" : "_clustered";
+      if (c.weights == WeightLayout::kTiny) name += "_tiny";
+      return name;
+    });
+
+}  // namespace
+}  // namespace sorvenat
