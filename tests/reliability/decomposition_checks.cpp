@@ -1,7 +1,9 @@
 #include "decomposition_checks.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace sorvenat::reliability {
 namespace {
@@ -34,32 +36,60 @@ std::vector<long double> unit_columns(const std::vector<double>& q, std::size_t 
   return qn;
 }
 
-long double dot(const long double* x, const long double* y, std::size_t n) {
-  // Four partial sums keep the long double pipeline busy.
+// Dot products of column x with the four columns y[0..3], in one pass: each
+// element of x is loaded once for four products.
+void dot4(const long double* x, const long double* const* y, std::size_t n, long double* out) {
   long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  std::size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    s0 += x[i] * y[i];
-    s1 += x[i + 1] * y[i + 1];
-    s2 += x[i + 2] * y[i + 2];
-    s3 += x[i + 3] * y[i + 3];
+  for (std::size_t k = 0; k < n; ++k) {
+    const long double xk = x[k];
+    s0 += xk * y[0][k];
+    s1 += xk * y[1][k];
+    s2 += xk * y[2][k];
+    s3 += xk * y[3][k];
   }
-  for (; i < n; ++i) s0 += x[i] * y[i];
-  return (s0 + s1) + (s2 + s3);
+  out[0] = s0;
+  out[1] = s1;
+  out[2] = s2;
+  out[3] = s3;
 }
 
-// ||Qn'Qn - I||_1: the largest column sum of |qn_i . qn_j - delta_ij|.
+// ||Qn'Qn - I||_1: the largest column sum of |qn_i . qn_j - delta_ij|. The
+// O(n^3) products run in long double, so that their own rounding stays far
+// below the eps-sized entries measured. Only i <= j is formed (the matrix is
+// symmetric); the columns are shared out over a few threads, each writing
+// its own entries.
 double orthogonality_loss(const std::vector<long double>& qn, std::size_t n) {
-  std::vector<long double> column_sum(n, 0.0L);
-  for (std::size_t j = 0; j < n; ++j) {
-    for (std::size_t i = 0; i <= j; ++i) {
-      long double e = dot(&qn[i * n], &qn[j * n], n) - (i == j ? 1.0L : 0.0L);
-      e = std::abs(e);
-      column_sum[j] += e;
-      if (i != j) column_sum[i] += e;
+  std::vector<double> loss(n * n, 0.0);  // |E_ij| at (i, j) for i <= j
+  auto column = [&](std::size_t j) {
+    const long double* y[4];
+    long double out[4];
+    for (std::size_t i = 0; i <= j; i += 4) {
+      for (std::size_t m = 0; m < 4; ++m) y[m] = &qn[std::min(i + m, j) * n];
+      dot4(&qn[j * n], y, n, out);
+      for (std::size_t m = 0; m < 4 && i + m <= j; ++m) {
+        loss[j * n + i + m] = static_cast<double>(std::abs(out[m] - (i + m == j ? 1.0L : 0.0L)));
+      }
     }
+  };
+  const unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    // Longest columns first, so that the threads finish together.
+    for (std::size_t m = next++; m < n; m = next++) column(n - 1 - m);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned w = 1; w < workers && w < n; ++w) pool.emplace_back(work);
+  work();
+  for (auto& thread : pool) thread.join();
+
+  double worst = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    double sum = 0;
+    for (std::size_t i = 0; i <= j; ++i) sum += loss[j * n + i];
+    for (std::size_t i = j + 1; i < n; ++i) sum += loss[i * n + j];
+    worst = std::max(worst, sum);
   }
-  return static_cast<double>(*std::max_element(column_sum.begin(), column_sum.end()));
+  return worst;
 }
 
 // max_j ||A qn_j - lambda_j qn_j||_2, with A qn = d .* qn + rho * z (z' qn)
@@ -99,7 +129,9 @@ Figures measure(const SecularProblem& problem, const SecularReference& reference
       std::max(std::abs(problem.d.front()), std::abs(problem.d.back())) + problem.rho;
   for (std::size_t i = 0; i < n; ++i) {
     const double error = reference.error_of(static_cast<int>(i), result.lambda[i]) / (kEps * scale);
-    if (!(error <= figures.eigenvalue_error)) {
+    if (n >= 3 && i == n - 1) {
+      figures.largest_error = error;
+    } else if (!(error <= figures.eigenvalue_error)) {
       figures.eigenvalue_error = error;
       figures.worst_root = static_cast<int>(i);
     }
@@ -121,6 +153,7 @@ Figures worst_of(const Figures& a, const Figures& b) {
   w.interlacing = a.interlacing && b.interlacing;
   w.eigenvalue_error = std::max(a.eigenvalue_error, b.eigenvalue_error);
   w.worst_root = a.eigenvalue_error >= b.eigenvalue_error ? a.worst_root : b.worst_root;
+  w.largest_error = std::max(a.largest_error, b.largest_error);
   w.orthogonality = std::max(a.orthogonality, b.orthogonality);
   w.residual = std::max(a.residual, b.residual);
   return w;

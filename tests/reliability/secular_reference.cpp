@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <thread>
@@ -100,15 +102,56 @@ int sign_of_f(RootWorkspace& ws, mpfr_ptr at) {
   return mpfr_sgn(ws.g.get()) * mpfr_sgn(at);
 }
 
+// A starting offset good to about the precision of long double: g's sign is
+// bisected over the bit patterns of the doubles between the bracket's ends.
+// Those patterns are ordered like the magnitudes, so each step halves the
+// number of doubles left, and 64 steps reach a root 1e-300 from its pole as
+// readily as one in the middle of the interval. Only a start: the MPFR stage
+// keeps the exact bracket and does not rely on it.
+double coarse_offset(const SecularProblem& problem, int origin, const std::vector<long double>& zz,
+                     double far_end) {
+  const int n = static_cast<int>(problem.d.size());
+  std::vector<long double> c(n);
+  for (int j = 0; j < n; ++j) {
+    c[j] = static_cast<long double>(problem.d[j]) - problem.d[origin];
+  }
+  const long double rhoinv = 1.0L / problem.rho;
+  auto g_negative = [&](double tau) {
+    long double sum = 0;
+    for (int j = 0; j < n; ++j) {
+      if (j != origin) sum += zz[j] / (c[j] - tau);
+    }
+    return tau * rhoinv - zz[origin] + tau * sum < 0;
+  };
+  const double sign = far_end < 0 ? -1.0 : 1.0;
+  std::uint64_t low = 0;  // pattern of +0: g < 0 next to the origin pole
+  std::uint64_t high;
+  const double magnitude = std::abs(far_end);
+  std::memcpy(&high, &magnitude, sizeof high);
+  while (high - low > 1) {
+    const std::uint64_t mid = low + (high - low) / 2;
+    double tau;
+    std::memcpy(&tau, &mid, sizeof tau);
+    (g_negative(sign * tau) ? low : high) = mid;
+  }
+  double tau;
+  std::memcpy(&tau, &high, sizeof tau);
+  return sign * tau;
+}
+
 // Safeguarded Newton on g between `neg` (where g < 0: the end at the origin
-// pole, tau = 0) and `pos` (where g >= 0). A Newton step is taken when it stays
-// inside the bracket and has at least halved the step before; otherwise the
-// bracket is bisected. Returns the number of evaluations.
-int refine(RootWorkspace& ws, mpfr_ptr neg, mpfr_ptr pos) {
+// pole, tau = 0) and `pos` (where g >= 0), from `start`. A Newton step is
+// taken when it stays inside the bracket and has at least halved the step
+// before; otherwise the bracket is bisected. Returns the number of
+// evaluations.
+int refine(RootWorkspace& ws, mpfr_ptr neg, mpfr_ptr pos, double start) {
   const long bits = ws.bits;
   Mp x(bits), step(bits), old_step(bits), next(bits), width(bits), size(bits);
-  mpfr_add(x, neg, pos, MPFR_RNDN);
-  mpfr_div_2ui(x, x, 1, MPFR_RNDN);
+  mpfr_set_d(x, start, MPFR_RNDN);
+  if (mpfr_cmp(x, neg) * mpfr_cmp(x, pos) >= 0) {
+    mpfr_add(x, neg, pos, MPFR_RNDN);
+    mpfr_div_2ui(x, x, 1, MPFR_RNDN);
+  }
   mpfr_sub(old_step, pos, neg, MPFR_RNDN);
   mpfr_abs(old_step, old_step, MPFR_RNDN);
   const int limit = 8 * static_cast<int>(bits) + 4000;
@@ -119,9 +162,14 @@ int refine(RootWorkspace& ws, mpfr_ptr neg, mpfr_ptr pos) {
     if (mpfr_zero_p(ws.g.get())) break;
     mpfr_set(mpfr_sgn(ws.g.get()) < 0 ? neg : pos, x, MPFR_RNDN);
 
+    // Converged when Newton's step is below the working precision relative
+    // to the offset itself: g is then at its rounding floor.
+    mpfr_abs(size, x, MPFR_RNDN);
+    mpfr_mul_2si(size, size, -(bits - 8), MPFR_RNDN);
     bool newton = !mpfr_zero_p(ws.dg.get());
     if (newton) {
       mpfr_div(step, ws.g, ws.dg, MPFR_RNDN);
+      if (mpfr_cmpabs(step, size) <= 0) break;
       mpfr_sub(next, x, step, MPFR_RNDN);
       // Strictly inside (neg, pos) in either orientation.
       const bool inside = mpfr_cmp(next, neg) * mpfr_cmp(next, pos) < 0;
@@ -136,8 +184,8 @@ int refine(RootWorkspace& ws, mpfr_ptr neg, mpfr_ptr pos) {
     mpfr_abs(old_step, step, MPFR_RNDN);
     mpfr_set(x, next, MPFR_RNDN);
 
-    // Converged when the step or the bracket is below the working precision
-    // relative to the offset itself.
+    // Converged also when the step or the bracket is below the working
+    // precision relative to the offset.
     mpfr_abs(size, x, MPFR_RNDN);
     mpfr_mul_2si(size, size, -(bits - 8), MPFR_RNDN);
     mpfr_sub(width, pos, neg, MPFR_RNDN);
@@ -150,7 +198,7 @@ int refine(RootWorkspace& ws, mpfr_ptr neg, mpfr_ptr pos) {
 // Root i (0-based): brackets it on the half-interval next to its origin pole
 // and refines it there. Leaves the origin in ws.origin and the offset in
 // ws.tau; returns the number of evaluations.
-int solve_root(RootWorkspace& ws, int i) {
+int solve_root(RootWorkspace& ws, const std::vector<long double>& zz_long, int i) {
   const SecularProblem& problem = ws.problem;
   const int n = static_cast<int>(problem.d.size());
   const long bits = ws.bits;
@@ -182,7 +230,8 @@ int solve_root(RootWorkspace& ws, int i) {
     mpfr_mul_d(pos, pos, problem.rho, MPFR_RNDU);
     while (sign_of_f(ws, pos) < 0) mpfr_mul_2ui(pos, pos, 1, MPFR_RNDU);
   }
-  return refine(ws, neg, pos);
+  const double start = coarse_offset(problem, ws.origin, zz_long, mpfr_get_d(pos, MPFR_RNDZ));
+  return refine(ws, neg, pos, start);
 }
 
 }  // namespace
@@ -199,6 +248,8 @@ SecularReference::SecularReference(const SecularProblem& problem, long bits, uns
   tau_.reset(new mpfr_t[n]);
   for (int i = 0; i < n; ++i) mpfr_init2(tau_[i], bits);
 
+  std::vector<long double> zz_long(n);
+  for (int j = 0; j < n; ++j) zz_long[j] = static_cast<long double>(problem.z[j]) * problem.z[j];
   std::vector<__mpfr_struct> zz_storage(n);
   std::vector<mpfr_ptr> zz(n);
   for (int j = 0; j < n; ++j) {
@@ -214,7 +265,7 @@ SecularReference::SecularReference(const SecularProblem& problem, long bits, uns
   auto worker = [&] {
     RootWorkspace ws(problem, zz, bits);
     for (int i = next_root++; i < n; i = next_root++) {
-      steps_[i] = solve_root(ws, i);
+      steps_[i] = solve_root(ws, zz_long, i);
       origin_[i] = ws.origin;
       origin_pole_[i] = problem.d[ws.origin];
       mpfr_set(tau_[i], ws.tau, MPFR_RNDN);
