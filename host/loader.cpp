@@ -196,6 +196,8 @@ Module::~Module() {
 CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
                         const CallOptions& options) {
   CallResult result;
+  const int slots = std::max(nlhs, 1);
+  result.outputs.resize(static_cast<std::size_t>(slots));
   collect_library_faults(result.faults);
   mexh_clear_error();
 
@@ -213,7 +215,6 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
   }
   prhs.push_back(0);  // never a valid input; keeps the pointer valid with no inputs
 
-  const int slots = std::max(nlhs, 1);
   std::vector<mx_pointer> plhs(static_cast<std::size_t>(slots + kSentinelSlots), kSlotSentinel);
   std::fill(plhs.begin(), plhs.begin() + slots, 0);
 
@@ -246,7 +247,6 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
       result.faults.push_back("output slot " + std::to_string(k + 1) + " assigned beyond nlhs");
   }
 
-  result.outputs.resize(static_cast<std::size_t>(slots));
   if (mexh_error_raised() != 0) {
     result.raised = true;
     result.identifier = mexh_error_identifier();
