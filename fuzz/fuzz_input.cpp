@@ -37,9 +37,14 @@ constexpr double kTiny = std::numeric_limits<double>::min();
 constexpr double kMax = std::numeric_limits<double>::max();
 
 // Values that break numerical code, selected by bytes 0..15.
-constexpr double kSpecials[16] = {
-    0.5,   std::numeric_limits<double>::quiet_NaN(), kInf, -kInf, 0.0, -0.0, kSubnormal,
-    -kSubnormal, kTiny / 2, kTiny, 1e300, -1e300, 1e-300, kMax, -1.0, 1.0};
+constexpr double kSpecials[16] = {0.5,        std::numeric_limits<double>::quiet_NaN(),
+                                  kInf,       -kInf,
+                                  0.0,        -0.0,
+                                  kSubnormal, -kSubnormal,
+                                  kTiny / 2,  kTiny,
+                                  1e300,      -1e300,
+                                  1e-300,     kMax,
+                                  -1.0,       1.0};
 
 // Byte codes: 0..15 a special value, 16..31 raw 8 bytes, 32..255 a modest
 // number (v - 144) / 8 scaled by a power of ten taken from the low bits.

@@ -13,9 +13,11 @@
 
 namespace {
 
-void write(const std::string& dir, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+void write(const std::string& dir, const std::string& name,
+           const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(dir + "/" + name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace
