@@ -61,7 +61,16 @@ int main(int argc, char** argv) {
   write(dir, "two-inputs", encode_call(1, {{0.0, 1.0}, {0.6, 0.8}}));
   write(dir, "empty-d", encode_call(2, {{}, {}, {1.0}}));
   write(dir, "four-inputs", encode_call(2, {{0.0, 1.0, 2.0}, {0.5, 0.5, 0.5}, {1.0}, {7.0}}));
-  written += 4;
+  // Valid data beyond the double range of the solver: sorvenat:outOfRange.
+  write(dir, "range-tiny-rho", encode_call(2, {{0, 1, 2, 3}, {0.5, 0.5, 0.5, 0.5}, {1e-160}}));
+  write(dir, "range-subnormal-rho", encode_call(0, {{0, 1, 2, 3}, {0.5, 0.5, 0.5, 0.5}, {1e-310}}));
+  write(dir, "range-huge-rho-order-two", encode_call(2, {{0, 1}, {0.6, 0.8}, {1e200}}));
+  write(dir, "range-weight-square-underflows",
+        encode_call(1, {{0, 1, 2}, {0.8, 1e-170, 0.6}, {1.0}}));
+  // A tiny weight on an interior root's origin pole, root far from it.
+  write(dir, "tiny-weight-interior",
+        encode_call(2, {{0, 0.005, 0.01}, {0.17, 1e-150, 0.17}, {1.0}}));
+  written += 9;
   std::printf("%d seeds written to %s\n", written, dir.c_str());
   return 0;
 }
