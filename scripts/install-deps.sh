@@ -7,6 +7,7 @@ packages=(
   g++ cmake ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev libmpfr-dev libgmp-dev
+  clang-14 libclang-rt-14-dev valgrind
   # Windows modules: cross compilers, GoogleTest's source (compiled for
   # Windows), Wine to run the programs (the 32-bit loader is an i386
   # package), zip for the release archive
