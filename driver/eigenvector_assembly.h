@@ -14,4 +14,9 @@ namespace sorvenat {
 void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
                            const double* d, double* z, double* q, const index_t* ldq);
 
+// The same, with the rows shared by `threads` threads. Same bits.
+void assemble_eigenvectors_with(int threads, const index_t* n, const double* work,
+                                const index_t* ldw, const double* d, double* z, double* q,
+                                const index_t* ldq);
+
 }  // namespace sorvenat
