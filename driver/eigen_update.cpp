@@ -17,16 +17,18 @@ void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, c
   const std::ptrdiff_t lw = *ldw;
   const std::ptrdiff_t lq = *ldq;
   const bool vectors = *want_vectors == 1;
+  const LaneKernels* kernels = lane_kernels(plan.simd);
 
-  // One root at a time, ascending, unless the plan asks for threads. With vectors every root keeps
-  // its delta vector in its own column; without, one vector is reused.
+  // One root at a time, ascending, unless the plan asks for threads or
+  // lanes. With vectors every root keeps its delta vector in its own column;
+  // without, one vector is reused.
   bool swept = false;
-  if (order >= 3 && plan.threads > 1) {
+  if (order >= 3 && (plan.threads > 1 || kernels != nullptr)) {
     try {
-      sweep_roots(plan.threads, order, d, z, rho, lambda, work, lw, vectors);
+      sweep_roots(kernels, plan.threads, order, d, z, rho, lambda, work, lw, vectors);
       swept = true;
     } catch (const std::bad_alloc&) {
-      // No scratch for the threads: the plain sweep needs none.
+      // No scratch for the wider sweep: the plain one needs none.
     }
   }
   if (!swept) {
@@ -44,7 +46,7 @@ void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, c
     }
     return;
   }
-  if (order >= 3) assemble_eigenvectors_with(plan.threads, n, work, ldw, d, z, q, ldq);
+  if (order >= 3) assemble_eigenvectors_with(kernels, plan.threads, n, work, ldw, d, z, q, ldq);
 }
 
 void eigen_update(const index_t* want_vectors, const index_t* n, double* lambda, double* work,

@@ -14,7 +14,8 @@
 // Row i of the result depends only on row i of the workspace, d_i, z_i and
 // d: each running product z_i is its own, and it must receive its factors in
 // ascending j. The rows are therefore split among threads (never the columns,
-// which would split one product).
+// which would split one product), and within a thread the loops over i are
+// elementwise and may run several rows per instruction.
 #include "eigenvector_assembly.h"
 
 #include <algorithm>
@@ -40,10 +41,11 @@ void divide_plain(index_t count, const double* z, const double* column, double* 
 }
 
 // Steps 3 to 5 of the assembly for rows [r0, r1).
-void assemble_rows(index_t order, index_t r0, index_t r1, const double* work, std::ptrdiff_t lw,
-                   const double* d, double* z, double* q, std::ptrdiff_t lq) {
-  const auto scale_products = &scale_products_plain;
-  const auto divide = &divide_plain;
+void assemble_rows(const LaneKernels* kernels, index_t order, index_t r0, index_t r1,
+                   const double* work, std::ptrdiff_t lw, const double* d, double* z, double* q,
+                   std::ptrdiff_t lq) {
+  const auto scale_products = kernels ? kernels->scale_products : &scale_products_plain;
+  const auto divide = kernels ? kernels->divide : &divide_plain;
 
   // Column j contributes delta_ij / (d_i - d_j) to every product but its own.
   // Columns are visited in ascending j, so each z_i receives its factors in
@@ -75,9 +77,9 @@ void assemble_rows(index_t order, index_t r0, index_t r1, const double* work, st
 
 }  // namespace
 
-void assemble_eigenvectors_with(int threads, const index_t* n, const double* work,
-                                const index_t* ldw, const double* d, double* z, double* q,
-                                const index_t* ldq) {
+void assemble_eigenvectors_with(const LaneKernels* kernels, int threads, const index_t* n,
+                                const double* work, const index_t* ldw, const double* d, double* z,
+                                double* q, const index_t* ldq) {
   const index_t order = *n;
   const std::ptrdiff_t lw = *ldw;
   const std::ptrdiff_t lq = *ldq;
@@ -92,7 +94,7 @@ void assemble_eigenvectors_with(int threads, const index_t* n, const double* wor
   const index_t most_parts = std::max<index_t>(1, order / kMinRowsPerThread);
   const int parts = static_cast<int>(std::min<index_t>(std::max(threads, 1), most_parts));
   if (parts == 1) {
-    assemble_rows(order, 0, order, work, lw, d, z, q, lq);
+    assemble_rows(kernels, order, 0, order, work, lw, d, z, q, lq);
     return;
   }
   // Row blocks of a multiple of eight, so that threads share few cache lines.
@@ -100,13 +102,13 @@ void assemble_eigenvectors_with(int threads, const index_t* n, const double* wor
   parallel_for(parts, [&](int t) {
     const index_t r0 = std::min(order, static_cast<index_t>(t) * block);
     const index_t r1 = std::min(order, r0 + block);
-    if (r0 < r1) assemble_rows(order, r0, r1, work, lw, d, z, q, lq);
+    if (r0 < r1) assemble_rows(kernels, order, r0, r1, work, lw, d, z, q, lq);
   });
 }
 
 void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
                            const double* d, double* z, double* q, const index_t* ldq) {
-  assemble_eigenvectors_with(1, n, work, ldw, d, z, q, ldq);
+  assemble_eigenvectors_with(nullptr, 1, n, work, ldw, d, z, q, ldq);
 }
 
 }  // namespace sorvenat

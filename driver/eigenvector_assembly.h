@@ -2,6 +2,7 @@
 // vectors alone.
 #pragma once
 
+#include "lane_kernels.h"
 #include "types.h"
 
 namespace sorvenat {
@@ -14,9 +15,10 @@ namespace sorvenat {
 void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
                            const double* d, double* z, double* q, const index_t* ldq);
 
-// The same, with the rows shared by `threads` threads. Same bits.
-void assemble_eigenvectors_with(int threads, const index_t* n, const double* work,
-                                const index_t* ldw, const double* d, double* z, double* q,
-                                const index_t* ldq);
+// The same, with the rows shared by `threads` threads and the elementwise
+// loops in the given lane kernels (null: plain loops). Same bits.
+void assemble_eigenvectors_with(const LaneKernels* kernels, int threads, const index_t* n,
+                                const double* work, const index_t* ldw, const double* d, double* z,
+                                double* q, const index_t* ldq);
 
 }  // namespace sorvenat

@@ -1,6 +1,7 @@
 #include "execution_plan.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace sorvenat {
@@ -24,6 +25,17 @@ int requested_threads() {
   return value > 1024 ? 1024 : static_cast<int>(value);
 }
 
+// The instruction set asked for, or -1 when none is.
+int requested_simd() {
+  const char* text = std::getenv("SORVENAT_SIMD");
+  if (text == nullptr) return -1;
+  if (std::strcmp(text, "0") == 0 || std::strcmp(text, "scalar") == 0) return 0;
+  if (std::strcmp(text, "sse2") == 0) return 1;
+  if (std::strcmp(text, "avx2") == 0) return 2;
+  if (std::strcmp(text, "avx512") == 0) return 3;
+  return -1;
+}
+
 }  // namespace
 
 ExecutionPlan plan_from_environment(index_t n, bool vectors) {
@@ -35,7 +47,12 @@ ExecutionPlan plan_from_environment(index_t n, bool vectors) {
   } else {
     plan.threads = (n >= kMinOrderForThreads) ? hardware_threads() : 1;
   }
-  plan.simd = SimdLevel::kScalar;
+  const int simd = requested_simd();
+  if (simd >= 0) {
+    plan.simd = best_simd_level(static_cast<SimdLevel>(simd));
+  } else {
+    plan.simd = (n >= kMinOrderForLanes) ? best_simd_level(SimdLevel::kAvx512) : SimdLevel::kScalar;
+  }
   return plan;
 }
 

@@ -10,40 +10,66 @@
 #include <atomic>
 #include <vector>
 
+#include "lane_sweep.h"
 #include "parallel_for.h"
 #include "secular_root.h"
 
 namespace sorvenat {
 namespace {
 
-// Interior roots per group.
-constexpr index_t kGroup = 4;
+// Interior roots per group when roots go one at a time.
+constexpr index_t kScalarGroup = 4;
+
+// Lane scratch small enough for the stack, so that small orders allocate
+// nothing.
+constexpr std::size_t kStackScratch = 2048;
 
 }  // namespace
 
-void sweep_roots(int threads, index_t n, const double* d, const double* z, const double* rho,
-                 double* lambda, double* work, std::ptrdiff_t ldw, bool vectors) {
+void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d,
+                 const double* z, const double* rho, double* lambda, double* work,
+                 std::ptrdiff_t ldw, bool vectors) {
   const index_t interior = n - 1;
-  const index_t group = kGroup;
+  const index_t group = kernels ? kernels->width : kScalarGroup;
   const index_t groups = (interior + group - 1) / group;
   const int workers = static_cast<int>(std::min<index_t>(std::max(threads, 1), groups));
 
-  // A delta vector for each worker that has no column of its own (worker 0
-  // uses `work`).
-  const std::size_t per_worker = vectors ? 0 : static_cast<std::size_t>(n);
-  std::vector<double> scratch(per_worker * static_cast<std::size_t>(workers - 1));
+  // Scratch per worker: interleaved lanes, or one delta vector for the
+  // workers that have no column of their own (worker 0 then uses `work`).
+  const std::size_t per_worker =
+      kernels ? static_cast<std::size_t>(kernels->width) * static_cast<std::size_t>(n)
+              : (vectors ? 0 : static_cast<std::size_t>(n));
+  const std::size_t scratch_size = kernels ? per_worker * static_cast<std::size_t>(workers)
+                                           : per_worker * static_cast<std::size_t>(workers - 1);
+  double stack_scratch[kStackScratch];
+  std::vector<double> heap_scratch;
+  double* scratch = stack_scratch;
+  if (scratch_size > kStackScratch) {
+    heap_scratch.assign(scratch_size, 0.0);
+    scratch = heap_scratch.data();
+  } else {
+    std::fill(stack_scratch, stack_scratch + scratch_size, 0.0);
+  }
 
+  const double rhoinv = 1.0 / *rho;
   std::atomic<index_t> next_group{0};
   const auto worker = [&](int t) {
     double* own = nullptr;
-    if (!vectors) {
-      own = (t == 0) ? work : scratch.data() + per_worker * static_cast<std::size_t>(t - 1);
+    if (kernels) {
+      own = scratch + per_worker * static_cast<std::size_t>(t);
+    } else if (!vectors) {
+      own = (t == 0) ? work : scratch + per_worker * static_cast<std::size_t>(t - 1);
     }
     for (;;) {
       const index_t g = next_group.fetch_add(1, std::memory_order_relaxed);
       if (g >= groups) break;
       const index_t first = g * group;
       const index_t count = std::min(group, interior - first);
+      if (kernels) {
+        interior_roots_side_by_side(*kernels, n, first, count, d, z, rhoinv, own, lambda,
+                                    vectors ? work : nullptr, ldw);
+        continue;
+      }
       for (index_t i = first + 1; i <= first + count; ++i) {
         double* target = vectors ? work + (i - 1) * ldw : own;
         secular_root(&n, &i, d, z, target, rho, &lambda[i - 1]);

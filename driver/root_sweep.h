@@ -1,8 +1,10 @@
-// The sweep over the roots, shared by threads.
+// The sweep over the roots, shared by threads and, with lane kernels, run
+// several roots per thread side by side.
 #pragma once
 
 #include <cstddef>
 
+#include "lane_kernels.h"
 #include "types.h"
 
 namespace sorvenat {
@@ -10,9 +12,10 @@ namespace sorvenat {
 // Roots 1..n of order n >= 3 into lambda; with `vectors`, root i's delta
 // vector into column i of work (leading dimension ldw), otherwise work
 // receives the delta vector of root n, as the one-thread sweep leaves it.
-// Throws std::bad_alloc before anything is
+// kernels null: one root at a time. Throws std::bad_alloc before anything is
 // written when the scratch cannot be had.
-void sweep_roots(int threads, index_t n, const double* d, const double* z, const double* rho,
-                 double* lambda, double* work, std::ptrdiff_t ldw, bool vectors);
+void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d,
+                 const double* z, const double* rho, double* lambda, double* work,
+                 std::ptrdiff_t ldw, bool vectors);
 
 }  // namespace sorvenat

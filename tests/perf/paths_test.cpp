@@ -4,6 +4,7 @@
 // roots are ragged.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,59 @@ TEST(Paths, ThreadsGiveTheSerialBits) {
     SCOPED_TRACE("threads " + std::to_string(threads));
     expect_same_as_serial({threads, SimdLevel::kScalar});
   }
+}
+
+class PathsPerInstructionSet : public ::testing::TestWithParam<SimdLevel> {};
+
+// Each instruction set this processor has, alone and with threads. A set the
+// processor lacks is skipped, never silently replaced by a narrower one.
+TEST_P(PathsPerInstructionSet, GiveTheSerialBits) {
+  const SimdLevel level = GetParam();
+  if (best_simd_level(level) != level) GTEST_SKIP() << "not supported by this processor";
+  for (int threads : {1, 4, 15}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    expect_same_as_serial({threads, level});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, PathsPerInstructionSet,
+                         ::testing::Values(SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512),
+                         [](const ::testing::TestParamInfo<SimdLevel>& info) {
+                           switch (info.param) {
+                             case SimdLevel::kSse2:
+                               return std::string("sse2");
+                             case SimdLevel::kAvx2:
+                               return std::string("avx2");
+                             case SimdLevel::kAvx512:
+                               return std::string("avx512");
+                             default:
+                               return std::string("scalar");
+                           }
+                         });
+
+// The environment variables pick the plan that eigen_update itself uses.
+TEST(Paths, EnvironmentSelectsThePlan) {
+  ::setenv("SORVENAT_NUM_THREADS", "3", 1);
+  ::setenv("SORVENAT_SIMD", "0", 1);
+  ExecutionPlan plan = plan_from_environment(5, false);
+  EXPECT_EQ(plan.threads, 3);
+  EXPECT_EQ(plan.simd, SimdLevel::kScalar);
+
+  ::setenv("SORVENAT_NUM_THREADS", "1", 1);
+  ::setenv("SORVENAT_SIMD", "sse2", 1);
+  plan = plan_from_environment(5000, true);
+  EXPECT_EQ(plan.threads, 1);
+  EXPECT_EQ(plan.simd, best_simd_level(SimdLevel::kSse2));
+
+  // Unset or unusable values give the default plan.
+  ::setenv("SORVENAT_NUM_THREADS", "-2", 1);
+  ::setenv("SORVENAT_SIMD", "fast", 1);
+  plan = plan_from_environment(5000, true);
+  EXPECT_GE(plan.threads, 1);
+  EXPECT_EQ(plan.simd, best_simd_level(SimdLevel::kAvx512));
+  ::unsetenv("SORVENAT_NUM_THREADS");
+  ::unsetenv("SORVENAT_SIMD");
+  EXPECT_EQ(plan_from_environment(3, false).threads, 1);
 }
 
 }  // namespace

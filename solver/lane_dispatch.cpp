@@ -1,0 +1,52 @@
+// Run-time choice of the lane kernels' instruction set. The modules run on
+// users' machines, so the widest set is picked from what the processor and
+// the operating system support (the compiler's cpu-feature query checks that
+// the OS saves the wide registers, too).
+#include "lane_kernels.h"
+
+namespace sorvenat {
+namespace {
+
+bool supported(SimdLevel level) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+  __builtin_cpu_init();
+  switch (level) {
+    case SimdLevel::kScalar:
+      return true;
+    case SimdLevel::kSse2:
+      return __builtin_cpu_supports("sse2") && sse2_kernels() != nullptr;
+    case SimdLevel::kAvx2:
+      return __builtin_cpu_supports("avx2") && avx2_kernels() != nullptr;
+    case SimdLevel::kAvx512:
+      return __builtin_cpu_supports("avx512f") && avx512_kernels() != nullptr;
+  }
+  return false;
+#else
+  return level == SimdLevel::kScalar;
+#endif
+}
+
+}  // namespace
+
+SimdLevel best_simd_level(SimdLevel limit) {
+  for (int level = static_cast<int>(limit); level > 0; --level) {
+    if (supported(static_cast<SimdLevel>(level))) return static_cast<SimdLevel>(level);
+  }
+  return SimdLevel::kScalar;
+}
+
+const LaneKernels* lane_kernels(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::kSse2:
+      return sse2_kernels();
+    case SimdLevel::kAvx2:
+      return avx2_kernels();
+    case SimdLevel::kAvx512:
+      return avx512_kernels();
+    case SimdLevel::kScalar:
+      break;
+  }
+  return nullptr;
+}
+
+}  // namespace sorvenat
