@@ -15,9 +15,8 @@ int hardware_threads() {
   return count;
 }
 
-// A positive thread count from the environment, or 0 when none is set.
-int requested_threads() {
-  const char* text = std::getenv("SORVENAT_NUM_THREADS");
+// A positive thread count from text, or 0 when none is given.
+int parse_threads(const char* text) {
   if (text == nullptr || *text == '\0') return 0;
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
@@ -25,9 +24,8 @@ int requested_threads() {
   return value > 1024 ? 1024 : static_cast<int>(value);
 }
 
-// The instruction set asked for, or -1 when none is.
-int requested_simd() {
-  const char* text = std::getenv("SORVENAT_SIMD");
+// An instruction set from text, or -1 when none is named.
+int parse_simd(const char* text) {
   if (text == nullptr) return -1;
   if (std::strcmp(text, "0") == 0 || std::strcmp(text, "scalar") == 0) return 0;
   if (std::strcmp(text, "sse2") == 0) return 1;
@@ -38,22 +36,37 @@ int requested_simd() {
 
 }  // namespace
 
-ExecutionPlan plan_from_environment(index_t n, bool vectors) {
-  (void)vectors;
+PlanRequest parse_plan_request(const char* threads, const char* simd) {
+  return {parse_threads(threads), parse_simd(simd)};
+}
+
+ExecutionPlan plan_for(index_t n, const PlanRequest& request) {
   ExecutionPlan plan;
-  const int threads = requested_threads();
-  if (threads > 0) {
-    plan.threads = threads;
+  if (request.threads > 0) {
+    plan.threads = request.threads;
   } else {
-    plan.threads = (n >= kMinOrderForThreads) ? hardware_threads() : 1;
+    const double pairs = static_cast<double>(n) * static_cast<double>(n);
+    const double share = pairs / kPairsPerThread;
+    plan.threads = share < 1.0                   ? 1
+                   : share >= hardware_threads() ? hardware_threads()
+                                                 : static_cast<int>(share);
   }
-  const int simd = requested_simd();
-  if (simd >= 0) {
-    plan.simd = best_simd_level(static_cast<SimdLevel>(simd));
+  if (request.simd >= 0) {
+    plan.simd = best_simd_level(static_cast<SimdLevel>(request.simd));
   } else {
-    plan.simd = (n >= kMinOrderForLanes) ? best_simd_level(SimdLevel::kAvx512) : SimdLevel::kScalar;
+    plan.simd = (n >= kMinOrderForLanes) ? widest_simd_level() : SimdLevel::kScalar;
   }
   return plan;
+}
+
+ExecutionPlan plan_from_environment(index_t n, bool vectors) {
+  (void)vectors;
+  // Read once per process, like other thread-count variables: a call costs
+  // well under a microsecond at small orders, and two environment look-ups
+  // per call would be a tenth of that.
+  static const PlanRequest request =
+      parse_plan_request(std::getenv("SORVENAT_NUM_THREADS"), std::getenv("SORVENAT_SIMD"));
+  return plan_for(n, request);
 }
 
 }  // namespace sorvenat

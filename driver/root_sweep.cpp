@@ -66,7 +66,9 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       const index_t first = g * group;
       const index_t count = std::min(group, interior - first);
       if (kernels) {
-        interior_roots_side_by_side(*kernels, n, first, count, d, z, rhoinv, own, lambda,
+        const LaneKernels& fit =
+            count < kernels->width ? *fitting_kernels(*kernels, count) : *kernels;
+        interior_roots_side_by_side(fit, n, first, count, d, z, rhoinv, own, lambda,
                                     vectors ? work : nullptr, ldw);
         continue;
       }

@@ -35,6 +35,21 @@ SimdLevel best_simd_level(SimdLevel limit) {
   return SimdLevel::kScalar;
 }
 
+SimdLevel widest_simd_level() {
+  static const SimdLevel widest = best_simd_level(SimdLevel::kAvx512);
+  return widest;
+}
+
+const LaneKernels* fitting_kernels(const LaneKernels& widest, int count) {
+  // Every narrower set than a supported one is supported too: each x86
+  // processor with AVX-512F or AVX2 has the narrower sets.
+  for (int level = 1; level < static_cast<int>(widest.level); ++level) {
+    const LaneKernels* k = lane_kernels(static_cast<SimdLevel>(level));
+    if (k != nullptr && k->width >= count) return k;
+  }
+  return &widest;
+}
+
 const LaneKernels* lane_kernels(SimdLevel level) {
   switch (level) {
     case SimdLevel::kSse2:

@@ -60,7 +60,14 @@ const LaneKernels* avx512_kernels();
 // supports, never above `limit`; kScalar when none is usable.
 SimdLevel best_simd_level(SimdLevel limit);
 
+// best_simd_level(kAvx512), found once.
+SimdLevel widest_simd_level();
+
 // Kernels for a level, or null for kScalar.
 const LaneKernels* lane_kernels(SimdLevel level);
+
+// The narrowest kernels, up to those of `widest`, with at least `count`
+// lanes: a ragged last group of roots is not spread over mostly idle lanes.
+const LaneKernels* fitting_kernels(const LaneKernels& widest, int count);
 
 }  // namespace sorvenat

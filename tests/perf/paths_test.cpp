@@ -4,7 +4,6 @@
 // roots are ragged.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -93,29 +92,27 @@ INSTANTIATE_TEST_SUITE_P(Levels, PathsPerInstructionSet,
                            }
                          });
 
-// The environment variables pick the plan that eigen_update itself uses.
-TEST(Paths, EnvironmentSelectsThePlan) {
-  ::setenv("SORVENAT_NUM_THREADS", "3", 1);
-  ::setenv("SORVENAT_SIMD", "0", 1);
-  ExecutionPlan plan = plan_from_environment(5, false);
+// The texts of SORVENAT_NUM_THREADS and SORVENAT_SIMD pick the plan.
+TEST(Paths, RequestSelectsThePlan) {
+  ExecutionPlan plan = plan_for(5, parse_plan_request("3", "0"));
   EXPECT_EQ(plan.threads, 3);
   EXPECT_EQ(plan.simd, SimdLevel::kScalar);
 
-  ::setenv("SORVENAT_NUM_THREADS", "1", 1);
-  ::setenv("SORVENAT_SIMD", "sse2", 1);
-  plan = plan_from_environment(5000, true);
+  plan = plan_for(5000, parse_plan_request("1", "sse2"));
   EXPECT_EQ(plan.threads, 1);
   EXPECT_EQ(plan.simd, best_simd_level(SimdLevel::kSse2));
 
-  // Unset or unusable values give the default plan.
-  ::setenv("SORVENAT_NUM_THREADS", "-2", 1);
-  ::setenv("SORVENAT_SIMD", "fast", 1);
-  plan = plan_from_environment(5000, true);
-  EXPECT_GE(plan.threads, 1);
-  EXPECT_EQ(plan.simd, best_simd_level(SimdLevel::kAvx512));
-  ::unsetenv("SORVENAT_NUM_THREADS");
-  ::unsetenv("SORVENAT_SIMD");
-  EXPECT_EQ(plan_from_environment(3, false).threads, 1);
+  // Unset or unusable values give the default plan: one thread and plain
+  // loops at tiny orders, the widest instruction set at large ones.
+  for (const char* threads : {static_cast<const char*>(nullptr), "", "-2", "4x", "0"}) {
+    for (const char* simd : {static_cast<const char*>(nullptr), "", "fast", "AVX2"}) {
+      const PlanRequest request = parse_plan_request(threads, simd);
+      EXPECT_EQ(plan_for(3, request).threads, 1);
+      EXPECT_EQ(plan_for(3, request).simd, SimdLevel::kScalar);
+      EXPECT_GE(plan_for(5000, request).threads, 1);
+      EXPECT_EQ(plan_for(5000, request).simd, best_simd_level(SimdLevel::kAvx512));
+    }
+  }
 }
 
 }  // namespace
