@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "lane_sweep.h"
@@ -41,14 +42,14 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
               : (vectors ? 0 : static_cast<std::size_t>(n));
   const std::size_t scratch_size = kernels ? per_worker * static_cast<std::size_t>(workers)
                                            : per_worker * static_cast<std::size_t>(workers - 1);
+  // Each worker clears its own part when it starts, so that the first
+  // touch of the pages is shared out too.
   double stack_scratch[kStackScratch];
-  std::vector<double> heap_scratch;
+  std::unique_ptr<double[]> heap_scratch;
   double* scratch = stack_scratch;
   if (scratch_size > kStackScratch) {
-    heap_scratch.assign(scratch_size, 0.0);
-    scratch = heap_scratch.data();
-  } else {
-    std::fill(stack_scratch, stack_scratch + scratch_size, 0.0);
+    heap_scratch.reset(new double[scratch_size]);
+    scratch = heap_scratch.get();
   }
 
   const double rhoinv = 1.0 / *rho;
@@ -57,6 +58,8 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     double* own = nullptr;
     if (kernels) {
       own = scratch + per_worker * static_cast<std::size_t>(t);
+      // Lanes of a ragged group are read (and kept) but never set.
+      std::fill(own, own + per_worker, 0.0);
     } else if (!vectors) {
       own = (t == 0) ? work : scratch + per_worker * static_cast<std::size_t>(t - 1);
     }
