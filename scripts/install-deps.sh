@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 # Run as root (or with sudo available); does nothing when all are present.
+# With --bench, also what scripts/bench.sh needs (gnuplot for the plot).
 set -euo pipefail
 
 packages=(
@@ -8,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev libmpfr-dev libgmp-dev
 )
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(gnuplot-nox)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
