@@ -89,12 +89,17 @@ void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t 
     }
   }
 
+  double* columns[kMaxLanes] = {};
   for (int l = 0; l < count; ++l) {
     const InteriorState& s = state[l];
     lambda[ii[l]] = s.tau + d[s.k];
-    if (work == nullptr) continue;
-    double* column = work + static_cast<std::ptrdiff_t>(ii[l]) * ldw;
-    for (index_t j = 0; j < n; ++j) column[j] = lanes[static_cast<std::ptrdiff_t>(j) * width + l];
+    if (work != nullptr) columns[l] = work + static_cast<std::ptrdiff_t>(ii[l]) * ldw;
+  }
+  if (work == nullptr) return;
+  // One pass over the interleaved deltas, writing every lane's column.
+  for (index_t j = 0; j < n; ++j) {
+    const double* row = lanes + static_cast<std::ptrdiff_t>(j) * width;
+    for (int l = 0; l < count; ++l) columns[l][j] = row[l];
   }
 }
 
