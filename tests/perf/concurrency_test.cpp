@@ -9,6 +9,7 @@
 
 #include "problems.h"
 #include "same_bits.h"
+#include "solve_with.h"
 
 namespace sorvenat::testing {
 namespace {
@@ -45,12 +46,16 @@ TEST(Concurrency, OverlappingCallsMatchSerialCalls) {
   for (int t = 0; t < callers; ++t) {
     threads.emplace_back([&, t] {
       // Each caller walks the jobs from its own starting point, so different
-      // problems and paths overlap in time.
+      // problems and paths overlap in time; every other caller also runs
+      // threads of its own inside eigen_update.
       for (int r = 0; r < rounds; ++r) {
         for (std::size_t m = 0; m < work.size(); ++m) {
           const Job& job = work[(m + static_cast<std::size_t>(t) * 7) % work.size()];
-          const Decomposition got = solve(job.problem, job.vectors);
-          if (!same_bits(job.serial.lambda, got.lambda) || !same_bits(job.serial.q, got.q) ||
+          const Decomposition got =
+              (t % 2 == 0) ? solve(job.problem, job.vectors)
+                           : solve_with({3, widest_simd_level()}, job.problem, job.vectors);
+          if (!same_bits(job.serial.lambda, got.lambda) ||
+              (job.vectors && !same_bits(job.serial.q, got.q)) ||
               !same_bits(job.serial.z_after, got.z_after)) {
             ++mismatches;
           }
