@@ -5,7 +5,8 @@ set terminal pngcairo size 900,600 font ",11"
 set output out
 set datafile missing "NaN"
 set logscale xy
-set format y "10^{%L}"
+set termoption noenhanced
+set format y "1e%L"
 set xlabel "n"
 set ylabel "time per call (s)"
 set key top left
@@ -13,5 +14,5 @@ set grid xtics ytics mxtics mytics
 set title "diag(d) + rho z z': eigen_update against a dense symmetric eigensolver"
 plot data using 1:2 with linespoints lw 2 pt 6 title "dense, eigenvalues", \
      data using 1:4 with linespoints lw 2 pt 4 title "dense, with vectors", \
-     data using 1:3 with linespoints lw 2 pt 7 title "eigen\\_update, eigenvalues", \
-     data using 1:5 with linespoints lw 2 pt 5 title "eigen\\_update, with vectors"
+     data using 1:3 with linespoints lw 2 pt 7 title "eigen_update, eigenvalues", \
+     data using 1:5 with linespoints lw 2 pt 5 title "eigen_update, with vectors"

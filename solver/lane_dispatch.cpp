@@ -7,23 +7,27 @@
 namespace sorvenat {
 namespace {
 
-bool supported(SimdLevel level) {
+struct Support {
+  bool level[4];
+};
+
+Support query_support() {
+  Support s{{true, false, false, false}};
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   __builtin_cpu_init();
-  switch (level) {
-    case SimdLevel::kScalar:
-      return true;
-    case SimdLevel::kSse2:
-      return __builtin_cpu_supports("sse2") && sse2_kernels() != nullptr;
-    case SimdLevel::kAvx2:
-      return __builtin_cpu_supports("avx2") && avx2_kernels() != nullptr;
-    case SimdLevel::kAvx512:
-      return __builtin_cpu_supports("avx512f") && avx512_kernels() != nullptr;
-  }
-  return false;
-#else
-  return level == SimdLevel::kScalar;
+  s.level[1] = __builtin_cpu_supports("sse2") && sse2_kernels() != nullptr;
+  s.level[2] = __builtin_cpu_supports("avx2") && avx2_kernels() != nullptr;
+  s.level[3] = __builtin_cpu_supports("avx512f") && avx512_kernels() != nullptr;
 #endif
+  return s;
+}
+
+// Queried once (the initialisation of a function-local static is
+// thread-safe; the compiler's feature query itself is not).
+bool supported(SimdLevel level) {
+  static const Support support = query_support();
+  const int index = static_cast<int>(level);
+  return index >= 0 && index < 4 && support.level[index];
 }
 
 }  // namespace
