@@ -25,7 +25,7 @@ void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, c
   bool swept = false;
   if (order >= 3 && (plan.threads > 1 || kernels != nullptr)) {
     try {
-      sweep_roots(kernels, plan.threads, order, d, z, rho, lambda, work, lw, vectors);
+      sweep_roots(kernels, plan.threads, order, d, z, rho, lambda, work, lw, vectors, q, lq);
       swept = true;
     } catch (const std::bad_alloc&) {
       // No scratch for the wider sweep: the plain one needs none.
@@ -46,7 +46,8 @@ void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, c
     }
     return;
   }
-  if (order >= 3) assemble_eigenvectors_with(kernels, plan.threads, n, work, ldw, d, z, q, ldq);
+  // The wider sweep has assembled the eigenvectors on its threads already.
+  if (order >= 3 && !swept) assemble_eigenvectors(n, work, ldw, d, z, q, ldq);
 }
 
 void eigen_update(const index_t* want_vectors, const index_t* n, double* lambda, double* work,

@@ -13,9 +13,9 @@
 //
 // Row i of the result depends only on row i of the workspace, d_i, z_i and
 // d: each running product z_i is its own, and it must receive its factors in
-// ascending j. The rows are therefore split among threads (never the columns,
-// which would split one product), and within a thread the loops over i are
-// elementwise and may run several rows per instruction.
+// ascending j. The rows can therefore be split among threads (never the
+// columns, which would split one product), and within a block the loops over
+// i are elementwise and may run several rows per instruction.
 #include "eigenvector_assembly.h"
 
 #include <algorithm>
@@ -23,13 +23,9 @@
 #include <cstddef>
 
 #include "copy_strided.h"
-#include "parallel_for.h"
 
 namespace sorvenat {
 namespace {
-
-// Fewest rows worth a thread of their own.
-constexpr index_t kMinRowsPerThread = 64;
 
 void scale_products_plain(index_t count, const double* column, const double* d, double dj,
                           double* z) {
@@ -41,9 +37,9 @@ void divide_plain(index_t count, const double* z, const double* column, double* 
 }
 
 // Steps 3 to 5 of the assembly for rows [r0, r1).
-void assemble_rows(const LaneKernels* kernels, index_t order, index_t r0, index_t r1,
-                   const double* work, std::ptrdiff_t lw, const double* d, double* z, double* q,
-                   std::ptrdiff_t lq) {
+void products_and_quotients(const LaneKernels* kernels, index_t order, index_t r0, index_t r1,
+                            const double* work, std::ptrdiff_t lw, const double* d, double* z,
+                            double* q, std::ptrdiff_t lq) {
   const auto scale_products = kernels ? kernels->scale_products : &scale_products_plain;
   const auto divide = kernels ? kernels->divide : &divide_plain;
 
@@ -77,38 +73,28 @@ void assemble_rows(const LaneKernels* kernels, index_t order, index_t r0, index_
 
 }  // namespace
 
-void assemble_eigenvectors_with(const LaneKernels* kernels, int threads, const index_t* n,
-                                const double* work, const index_t* ldw, const double* d, double* z,
-                                double* q, const index_t* ldq) {
-  const index_t order = *n;
-  const std::ptrdiff_t lw = *ldw;
-  const std::ptrdiff_t lq = *ldq;
+void assemble_row_block(const LaneKernels* kernels, index_t n, index_t r0, index_t r1,
+                        const double* work, std::ptrdiff_t ldw, const double* d, double* z,
+                        double* q, std::ptrdiff_t ldq) {
+  // Steps 1 and 2 for these rows: save the signs, start the products with
+  // the diagonal factors delta_ii.
+  const index_t count = r1 - r0;
   const index_t one = 1;
+  const index_t diagonal_stride = static_cast<index_t>(ldw) + 1;
+  copy_strided(&count, z + r0, &one, q + r0, &one);
+  copy_strided(&count, work + r0 * (ldw + 1), &diagonal_stride, z + r0, &one);
+  products_and_quotients(kernels, n, r0, r1, work, ldw, d, z, q, ldq);
+}
 
+void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
+                           const double* d, double* z, double* q, const index_t* ldq) {
+  const index_t one = 1;
   // Save the signs of z in the first column of q; start each product with
   // its diagonal factor delta_ii.
   copy_strided(n, z, &one, q, &one);
   const index_t diagonal_stride = *ldw + 1;
   copy_strided(n, work, &diagonal_stride, z, &one);
-
-  const index_t most_parts = std::max<index_t>(1, order / kMinRowsPerThread);
-  const int parts = static_cast<int>(std::min<index_t>(std::max(threads, 1), most_parts));
-  if (parts == 1) {
-    assemble_rows(kernels, order, 0, order, work, lw, d, z, q, lq);
-    return;
-  }
-  // Row blocks of a multiple of eight, so that threads share few cache lines.
-  const index_t block = ((order + parts - 1) / parts + 7) / 8 * 8;
-  parallel_for(parts, [&](int t) {
-    const index_t r0 = std::min(order, static_cast<index_t>(t) * block);
-    const index_t r1 = std::min(order, r0 + block);
-    if (r0 < r1) assemble_rows(kernels, order, r0, r1, work, lw, d, z, q, lq);
-  });
-}
-
-void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
-                           const double* d, double* z, double* q, const index_t* ldq) {
-  assemble_eigenvectors_with(nullptr, 1, n, work, ldw, d, z, q, ldq);
+  products_and_quotients(nullptr, *n, 0, *n, work, *ldw, d, z, q, *ldq);
 }
 
 }  // namespace sorvenat
