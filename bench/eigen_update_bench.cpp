@@ -251,6 +251,12 @@ int main(int argc, char** argv) {
       args.push_back(argv[a]);
     }
   }
+  // Repetitions in random order, so that a burst of other load on a shared
+  // machine does not hit all repetitions of one case.
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  bool asked = false;
+  for (char* a : args) asked = asked || std::strncmp(a, "--benchmark_enable_random", 25) == 0;
+  if (!asked) args.insert(args.begin() + 1, interleave);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
