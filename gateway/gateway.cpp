@@ -1,0 +1,112 @@
+#include "gateway.h"
+
+#include <cstdio>
+
+#include "eigen_update.h"
+#include "gateway_error.h"
+#include "input_checks.h"
+
+namespace sorvenat::gateway {
+namespace {
+
+// An array made during the call, with its data address. The handle and, for
+// an array with elements, the data are tested before anything is used.
+struct Made {
+  mx_pointer handle = 0;
+  double* data = nullptr;
+};
+
+bool usable(const Made& array, std::int64_t elements) {
+  return array.handle != 0 && (elements == 0 || array.data != nullptr);
+}
+
+GatewayError creation_failure(const char* what, std::int64_t rows, std::int64_t cols) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "The host could not create the %s (%lld-by-%lld double array); expected enough "
+                "memory for it.",
+                what, static_cast<long long>(rows), static_cast<long long>(cols));
+  return GatewayError{"sorvenat:arrayCreationFailed", text};
+}
+
+Made duplicate(const mx_pointer* input) {
+  Made copy;
+  copy.handle = MXDUPLICATEARRAY(input);
+  if (copy.handle != 0) copy.data = MXGETPR(&copy.handle);
+  return copy;
+}
+
+Made create_matrix(mx_int rows, mx_int cols) {
+  const mx_int real = 0;
+  Made matrix;
+  matrix.handle = MX_CREATE_DOUBLE_MATRIX(&rows, &cols, &real);
+  if (matrix.handle != 0) matrix.data = MXGETPR(&matrix.handle);
+  return matrix;
+}
+
+std::int64_t elements_of(const mx_pointer* input) {
+  return static_cast<std::int64_t>(MX_GETM(input)) * MX_GETN(input);
+}
+
+}  // namespace
+
+void run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const mx_pointer* prhs) {
+  Problem problem;
+  if (auto fault = check_inputs(*nlhs, *nrhs, prhs, problem)) {
+    raise_error(*fault);
+    return;
+  }
+  const index_t n = problem.n;
+
+  // Private copies: the driver overwrites z, and the rescaling writes z and
+  // rho; the caller's arrays are only ever read.
+  const char* input_names[3] = {"copy of d", "copy of z", "copy of rho"};
+  Made copies[3];
+  for (int k = 0; k < 3; ++k) {
+    copies[k] = duplicate(&prhs[k]);
+    if (!usable(copies[k], elements_of(&prhs[k]))) {
+      raise_error(creation_failure(input_names[k], MX_GETM(&prhs[k]), MX_GETN(&prhs[k])));
+      return;
+    }
+  }
+
+  // Without vectors nothing larger than n elements is made: a 1-by-1 matrix
+  // stands in for Q and the workspace is one n-vector.
+  const index_t flag = problem.want_vectors ? 1 : 0;
+  const index_t m_q = problem.want_vectors ? n : 1;
+  const index_t work_length = problem.want_vectors ? n * n : n;
+  const index_t one = 1;
+
+  const Made lambda = create_matrix(n, one);
+  if (!usable(lambda, n)) {
+    raise_error(creation_failure("output lambda", n, 1));
+    return;
+  }
+  const Made q = create_matrix(m_q, m_q);
+  if (!usable(q, static_cast<std::int64_t>(m_q) * m_q)) {
+    raise_error(creation_failure("eigenvector matrix", m_q, m_q));
+    return;
+  }
+  const Made work = create_matrix(work_length, one);
+  if (!usable(work, work_length)) {
+    raise_error(creation_failure("workspace", work_length, 1));
+    return;
+  }
+
+  if (problem.scaling.applies) {
+    // The same matrix, diag(d) + (rho*||z||^2) * (z/||z||)(z/||z||)'.
+    for (index_t j = 0; j < n; ++j) copies[1].data[j] = copies[1].data[j] / problem.scaling.norm;
+    copies[2].data[0] = problem.scaling.rho;
+  }
+
+  plhs[0] = lambda.handle;
+  if (*nlhs >= 2) plhs[1] = q.handle;
+  if (n == 0) return;
+
+  const index_t order = n;
+  const index_t ld = m_q;  // one variable for ldw and ldq
+  eigen_update(&flag, &order, lambda.data, work.data, &ld, copies[2].data, copies[0].data,
+               copies[1].data, q.data, &ld);
+}
+
+}  // namespace sorvenat::gateway

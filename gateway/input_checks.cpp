@@ -1,0 +1,191 @@
+#include "input_checks.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace sorvenat::gateway {
+namespace {
+
+constexpr const char* kInputNames[3] = {"d", "z", "rho"};
+
+std::string format(const char* pattern, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
+}
+
+GatewayError failure(const char* identifier, std::string message) {
+  return GatewayError{identifier, std::move(message)};
+}
+
+std::int64_t element_count(const mx_pointer* array) {
+  return static_cast<std::int64_t>(MX_GETM(array)) * static_cast<std::int64_t>(MX_GETN(array));
+}
+
+std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs) {
+  if (nrhs < 3) {
+    return failure("sorvenat:notEnoughInputs",
+                   format("sorvenat needs three inputs, d, z and rho, but got %d.", nrhs));
+  }
+  if (nlhs > 2) {
+    return failure("sorvenat:tooManyOutputs",
+                   format("sorvenat returns at most two outputs, lambda and Q, but %d were "
+                          "requested.",
+                          nlhs));
+  }
+  return std::nullopt;
+}
+
+std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input) {
+  const char* what = nullptr;
+  if (*array == 0) {
+    what = "missing";
+  } else if (MXISDOUBLE(array) == 0) {
+    what = "not of class double";
+  } else if (MXISCOMPLEX(array) != 0) {
+    what = "complex";
+  } else if (MXISSPARSE(array) != 0) {
+    what = "sparse";
+  }
+  if (what == nullptr) return std::nullopt;
+  return failure("sorvenat:notRealFullDouble",
+                 format("Input %d (%s) is %s; expected a real, full (not sparse) double array.",
+                        input + 1, kInputNames[input], what));
+}
+
+// n from d: any empty d is order 0; otherwise d must be a vector, a column
+// or a row, and every element counts.
+std::optional<GatewayError> order_of(const mx_pointer* d, index_t& n) {
+  const mx_int rows = MX_GETM(d);
+  const mx_int cols = MX_GETN(d);
+  if (rows == 0 || cols == 0) {
+    n = 0;
+  } else if (rows == 1 || cols == 1) {
+    n = rows == 1 ? cols : rows;
+  } else {
+    return failure(
+        "sorvenat:dNotVector",
+        format("d is %d-by-%d; expected a vector of the n diagonal entries.", rows, cols));
+  }
+  return std::nullopt;
+}
+
+std::optional<GatewayError> check_sizes(const mx_pointer* prhs, index_t n) {
+  const std::int64_t z_count = element_count(&prhs[1]);
+  if (z_count < n) {
+    return failure("sorvenat:zTooShort",
+                   format("z has %lld elements; expected at least n = %d, as many as d.",
+                          static_cast<long long>(z_count), n));
+  }
+  if (element_count(&prhs[2]) < 1) {
+    return failure("sorvenat:rhoEmpty", "rho is empty; expected a positive scalar.");
+  }
+  return std::nullopt;
+}
+
+// Data of a caller's array that has elements; null data there is the host's
+// fault and is reported rather than read.
+std::optional<GatewayError> data_of(const mx_pointer* array, int input, const double*& data) {
+  data = MXGETPR(array);
+  if (data != nullptr) return std::nullopt;
+  return failure("sorvenat:inputUnreadable",
+                 format("The host gave no data for input %d (%s); expected its elements.",
+                        input + 1, kInputNames[input]));
+}
+
+std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name) {
+  for (index_t j = 0; j < count; ++j) {
+    if (std::isfinite(x[j])) continue;
+    return failure("sorvenat:notFinite",
+                   format("%s(%d) is %s; expected finite values in d(1..n), z(1..n) and rho.", name,
+                          j + 1, std::isnan(x[j]) ? "NaN" : "Inf"));
+  }
+  return std::nullopt;
+}
+
+std::optional<GatewayError> check_values(const double* d, const double* z, double rho, index_t n) {
+  for (index_t j = 1; j < n; ++j) {
+    if (d[j - 1] < d[j]) continue;
+    return failure("sorvenat:dNotAscending",
+                   format("d(%d) = %.17g is not greater than d(%d) = %.17g; expected d strictly "
+                          "ascending.",
+                          j + 1, d[j], j, d[j - 1]));
+  }
+  if (!(rho > 0.0)) {
+    return failure("sorvenat:rhoNotPositive", format("rho = %.17g; expected rho > 0.", rho));
+  }
+  // For n = 1 a zero weight is harmless: the answer d_1 is exact.
+  for (index_t j = 0; n >= 2 && j < n; ++j) {
+    if (z[j] != 0.0) continue;
+    return failure("sorvenat:zeroWeight",
+                   format("z(%d) is zero; expected z(1..n) without zeros (remove d(%d) and z(%d) "
+                          "from the problem: d(%d) is then an eigenvalue).",
+                          j + 1, j + 1, j + 1, j + 1));
+  }
+  return std::nullopt;
+}
+
+std::optional<GatewayError> check_scaling(const WeightScaling& scaling) {
+  if (scaling.rho_overflows) {
+    return failure("sorvenat:rankOneOverflow",
+                   "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
+  }
+  if (scaling.vanishing_weight != 0) {
+    const index_t j = scaling.vanishing_weight;
+    return failure("sorvenat:weightRange",
+                   format("z(%d)/norm(z) underflows to zero; expected z within a narrower range "
+                          "of magnitudes.",
+                          j));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_pointer* prhs,
+                                         Problem& problem) {
+  if (auto fault = check_counts(nlhs, nrhs)) return fault;
+  for (int input = 0; input < 3; ++input) {
+    if (auto fault = check_real_full_double(&prhs[input], input)) return fault;
+  }
+  index_t n = 0;
+  if (auto fault = order_of(&prhs[0], n)) return fault;
+  if (auto fault = check_sizes(prhs, n)) return fault;
+
+  const double* d = nullptr;
+  const double* z = nullptr;
+  const double* rho = nullptr;
+  if (n > 0) {
+    if (auto fault = data_of(&prhs[0], 0, d)) return fault;
+    if (auto fault = data_of(&prhs[1], 1, z)) return fault;
+  }
+  if (auto fault = data_of(&prhs[2], 2, rho)) return fault;
+
+  if (auto fault = check_finite(d, n, "d")) return fault;
+  if (auto fault = check_finite(z, n, "z")) return fault;
+  if (auto fault = check_finite(rho, 1, "rho")) return fault;
+  if (auto fault = check_values(d, z, *rho, n)) return fault;
+
+  const bool want_vectors = nlhs != 1;
+  if (want_vectors && n > kMaxOrderWithVectors) {
+    return failure("sorvenat:orderTooLarge",
+                   format("n = %d is too large for eigenvectors (the n-by-n arrays are limited to "
+                          "n <= %d); expected one output (eigenvalues only) or a smaller n.",
+                          n, kMaxOrderWithVectors));
+  }
+  const WeightScaling scaling = weight_scaling(n, z, *rho);
+  if (auto fault = check_scaling(scaling)) return fault;
+
+  problem.n = n;
+  problem.want_vectors = want_vectors;
+  problem.scaling = scaling;
+  return std::nullopt;
+}
+
+}  // namespace sorvenat::gateway

@@ -1,0 +1,28 @@
+// Everything that is checked before the gateway creates a single array.
+#pragma once
+
+#include <optional>
+
+#include "gateway_error.h"
+#include "mex_api.h"
+#include "types.h"
+#include "weight_scaling.h"
+
+namespace sorvenat::gateway {
+
+// The largest order whose n-by-n arrays still count their elements in a
+// 32-bit signed integer: 46340^2 <= 2^31 - 1 < 46341^2.
+inline constexpr index_t kMaxOrderWithVectors = 46340;
+
+struct Problem {
+  index_t n = 0;              // order: the number of elements of d
+  bool want_vectors = false;  // every nlhs but 1
+  WeightScaling scaling;      // rescaling of z and rho handed to the driver
+};
+
+// Reads the caller's arrays without changing them. Either the problem is
+// sound and described in problem, or the first fault found is returned.
+std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_pointer* prhs,
+                                         Problem& problem);
+
+}  // namespace sorvenat::gateway

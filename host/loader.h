@@ -1,0 +1,89 @@
+// Loads a MEX module file and calls it the way MATLAB does: inputs are made
+// as host arrays, the entry point is called with everything by reference,
+// and afterwards every array the call created is freed, returned or not.
+//
+// Each call is watched: the guard zones of every array (inputs and those the
+// call created) are checked, the caller's inputs are compared byte for byte
+// with what they held before, output slots beyond those requested must stay
+// untouched, and misuse seen by the array library is collected. Anything
+// found lands in CallResult::faults; an empty list is the only sign of a
+// clean call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sorvenat::host {
+
+enum class ArrayClass { kDouble, kSingle, kChar, kLogical };
+
+// An array by value. Elements are held as doubles whatever the class and are
+// converted to the class's storage when the host array is made (and back
+// when an output is read). Sparse arrays keep dense storage in the stand-in;
+// only their flag differs.
+struct ArrayValue {
+  ArrayClass array_class = ArrayClass::kDouble;
+  bool is_complex = false;
+  bool is_sparse = false;
+  std::int32_t rows = 0;
+  std::int32_t cols = 0;
+  std::vector<double> real;  // rows*cols, column-major
+  std::vector<double> imag;  // rows*cols when is_complex
+
+  static ArrayValue matrix(std::int32_t rows, std::int32_t cols, std::vector<double> values);
+  static ArrayValue column(std::vector<double> values);
+  static ArrayValue row(std::vector<double> values);
+  static ArrayValue scalar(double value);
+};
+
+struct CallOptions {
+  // When k >= 1, the k-th array creation made by the module during the call
+  // fails (the library returns 0).
+  int fail_creation = 0;
+};
+
+struct CallResult {
+  bool raised = false;     // the module raised an error
+  std::string identifier;  // its identifier and message
+  std::string message;
+  // Slots 1..max(nlhs, 1); a slot the module did not assign is empty. All
+  // empty when an error was raised.
+  std::vector<std::optional<ArrayValue>> outputs;
+  // The caller's inputs as the call left them (equal to what was passed
+  // unless a fault says otherwise).
+  std::vector<ArrayValue> inputs_after;
+  int arrays_created = 0;  // creations the module attempted during the call
+  // Rows and columns of each array the module made and that still lived when
+  // it returned, sorted.
+  std::vector<std::pair<std::int32_t, std::int32_t>> created_shapes;
+  std::vector<std::string> faults;  // see above; empty for a clean call
+
+  // "identifier: message", as MATLAB reports an error.
+  std::string error_text() const;
+};
+
+class Module {
+ public:
+  // Opens the module file and finds MEXFUNCTION; null with a reason on failure.
+  static std::unique_ptr<Module> open(const std::string& path, std::string& why);
+  ~Module();
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  // One call with nlhs requested outputs. The call is not re-entrant.
+  CallResult call(int nlhs, const std::vector<ArrayValue>& inputs, const CallOptions& options = {});
+
+ private:
+  Module(void* library, void* entry) : library_(library), entry_(entry) {}
+  void* library_;
+  void* entry_;
+};
+
+// The module file built beside the running executable.
+std::string default_module_path();
+
+}  // namespace sorvenat::host

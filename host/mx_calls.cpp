@@ -1,0 +1,91 @@
+// libmx stand-in: the array calls a module makes, under the host's names.
+// Each takes its arguments by reference. Both families of size calls are
+// offered: the "700" variants with 32-bit sizes, and the plain names with
+// pointer-sized sizes (32 bits on a 32-bit build), so a module bound to the
+// wrong family for its build shows up at once.
+#include <cstring>
+
+#include "array_store.h"
+#include "host_arrays.h"
+#include "mex_api.h"
+
+namespace {
+
+using sorvenat::host::Array;
+using sorvenat::host::find_array;
+using mx_size = std::intptr_t;
+
+mx_pointer duplicate(const mx_pointer* array) {
+  if (array == nullptr) return 0;
+  const Array* source = find_array(*array, "MXDUPLICATEARRAY");
+  if (source == nullptr) return 0;
+  Array* copy = sorvenat::host::create_array(source->class_id, source->is_complex,
+                                             source->is_sparse, source->rows, source->cols);
+  if (copy == nullptr) return 0;
+  std::memcpy(copy->real_data(), source->real_data(), source->data_bytes());
+  if (source->is_complex) std::memcpy(copy->imag_data(), source->imag_data(), source->data_bytes());
+  return sorvenat::host::handle_of(copy);
+}
+
+const Array* lookup(const mx_pointer* array, const char* call) {
+  return array != nullptr ? find_array(*array, call) : nullptr;
+}
+
+mx_pointer create_double(std::int64_t m, std::int64_t n, std::int64_t complexity) {
+  return sorvenat::host::handle_of(
+      sorvenat::host::create_array(kMxhDouble, complexity != 0, false, m, n));
+}
+
+}  // namespace
+
+extern "C" {
+
+SORVENAT_MX_API mx_pointer MXDUPLICATEARRAY(const mx_pointer* array) {
+  return duplicate(array);
+}
+
+SORVENAT_MX_API double* MXGETPR(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETPR");
+  return a != nullptr ? static_cast<double*>(a->real_data()) : nullptr;
+}
+
+SORVENAT_MX_API mx_int MXGETM700(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETM700");
+  return a != nullptr ? a->rows : 0;
+}
+SORVENAT_MX_API mx_int MXGETN700(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETN700");
+  return a != nullptr ? a->cols : 0;
+}
+SORVENAT_MX_API mx_pointer MXCREATEDOUBLEMATRIX700(const mx_int* m, const mx_int* n,
+                                                   const mx_int* complexity) {
+  return create_double(*m, *n, *complexity);
+}
+
+SORVENAT_MX_API mx_size MXGETM(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETM");
+  return a != nullptr ? a->rows : 0;
+}
+SORVENAT_MX_API mx_size MXGETN(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETN");
+  return a != nullptr ? a->cols : 0;
+}
+SORVENAT_MX_API mx_pointer MXCREATEDOUBLEMATRIX(const mx_size* m, const mx_size* n,
+                                                const mx_int* complexity) {
+  return create_double(*m, *n, *complexity);
+}
+
+SORVENAT_MX_API mx_int MXISDOUBLE(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXISDOUBLE");
+  return a != nullptr && a->class_id == kMxhDouble ? 1 : 0;
+}
+SORVENAT_MX_API mx_int MXISCOMPLEX(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXISCOMPLEX");
+  return a != nullptr && a->is_complex ? 1 : 0;
+}
+SORVENAT_MX_API mx_int MXISSPARSE(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXISSPARSE");
+  return a != nullptr && a->is_sparse ? 1 : 0;
+}
+
+}  // extern "C"

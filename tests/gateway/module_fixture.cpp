@@ -1,0 +1,56 @@
+#include "module_fixture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "eigen_update.h"
+
+namespace sorvenat::test {
+
+host::Module& module() {
+  static const std::unique_ptr<host::Module> opened = [] {
+    std::string why;
+    auto m = host::Module::open(SORVENAT_MODULE_PATH, why);
+    if (!m) std::fprintf(stderr, "cannot open %s: %s\n", SORVENAT_MODULE_PATH, why.c_str());
+    return m;
+  }();
+  if (!opened) std::abort();
+  return *opened;
+}
+
+CallResult call_module(int nlhs, const std::vector<ArrayValue>& inputs,
+                       const host::CallOptions& options) {
+  CallResult result = module().call(nlhs, inputs, options);
+  for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
+  return result;
+}
+
+std::vector<ArrayValue> problem(std::vector<double> d, std::vector<double> z, double rho) {
+  return {ArrayValue::column(std::move(d)), ArrayValue::column(std::move(z)),
+          ArrayValue::scalar(rho)};
+}
+
+DirectResult call_driver(bool want_vectors, const std::vector<double>& d, std::vector<double> z,
+                         double rho) {
+  const index_t n = static_cast<index_t>(d.size());
+  const index_t flag = want_vectors ? 1 : 0;
+  const index_t ld = want_vectors ? n : 1;
+  const std::size_t size = d.size();
+  DirectResult result;
+  result.lambda.assign(size, 0.0);
+  result.q.assign(want_vectors ? size * size : 1, 0.0);
+  std::vector<double> work(want_vectors ? size * size : size, 0.0);
+  eigen_update(&flag, &n, result.lambda.data(), work.data(), &ld, &rho, d.data(), z.data(),
+               result.q.data(), &ld);
+  if (!want_vectors) result.q.clear();
+  return result;
+}
+
+std::vector<std::uint64_t> bits(const std::vector<double>& x) {
+  std::vector<std::uint64_t> b(x.size());
+  std::memcpy(b.data(), x.data(), x.size() * sizeof(double));
+  return b;
+}
+
+}  // namespace sorvenat::test

@@ -1,0 +1,94 @@
+// Batch mode: one module call per input line, in the hex exchange format.
+//
+//   NLHS N RHO D_1..D_N Z_1..Z_N  ->  L_1..L_N | Q (when NLHS >= 2) | Z_1..Z_N
+//
+// d and z are passed as N-by-1 columns, rho as a scalar; Z is the caller's z
+// as the call left it. A raised error gives "error <identifier>".
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "hex_double.h"
+#include "run_modes.h"
+
+namespace sorvenat::run {
+namespace {
+
+using host::ArrayValue;
+using textio::format_hex_list;
+
+struct BatchCase {
+  int nlhs = 0;
+  std::vector<double> d, z;
+  double rho = 0.0;
+};
+
+std::optional<long long> parse_integer(std::string_view field) {
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (ec != std::errc() || end != field.data() + field.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<BatchCase> parse_case(const std::vector<std::string_view>& fields) {
+  if (fields.size() < 3) return std::nullopt;
+  const auto nlhs = parse_integer(fields[0]);
+  const auto n = parse_integer(fields[1]);
+  const auto rho = textio::parse_hex_double(fields[2]);
+  if (!nlhs || !n || !rho || *nlhs < INT32_MIN || *nlhs > INT32_MAX || *n < 0) return std::nullopt;
+  const auto size = static_cast<std::size_t>(*n);
+  if (fields.size() != 3 + 2 * size) return std::nullopt;
+  BatchCase c;
+  c.nlhs = static_cast<int>(*nlhs);
+  c.rho = *rho;
+  for (std::size_t k = 0; k < 2 * size; ++k) {
+    const auto x = textio::parse_hex_double(fields[3 + k]);
+    if (!x) return std::nullopt;
+    (k < size ? c.d : c.z).push_back(*x);
+  }
+  return c;
+}
+
+std::string values_of(const std::optional<ArrayValue>& array) {
+  return array ? format_hex_list(array->real.data(), array->real.size()) : std::string();
+}
+
+}  // namespace
+
+int run_batch(host::Module& module, std::istream& in) {
+  std::string line;
+  long line_number = 0;
+  int status = 0;
+  while (std::getline(in, line)) {
+    ++line_number;
+    const auto fields = textio::input_fields(line);
+    if (fields.empty()) continue;
+    const auto c = parse_case(fields);
+    if (!c) {
+      std::fprintf(stderr, "sorvenat-run: line %ld: malformed case\n", line_number);
+      std::cout << "error malformed\n";
+      status = 1;
+      continue;
+    }
+    const host::CallResult result = module.call(
+        c->nlhs, {ArrayValue::column(c->d), ArrayValue::column(c->z), ArrayValue::scalar(c->rho)});
+    if (report_faults(result)) {
+      std::cout << "error host-fault\n";
+      status = 1;
+      continue;
+    }
+    if (result.raised) {
+      std::cout << "error " << result.identifier << '\n';
+      continue;
+    }
+    const std::string q = c->nlhs >= 2 ? values_of(result.outputs[1]) : std::string();
+    std::cout << values_of(result.outputs[0]) << " | " << q << " | "
+              << values_of(result.inputs_after[1]) << '\n';
+  }
+  std::cout.flush();
+  return status;
+}
+
+}  // namespace sorvenat::run
