@@ -1,16 +1,18 @@
 // The roots are independent of each other: each reads d, z and rho and
 // writes only its own lambda and delta vector. So they can be computed in any
 // order and on any thread with the same bits. The interior roots are handed
-// out in small groups to whichever thread is free; the largest root is
-// computed last, on the calling thread, so that without eigenvectors the work
-// vector ends holding its delta vector, as after the one-thread sweep.
+// out in small groups to whichever thread is free. Without eigenvectors the
+// largest root is computed last, on the calling thread, so that the work
+// vector ends holding its delta vector, as after the one-thread sweep. With
+// eigenvectors it is one more item of the sweep, and once every root is done
+// the same threads take blocks of rows of the assembly: starting a thread is
+// slow enough to be worth doing once per call.
 #include "root_sweep.h"
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <thread>
-#include <vector>
 
 #include "eigenvector_assembly.h"
 #include "lane_sweep.h"
