@@ -5,6 +5,7 @@
 #include "eigen_update.h"
 #include "gateway_error.h"
 #include "input_checks.h"
+#include "result_checks.h"
 
 namespace sorvenat::gateway {
 namespace {
@@ -99,14 +100,19 @@ void run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const
     copies[2].data[0] = problem.scaling.rho;
   }
 
+  if (n > 0) {
+    const index_t order = n;
+    const index_t ld = m_q;  // one variable for ldw and ldq
+    eigen_update(&flag, &order, lambda.data, work.data, &ld, copies[2].data, copies[0].data,
+                 copies[1].data, q.data, &ld);
+    // Results are assigned only once they are known to be sound.
+    if (auto fault = check_results(n, copies[0].data, lambda.data, q.data, flag == 1)) {
+      raise_error(*fault);
+      return;
+    }
+  }
   plhs[0] = lambda.handle;
   if (*nlhs >= 2) plhs[1] = q.handle;
-  if (n == 0) return;
-
-  const index_t order = n;
-  const index_t ld = m_q;  // one variable for ldw and ldq
-  eigen_update(&flag, &order, lambda.data, work.data, &ld, copies[2].data, copies[0].data,
-               copies[1].data, q.data, &ld);
 }
 
 }  // namespace sorvenat::gateway

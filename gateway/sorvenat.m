@@ -35,6 +35,10 @@
 %     sorvenat:orderTooLarge       eigenvectors requested with n > 46340
 %     sorvenat:rankOneOverflow     RHO*norm(Z)^2 overflows
 %     sorvenat:weightRange         Z(j)/norm(Z) underflows to zero
+%     sorvenat:outOfRange          the data's scales (RHO near 1e-154 or
+%                                  1e154 and beyond, weights whose squares
+%                                  underflow, subnormal gaps in D) made the
+%                                  results NaN, Inf or out of order
 %     sorvenat:arrayCreationFailed an array could not be created (memory)
 %     sorvenat:inputUnreadable     an input array has no data
 %     sorvenat:outOfMemory         memory ran out inside the module

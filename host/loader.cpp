@@ -1,7 +1,10 @@
 #include "loader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "dynamic_library.h"
 #include "host_arrays.h"
@@ -43,6 +46,21 @@ ArrayClass array_class_of(mx_int class_id) {
   }
 }
 
+// A double as the host's single: out-of-range values become infinities, as a
+// conversion to single does in MATLAB, instead of an undefined cast.
+float to_single(double x) {
+  if (x > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (x < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(x);
+}
+
+// A double as a character code: rounded and saturated to 0..65535, NaN as 0.
+std::uint16_t to_char(double x) {
+  if (!(x > 0.0)) return 0;
+  if (x >= 65535.0) return 65535;
+  return static_cast<std::uint16_t>(std::nearbyint(x));
+}
+
 void store_elements(mx_int class_id, const std::vector<double>& values, void* data) {
   for (std::size_t k = 0; k < values.size(); ++k) {
     const double x = values[k];
@@ -51,10 +69,10 @@ void store_elements(mx_int class_id, const std::vector<double>& values, void* da
         std::memcpy(static_cast<char*>(data) + 8 * k, &x, 8);
         break;
       case kMxhSingle:
-        static_cast<float*>(data)[k] = static_cast<float>(x);
+        static_cast<float*>(data)[k] = to_single(x);
         break;
       case kMxhChar:
-        static_cast<std::uint16_t*>(data)[k] = static_cast<std::uint16_t>(x);
+        static_cast<std::uint16_t*>(data)[k] = to_char(x);
         break;
       case kMxhLogical:
         static_cast<std::uint8_t*>(data)[k] = x != 0.0 ? 1 : 0;

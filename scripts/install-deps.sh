@@ -8,6 +8,7 @@ packages=(
   g++ cmake ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   libeigen3-dev libmpfr-dev libgmp-dev
+  clang-14 libclang-rt-14-dev valgrind
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(gnuplot-nox)

@@ -191,8 +191,17 @@ double next_correction(InteriorState& s, const double* d, const double* z,
   if (e.w * eta >= 0.0) eta = -(e.w / e.dw);
 
   // Keep the estimate in the bracket: halfway to the end on the root's side.
+  // A correction that came out non-finite while f itself is finite is sent
+  // the same way. That happens when a tiny weight z_k lets the first
+  // estimate land within ~1e-300 of the origin pole although the root lies
+  // far from it: the three-pole step then scales its poles up by 2^680 for
+  // the pole's sake, and its products overflow on the way to the distant
+  // zero. Halving towards the bracket end leaves the pole's neighbourhood,
+  // and the next models converge from there. (A NaN f, from NaN data,
+  // keeps passing through.)
   double t = eta + tau;
-  if (t > s.tau_high || t < s.tau_low) {
+  const bool unusable = !std::isfinite(eta) && std::isfinite(e.w);
+  if (t > s.tau_high || t < s.tau_low || unusable) {
     eta = (e.w < 0.0) ? (s.tau_high - tau) * 0.5 : (s.tau_low - tau) * 0.5;
     t = tau + eta;
   }

@@ -1,0 +1,23 @@
+// What every call of the module must satisfy, whatever its inputs: it
+// returns results or raises a sorvenat:* error; it never trips a guard zone,
+// never changes the caller's arrays, never leaves an array alive after the
+// host's clean-up; and when it returns, lambda is n-by-1, finite, ascending
+// and interlaced with d: d_i <= lambda_i <= d_(i+1), lambda_n >= d_n (and Q,
+// when asked for, is n-by-n).
+#pragma once
+
+#include <string>
+
+#include "fuzz_input.h"
+#include "loader.h"
+
+namespace sorvenat::fuzz {
+
+// The module file named at build time (SORVENAT_MODULE_PATH), or by the
+// environment variable SORVENAT_MODULE when set; opened once.
+host::Module& module_under_test();
+
+// Empty when the call behaved; otherwise what went wrong.
+std::string check_call(host::Module& module, const FuzzCall& call);
+
+}  // namespace sorvenat::fuzz

@@ -1,0 +1,46 @@
+// Replays corpus files (or every file of the directories given) through the
+// same checks as the fuzzer, without libFuzzer: a regression test for the
+// committed corpus in every build, and small enough to run under valgrind.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "call_properties.h"
+
+namespace {
+
+int replay(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  using namespace sorvenat::fuzz;
+  const std::string fault = check_call(module_under_test(), decode_call(data, bytes.size()));
+  if (fault.empty()) return 0;
+  std::fprintf(stderr, "%s: %s\n", file.c_str(), fault.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int failures = 0;
+  int files = 0;
+  for (int a = 1; a < argc; ++a) {
+    const std::filesystem::path path(argv[a]);
+    if (std::filesystem::is_directory(path)) {
+      for (const auto& entry : std::filesystem::directory_iterator(path)) {
+        if (!entry.is_regular_file()) continue;
+        failures += replay(entry.path());
+        ++files;
+      }
+    } else {
+      failures += replay(path);
+      ++files;
+    }
+  }
+  std::printf("%d inputs replayed, %d failed\n", files, failures);
+  return failures == 0 && files > 0 ? 0 : 1;
+}

@@ -1,0 +1,162 @@
+#include "decomposition_checks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace sorvenat::reliability {
+namespace {
+
+constexpr double kEps = 0x1p-53;
+
+bool all_finite(const std::vector<double>& values) {
+  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+bool interlaces(const std::vector<double>& d, const std::vector<double>& lambda) {
+  const std::size_t n = d.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(d[i] <= lambda[i])) return false;
+    if (i + 1 < n && !(lambda[i] <= d[i + 1])) return false;
+  }
+  return true;
+}
+
+// Q with every column scaled to unit length, in long double.
+std::vector<long double> unit_columns(const std::vector<double>& q, std::size_t n) {
+  std::vector<long double> qn(q.begin(), q.end());
+  for (std::size_t j = 0; j < n; ++j) {
+    long double* column = &qn[j * n];
+    long double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) sum += column[i] * column[i];
+    const long double scale = 1.0L / std::sqrt(sum);
+    for (std::size_t i = 0; i < n; ++i) column[i] *= scale;
+  }
+  return qn;
+}
+
+// Dot products of column x with the four columns y[0..3], in one pass: each
+// element of x is loaded once for four products.
+void dot4(const long double* x, const long double* const* y, std::size_t n, long double* out) {
+  long double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const long double xk = x[k];
+    s0 += xk * y[0][k];
+    s1 += xk * y[1][k];
+    s2 += xk * y[2][k];
+    s3 += xk * y[3][k];
+  }
+  out[0] = s0;
+  out[1] = s1;
+  out[2] = s2;
+  out[3] = s3;
+}
+
+// ||Qn'Qn - I||_1: the largest column sum of |qn_i . qn_j - delta_ij|. The
+// O(n^3) products run in long double, so that their own rounding stays far
+// below the eps-sized entries measured. Only i <= j is formed (the matrix is
+// symmetric); the columns are shared out over a few threads, each writing
+// its own entries.
+double orthogonality_loss(const std::vector<long double>& qn, std::size_t n) {
+  std::vector<double> loss(n * n, 0.0);  // |E_ij| at (i, j) for i <= j
+  auto column = [&](std::size_t j) {
+    const long double* y[4];
+    long double out[4];
+    for (std::size_t i = 0; i <= j; i += 4) {
+      for (std::size_t m = 0; m < 4; ++m) y[m] = &qn[std::min(i + m, j) * n];
+      dot4(&qn[j * n], y, n, out);
+      for (std::size_t m = 0; m < 4 && i + m <= j; ++m) {
+        loss[j * n + i + m] = static_cast<double>(std::abs(out[m] - (i + m == j ? 1.0L : 0.0L)));
+      }
+    }
+  };
+  const unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    // Longest columns first, so that the threads finish together.
+    for (std::size_t m = next++; m < n; m = next++) column(n - 1 - m);
+  };
+  std::vector<std::thread> pool;
+  for (unsigned w = 1; w < workers && w < n; ++w) pool.emplace_back(work);
+  work();
+  for (auto& thread : pool) thread.join();
+
+  double worst = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    double sum = 0;
+    for (std::size_t i = 0; i <= j; ++i) sum += loss[j * n + i];
+    for (std::size_t i = j + 1; i < n; ++i) sum += loss[i * n + j];
+    worst = std::max(worst, sum);
+  }
+  return worst;
+}
+
+// max_j ||A qn_j - lambda_j qn_j||_2, with A qn = d .* qn + rho * z (z' qn)
+// formed in long double; (d_i - lambda_j) is taken first, so that the
+// diagonal part does not cancel against the rank-one part needlessly.
+double largest_residual(const SecularProblem& problem, const std::vector<double>& lambda,
+                        const std::vector<long double>& qn, std::size_t n) {
+  long double worst = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const long double* column = &qn[j * n];
+    long double projection = 0;
+    for (std::size_t i = 0; i < n; ++i) projection += problem.z[i] * column[i];
+    const long double weight = static_cast<long double>(problem.rho) * projection;
+    long double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const long double shift =
+          static_cast<long double>(problem.d[i]) - static_cast<long double>(lambda[j]);
+      const long double r = shift * column[i] + weight * problem.z[i];
+      sum += r * r;
+    }
+    worst = std::max(worst, std::sqrt(sum));
+  }
+  return static_cast<double>(worst);
+}
+
+}  // namespace
+
+Figures measure(const SecularProblem& problem, const SecularReference& reference,
+                const Decomposition& result) {
+  Figures figures;
+  const std::size_t n = problem.d.size();
+  figures.finite = result.lambda.size() == n && all_finite(result.lambda) && all_finite(result.q);
+  if (result.lambda.size() != n) return figures;
+  figures.interlacing = interlaces(problem.d, result.lambda);
+
+  const double scale =
+      std::max(std::abs(problem.d.front()), std::abs(problem.d.back())) + problem.rho;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double error = reference.error_of(static_cast<int>(i), result.lambda[i]) / (kEps * scale);
+    if (n >= 3 && i == n - 1) {
+      figures.largest_error = error;
+    } else if (!(error <= figures.eigenvalue_error)) {
+      figures.eigenvalue_error = error;
+      figures.worst_root = static_cast<int>(i);
+    }
+  }
+
+  if (result.q.size() == n * n && figures.finite) {
+    const std::vector<long double> qn = unit_columns(result.q, n);
+    const double unit = static_cast<double>(n) * kEps;
+    figures.orthogonality = orthogonality_loss(qn, n) / unit;
+    const double norm_a = std::max(std::abs(reference.root(0)), std::abs(reference.root(n - 1)));
+    figures.residual = largest_residual(problem, result.lambda, qn, n) / norm_a / unit;
+  }
+  return figures;
+}
+
+Figures worst_of(const Figures& a, const Figures& b) {
+  Figures w;
+  w.finite = a.finite && b.finite;
+  w.interlacing = a.interlacing && b.interlacing;
+  w.eigenvalue_error = std::max(a.eigenvalue_error, b.eigenvalue_error);
+  w.worst_root = a.eigenvalue_error >= b.eigenvalue_error ? a.worst_root : b.worst_root;
+  w.largest_error = std::max(a.largest_error, b.largest_error);
+  w.orthogonality = std::max(a.orthogonality, b.orthogonality);
+  w.residual = std::max(a.residual, b.residual);
+  return w;
+}
+
+}  // namespace sorvenat::reliability

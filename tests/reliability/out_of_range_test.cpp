@@ -1,0 +1,72 @@
+// Valid data whose scales push the solver's squares and reciprocals out of
+// the double range give NaN or infinite results inside the module; the
+// gateway reports them as sorvenat:outOfRange instead of returning them, and
+// assigns no output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "loader.h"
+
+namespace sorvenat::reliability {
+namespace {
+
+host::Module& module() {
+  static const std::unique_ptr<host::Module> opened = [] {
+    std::string why;
+    return host::Module::open(SORVENAT_MODULE_PATH, why);
+  }();
+  return *opened;
+}
+
+struct RangeCase {
+  const char* name;
+  std::vector<double> d, z;
+  double rho;
+};
+
+class OutOfRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(OutOfRange, RaisedNotReturned) {
+  const RangeCase& c = GetParam();
+  for (int nlhs : {0, 1, 2}) {
+    SCOPED_TRACE(nlhs);
+    const host::CallResult result =
+        module().call(nlhs, {host::ArrayValue::column(c.d), host::ArrayValue::column(c.z),
+                             host::ArrayValue::scalar(c.rho)});
+    for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
+    ASSERT_TRUE(result.raised);
+    EXPECT_EQ(result.identifier, "sorvenat:outOfRange") << result.message;
+    for (const auto& output : result.outputs) EXPECT_FALSE(output.has_value());
+  }
+}
+
+// 1/rho squared overflows in the first estimate of every root (rho 1e-160);
+// (rho * sum z^2)^2 overflows in the order-2 closed form (rho 1e200); a
+// weight whose square underflows to 0 is a zero weight to the solver.
+INSTANTIATE_TEST_SUITE_P(
+    Scales, OutOfRange,
+    ::testing::Values(RangeCase{"tiny_rho", {0, 1, 2, 3}, {0.5, 0.5, 0.5, 0.5}, 1e-160},
+                      RangeCase{"huge_rho_order_two", {0, 1}, {0.6, 0.8}, 1e200},
+                      RangeCase{"weight_square_underflows", {0, 1, 2}, {0.8, 1e-170, 0.6}, 1.0}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+TEST(OutOfRange, ModerateScalesStillAnswered) {
+  // The edges of the families: rho 1e-20 and 1e20, weights of 1e-150.
+  for (double rho : {1e-20, 1e20}) {
+    const host::CallResult result = module().call(
+        2, {host::ArrayValue::column({0, 1, 2, 3}), host::ArrayValue::column({0.5, 0.5, 0.5, 0.5}),
+            host::ArrayValue::scalar(rho)});
+    EXPECT_FALSE(result.raised) << rho << ": " << result.error_text();
+  }
+  const host::CallResult result = module().call(
+      1, {host::ArrayValue::column({0.0, 0.005, 0.01}),
+          host::ArrayValue::column({0.3 / std::sqrt(3.0), 1e-150, 0.3 / std::sqrt(3.0)}),
+          host::ArrayValue::scalar(1.0)});
+  EXPECT_FALSE(result.raised) << result.error_text();
+}
+
+}  // namespace
+}  // namespace sorvenat::reliability

@@ -1,0 +1,56 @@
+// High-precision roots of the secular equation
+//
+//     f(lambda) = 1/rho + sum_j z_j^2 / (d_j - lambda) = 0,
+//
+// the reference against which the double-precision results are measured.
+//
+// Each root is held as an exact double pole d_k plus an offset tau carried in
+// MPFR at `bits` bits, never as one absolute number: a root may lie 1e-300
+// away from a pole of size 1e9, and only the split form keeps every difference
+// d_j - lambda accurate to the working precision.
+#pragma once
+
+#include <mpfr.h>
+
+#include <memory>
+#include <vector>
+
+namespace sorvenat::reliability {
+
+struct SecularProblem {
+  std::vector<double> d;  // strictly ascending
+  std::vector<double> z;  // no zeros, sum z_j^2 <= 1 not required here
+  double rho = 1.0;       // > 0
+};
+
+class SecularReference {
+ public:
+  // Finds all n roots; the roots are independent and shared out over
+  // `threads` workers (0: as many as the machine has, at most 8).
+  SecularReference(const SecularProblem& problem, long bits = 256, unsigned threads = 0);
+  ~SecularReference();
+  SecularReference(const SecularReference&) = delete;
+  SecularReference& operator=(const SecularReference&) = delete;
+
+  int order() const { return static_cast<int>(origin_.size()); }
+
+  // |lambda_hat - lambda_i| for a double estimate of root i (0-based), rounded
+  // to double once at the end.
+  double error_of(int i, double lambda_hat) const;
+
+  // Root i rounded to the nearest double.
+  double root(int i) const;
+
+  // Largest number of bisection/Newton steps any root needed.
+  int worst_steps() const { return worst_steps_; }
+
+ private:
+  long bits_;
+  std::vector<int> origin_;          // index k of the origin pole of root i
+  std::vector<double> origin_pole_;  // d_k
+  std::unique_ptr<mpfr_t[]> tau_;    // root i = d_k + tau_i
+  std::vector<int> steps_;
+  int worst_steps_ = 0;
+};
+
+}  // namespace sorvenat::reliability
