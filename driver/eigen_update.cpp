@@ -1,25 +1,41 @@
 #include "eigen_update.h"
 
 #include <cstddef>
+#include <new>
 
 #include "eigenvector_assembly.h"
+#include "execution_plan.h"
+#include "root_sweep.h"
 #include "secular_root.h"
 
 namespace sorvenat {
 
-void eigen_update(const index_t* want_vectors, const index_t* n, double* lambda, double* work,
-                  const index_t* ldw, const double* rho, const double* d, double* z, double* q,
-                  const index_t* ldq) {
+void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, const index_t* n,
+                       double* lambda, double* work, const index_t* ldw, const double* rho,
+                       const double* d, double* z, double* q, const index_t* ldq) {
   const index_t order = *n;
   const std::ptrdiff_t lw = *ldw;
   const std::ptrdiff_t lq = *ldq;
   const bool vectors = *want_vectors == 1;
+  const LaneKernels* kernels = lane_kernels(plan.simd);
 
-  // One root at a time, ascending. With vectors every root keeps its delta
-  // vector in its own column; without, one vector is reused.
-  for (index_t i = 1; i <= order; ++i) {
-    double* target = vectors ? work + (i - 1) * lw : work;
-    secular_root(n, &i, d, z, target, rho, &lambda[i - 1]);
+  // One root at a time, ascending, unless the plan asks for threads or
+  // lanes. With vectors every root keeps its delta vector in its own column;
+  // without, one vector is reused.
+  bool swept = false;
+  if (order >= 3 && (plan.threads > 1 || kernels != nullptr)) {
+    try {
+      sweep_roots(kernels, plan.threads, order, d, z, rho, lambda, work, lw, vectors, q, lq);
+      swept = true;
+    } catch (const std::bad_alloc&) {
+      // No scratch for the wider sweep: the plain one needs none.
+    }
+  }
+  if (!swept) {
+    for (index_t i = 1; i <= order; ++i) {
+      double* target = vectors ? work + (i - 1) * lw : work;
+      secular_root(n, &i, d, z, target, rho, &lambda[i - 1]);
+    }
   }
   if (!vectors) return;
 
@@ -30,7 +46,15 @@ void eigen_update(const index_t* want_vectors, const index_t* n, double* lambda,
     }
     return;
   }
-  if (order >= 3) assemble_eigenvectors(n, work, ldw, d, z, q, ldq);
+  // The wider sweep has assembled the eigenvectors on its threads already.
+  if (order >= 3 && !swept) assemble_eigenvectors(n, work, ldw, d, z, q, ldq);
+}
+
+void eigen_update(const index_t* want_vectors, const index_t* n, double* lambda, double* work,
+                  const index_t* ldw, const double* rho, const double* d, double* z, double* q,
+                  const index_t* ldq) {
+  const ExecutionPlan plan = plan_from_environment(*n, *want_vectors == 1);
+  eigen_update_with(plan, want_vectors, n, lambda, work, ldw, rho, d, z, q, ldq);
 }
 
 }  // namespace sorvenat

@@ -17,7 +17,7 @@ namespace sorvenat {
 //           weights z-hat of the eigenvector formula
 //   q, ldq  out: eigenvector matrix, written only when want_vectors = 1;
 //           unit columns for n <= 2, not normalised for n >= 3
-// Not reentrant (the root solver keeps static storage).
+// Reentrant: concurrent calls on distinct arrays are safe.
 void eigen_update(const index_t* want_vectors, const index_t* n, double* lambda, double* work,
                   const index_t* ldw, const double* rho, const double* d, double* z, double* q,
                   const index_t* ldq);

@@ -10,27 +10,38 @@
 // when roots are close, which the input z would not give. Every factor is a
 // ratio of two differences that are each accurate (delta_ij is carried by the
 // root solver, d_i - d_j is formed from data), so nothing cancels.
+//
+// Row i of the result depends only on row i of the workspace, d_i, z_i and
+// d: each running product z_i is its own, and it must receive its factors in
+// ascending j. The rows can therefore be split among threads (never the
+// columns, which would split one product), and within a block the loops over
+// i are elementwise and may run several rows per instruction.
 #include "eigenvector_assembly.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "copy_strided.h"
 
 namespace sorvenat {
+namespace {
 
-void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
-                           const double* d, double* z, double* q, const index_t* ldq) {
-  const index_t order = *n;
-  const std::ptrdiff_t lw = *ldw;
-  const std::ptrdiff_t lq = *ldq;
-  const index_t one = 1;
+void scale_products_plain(index_t count, const double* column, const double* d, double dj,
+                          double* z) {
+  for (index_t i = 0; i < count; ++i) z[i] = (column[i] / (d[i] - dj)) * z[i];
+}
 
-  // Save the signs of z in the first column of q; start each product with
-  // its diagonal factor delta_ii.
-  copy_strided(n, z, &one, q, &one);
-  const index_t diagonal_stride = *ldw + 1;
-  copy_strided(n, work, &diagonal_stride, z, &one);
+void divide_plain(index_t count, const double* z, const double* column, double* out) {
+  for (index_t i = 0; i < count; ++i) out[i] = z[i] / column[i];
+}
+
+// Steps 3 to 5 of the assembly for rows [r0, r1).
+void products_and_quotients(const LaneKernels* kernels, index_t order, index_t r0, index_t r1,
+                            const double* work, std::ptrdiff_t lw, const double* d, double* z,
+                            double* q, std::ptrdiff_t lq) {
+  const auto scale_products = kernels ? kernels->scale_products : &scale_products_plain;
+  const auto divide = kernels ? kernels->divide : &divide_plain;
 
   // Column j contributes delta_ij / (d_i - d_j) to every product but its own.
   // Columns are visited in ascending j, so each z_i receives its factors in
@@ -38,22 +49,52 @@ void assemble_eigenvectors(const index_t* n, const double* work, const index_t* 
   for (index_t j = 0; j < order; ++j) {
     const double* column = work + j * lw;
     const double dj = d[j];
-    for (index_t i = 0; i < j; ++i) z[i] = (column[i] / (d[i] - dj)) * z[i];
-    for (index_t i = j + 1; i < order; ++i) z[i] = (column[i] / (d[i] - dj)) * z[i];
+    const index_t below_end = std::min(j, r1);
+    if (r0 < below_end) scale_products(below_end - r0, column + r0, d + r0, dj, z + r0);
+    const index_t above_begin = std::max(j + 1, r0);
+    if (above_begin < r1) {
+      scale_products(r1 - above_begin, column + above_begin, d + above_begin, dj, z + above_begin);
+    }
   }
 
   // z-hat_i = sqrt(rho) |z~_i| with the sign of the input z_i. The product is
   // negative for interlacing roots; a positive one gives NaN, unguarded.
-  for (index_t i = 0; i < order; ++i) {
+  for (index_t i = r0; i < r1; ++i) {
     const double root = std::fabs(std::sqrt(-z[i]));
     z[i] = (q[i] < 0.0) ? -root : root;
   }
 
+  // The first column of q, which held the signs of these rows, is
+  // overwritten only now.
   for (index_t j = 0; j < order; ++j) {
-    const double* column = work + j * lw;
-    double* out = q + j * lq;
-    for (index_t i = 0; i < order; ++i) out[i] = z[i] / column[i];
+    divide(r1 - r0, z + r0, work + j * lw + r0, q + j * lq + r0);
   }
+}
+
+}  // namespace
+
+void assemble_row_block(const LaneKernels* kernels, index_t n, index_t r0, index_t r1,
+                        const double* work, std::ptrdiff_t ldw, const double* d, double* z,
+                        double* q, std::ptrdiff_t ldq) {
+  // Steps 1 and 2 for these rows: save the signs, start the products with
+  // the diagonal factors delta_ii.
+  const index_t count = r1 - r0;
+  const index_t one = 1;
+  const index_t diagonal_stride = static_cast<index_t>(ldw) + 1;
+  copy_strided(&count, z + r0, &one, q + r0, &one);
+  copy_strided(&count, work + r0 * (ldw + 1), &diagonal_stride, z + r0, &one);
+  products_and_quotients(kernels, n, r0, r1, work, ldw, d, z, q, ldq);
+}
+
+void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
+                           const double* d, double* z, double* q, const index_t* ldq) {
+  const index_t one = 1;
+  // Save the signs of z in the first column of q; start each product with
+  // its diagonal factor delta_ii.
+  copy_strided(n, z, &one, q, &one);
+  const index_t diagonal_stride = *ldw + 1;
+  copy_strided(n, work, &diagonal_stride, z, &one);
+  products_and_quotients(nullptr, *n, 0, *n, work, *ldw, d, z, q, *ldq);
 }
 
 }  // namespace sorvenat

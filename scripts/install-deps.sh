@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 # Run as root (or with sudo available); does nothing when all are present.
+# With --bench, also what scripts/bench.sh needs (gnuplot for the plot).
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
   wine wine64 wine32:i386 zip
 )
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(gnuplot-nox)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,7 @@
 namespace sorvenat {
 
 // Root i, 1 <= i <= n - 1. Writes delta(1..n) = d_j - lambda_i (held relative
-// to the origin pole, d_i or d_{i+1}) and `lam`. Not reentrant: the weights
-// of the three-pole model live in static storage, and rational_step is used.
+// to the origin pole, d_i or d_{i+1}) and `lam`. Reentrant.
 void interior_root(index_t n, index_t i, const double* d, const double* z, double* delta,
                    double rhoinv, double* lam);
 

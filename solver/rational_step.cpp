@@ -15,16 +15,6 @@
 namespace sorvenat {
 namespace {
 
-// One-time constants and scratch, shared by every call.
-logical_t first_call = kTrue;
-double tolerance;         // 2^-53
-double small_scale;       // s = 2^-340: closeness threshold and scale-back
-double inv_small_scale;   // 1/s = 2^340
-double small_scale2;      // s^2 = 2^-680
-double inv_small_scale2;  // 1/s^2 = 2^680
-double scaled_poles[3];
-double scaled_weights[3];
-
 // x raised to the integer power k, by repeated squaring. For x = 2 every
 // intermediate is a power of two, so the result is exact.
 double integer_power(double x, int k) {
@@ -40,18 +30,35 @@ double integer_power(double x, int k) {
   return invert ? 1.0 / result : result;
 }
 
-void initialise_constants() {
-  tolerance = kEpsilon;
+// The tolerance and the power-of-two scale factors. Computed once, by the
+// first call, and read-only afterwards; the initialisation of a
+// function-local static is thread-safe, so concurrent calls share them.
+struct ScaleConstants {
+  double tolerance;         // 2^-53
+  double small_scale;       // s = 2^-340: closeness threshold and scale-back
+  double inv_small_scale;   // 1/s = 2^340
+  double small_scale2;      // s^2 = 2^-680
+  double inv_small_scale2;  // 1/s^2 = 2^680
+};
+
+ScaleConstants compute_constants() {
+  ScaleConstants sc;
+  sc.tolerance = kEpsilon;
   // -708.39... is ln(2^-1022), the log of the smallest normal double; a
   // third of its exponent, truncated toward zero, is -340. Working a third of
   // the way down to underflow leaves room for the squares and cubes of the
   // scaled terms.
   const int k = static_cast<int>((-708.3964185322641 / std::log(2.0)) / 3.0);
-  small_scale = integer_power(2.0, k);
-  inv_small_scale = 1.0 / small_scale;
-  small_scale2 = small_scale * small_scale;
-  inv_small_scale2 = inv_small_scale * inv_small_scale;
-  first_call = kFalse;
+  sc.small_scale = integer_power(2.0, k);
+  sc.inv_small_scale = 1.0 / sc.small_scale;
+  sc.small_scale2 = sc.small_scale * sc.small_scale;
+  sc.inv_small_scale2 = sc.inv_small_scale * sc.inv_small_scale;
+  return sc;
+}
+
+const ScaleConstants& scale_constants() {
+  static const ScaleConstants constants = compute_constants();
+  return constants;
 }
 
 double largest_magnitude(double a, double b, double c) {
@@ -135,7 +142,10 @@ void rational_step(const index_t* iter, const logical_t* origin_left, const doub
 
   const double x0 = (*iter == 2) ? initial_guess(left, *c, poles, weights, f0) : 0.0;
 
-  if (is_true(first_call)) initialise_constants();
+  const ScaleConstants& sc = scale_constants();
+  const double small_scale = sc.small_scale;
+  const double small_scale2 = sc.small_scale2;
+  const double tolerance = sc.tolerance;
 
   // Indices of the bracketing pair (lower, upper).
   const int lo = left ? 1 : 0;
@@ -149,15 +159,18 @@ void rational_step(const index_t* iter, const logical_t* origin_left, const doub
   double scale_back = 1.0;
   bool scaled = false;
   if (dist <= small_scale2) {
-    factor = inv_small_scale2;
+    factor = sc.inv_small_scale2;
     scale_back = small_scale2;
     scaled = true;
   } else if (dist <= small_scale) {
-    factor = inv_small_scale;
+    factor = sc.inv_small_scale;
     scale_back = small_scale;
     scaled = true;
   }
 
+  // The poles and weights as the iteration uses them: scaled or plain copies.
+  double scaled_poles[3];
+  double scaled_weights[3];
   double x = x0;
   if (scaled) {
     for (int k = 0; k < 3; ++k) {

@@ -17,7 +17,7 @@ namespace sorvenat {
 //           updated in place by the iteration, never recomputed from d.
 // Preconditions (not checked): 1 <= i <= n, d strictly ascending, rho > 0,
 // every z_j != 0, and for n >= 3 the largest root within rho of d_n.
-// Not reentrant for n >= 3 (see rational_step.h).
+// Reentrant: concurrent calls are safe.
 void secular_root(const index_t* n, const index_t* i, const double* d, const double* z,
                   double* delta, const double* rho, double* lam);
 

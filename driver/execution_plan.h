@@ -1,0 +1,54 @@
+// How one call of eigen_update runs: how many threads share the roots and
+// the eigenvector rows, and which instruction set the lane kernels use.
+// Every plan gives the same bits; only the time differs.
+#pragma once
+
+#include "lane_kernels.h"
+#include "types.h"
+
+namespace sorvenat {
+
+struct ExecutionPlan {
+  int threads;     // 1: everything on the calling thread
+  SimdLevel simd;  // kScalar: one root at a time, the plain loops
+};
+
+// What the environment asks for: a thread count (0: none) and an
+// instruction set (-1: none).
+struct PlanRequest {
+  int threads;
+  int simd;
+};
+
+// The request from the texts of the two variables (null: unset).
+PlanRequest parse_plan_request(const char* threads, const char* simd);
+
+// The plan for order n under a request.
+ExecutionPlan plan_for(index_t n, const PlanRequest& request);
+
+// The plan for order n from the environment (read at the first call of the
+// process) and the machine:
+//   SORVENAT_NUM_THREADS  a positive count of threads (1 = the serial path);
+//                         unset or not a positive number: one thread per
+//                         kPairsPerThread of n^2, at most all hardware threads
+//   SORVENAT_SIMD         0 (or "scalar"), "sse2", "avx2", "avx512": that
+//                         instruction set, or the widest supported one below
+//                         it; unset or anything else: the widest supported
+ExecutionPlan plan_from_environment(index_t n, bool vectors);
+
+// The default plan gives each thread at least this many (root, pole) pairs,
+// n^2 in all: starting a thread costs tens of microseconds, which a thread
+// must win back (about 0.3 ms of work with the lanes). So orders below about
+// 500 run on one thread, and all threads are used from about n = 1400 on
+// 15 hardware threads.
+inline constexpr double kPairsPerThread = 125000.0;
+
+// Smallest order at which the default plan uses the lane kernels.
+inline constexpr index_t kMinOrderForLanes = 5;
+
+// eigen_update with an explicit plan (same arguments, same results).
+void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, const index_t* n,
+                       double* lambda, double* work, const index_t* ldw, const double* rho,
+                       const double* d, double* z, double* q, const index_t* ldq);
+
+}  // namespace sorvenat

@@ -1,0 +1,126 @@
+// The roots are independent of each other: each reads d, z and rho and
+// writes only its own lambda and delta vector. So they can be computed in any
+// order and on any thread with the same bits. The interior roots are handed
+// out in small groups to whichever thread is free. Without eigenvectors the
+// largest root is computed last, on the calling thread, so that the work
+// vector ends holding its delta vector, as after the one-thread sweep. With
+// eigenvectors it is one more item of the sweep, and once every root is done
+// the same threads take blocks of rows of the assembly: starting a thread is
+// slow enough to be worth doing once per call.
+#include "root_sweep.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "eigenvector_assembly.h"
+#include "lane_sweep.h"
+#include "parallel_for.h"
+#include "secular_root.h"
+
+namespace sorvenat {
+namespace {
+
+// Interior roots per group when roots go one at a time.
+constexpr index_t kScalarGroup = 4;
+
+// Fewest rows in one block of the assembly.
+constexpr index_t kMinBlockRows = 64;
+
+// Lane scratch small enough for the stack, so that small orders allocate
+// nothing.
+constexpr std::size_t kStackScratch = 2048;
+
+}  // namespace
+
+void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
+                 const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
+                 double* q, std::ptrdiff_t ldq) {
+  const index_t interior = n - 1;
+  const index_t group = kernels ? kernels->width : kScalarGroup;
+  const index_t groups = (interior + group - 1) / group;
+  // With vectors the largest root is item `groups`.
+  const index_t items = vectors ? groups + 1 : groups;
+  const int workers = static_cast<int>(std::min<index_t>(std::max(threads, 1), items));
+
+  // Row blocks of the assembly: a few per worker for balance, a multiple of
+  // eight rows so that threads share few cache lines.
+  const index_t per_block = (n + 4 * workers - 1) / (4 * workers);
+  const index_t block = std::max<index_t>(kMinBlockRows, (per_block + 7) / 8 * 8);
+  const index_t blocks = (n + block - 1) / block;
+
+  // Scratch per worker: interleaved lanes, or one delta vector for the
+  // workers that have no column of their own (worker 0 then uses `work`).
+  const std::size_t per_worker =
+      kernels ? static_cast<std::size_t>(kernels->width) * static_cast<std::size_t>(n)
+              : (vectors ? 0 : static_cast<std::size_t>(n));
+  const std::size_t scratch_size = kernels ? per_worker * static_cast<std::size_t>(workers)
+                                           : per_worker * static_cast<std::size_t>(workers - 1);
+  // Each worker clears its own part when it starts, so that the first
+  // touch of the pages is shared out too.
+  double stack_scratch[kStackScratch];
+  std::unique_ptr<double[]> heap_scratch;
+  double* scratch = stack_scratch;
+  if (scratch_size > kStackScratch) {
+    heap_scratch.reset(new double[scratch_size]);
+    scratch = heap_scratch.get();
+  }
+
+  const double rhoinv = 1.0 / *rho;
+  std::atomic<index_t> next_item{0};
+  std::atomic<index_t> items_done{0};
+  std::atomic<index_t> next_block{0};
+  const auto worker = [&](int t) {
+    double* own = nullptr;
+    if (kernels) {
+      own = scratch + per_worker * static_cast<std::size_t>(t);
+      // Lanes of a ragged group are read (and kept) but never set.
+      std::fill(own, own + per_worker, 0.0);
+    } else if (!vectors) {
+      own = (t == 0) ? work : scratch + per_worker * static_cast<std::size_t>(t - 1);
+    }
+    for (;;) {
+      const index_t g = next_item.fetch_add(1, std::memory_order_relaxed);
+      if (g >= items) break;
+      if (g == groups) {
+        secular_root(&n, &n, d, z, work + (n - 1) * ldw, rho, &lambda[n - 1]);
+        items_done.fetch_add(1, std::memory_order_release);
+        continue;
+      }
+      const index_t first = g * group;
+      const index_t count = std::min(group, interior - first);
+      if (kernels) {
+        const LaneKernels& fit =
+            count < kernels->width ? *fitting_kernels(*kernels, count) : *kernels;
+        interior_roots_side_by_side(fit, n, first, count, d, z, rhoinv, own, lambda,
+                                    vectors ? work : nullptr, ldw);
+      } else {
+        for (index_t i = first + 1; i <= first + count; ++i) {
+          double* target = vectors ? work + (i - 1) * ldw : own;
+          secular_root(&n, &i, d, z, target, rho, &lambda[i - 1]);
+        }
+      }
+      items_done.fetch_add(1, std::memory_order_release);
+    }
+    if (!vectors) return;
+
+    // The assembly reads every root's column and overwrites z, which the
+    // roots read: wait until the last item is done. The wait is on the work,
+    // not on the other threads, so a thread that never started cannot stall
+    // it (its share has been taken by the others).
+    while (items_done.load(std::memory_order_acquire) < items) std::this_thread::yield();
+    for (;;) {
+      const index_t b = next_block.fetch_add(1, std::memory_order_relaxed);
+      if (b >= blocks) break;
+      const index_t r0 = b * block;
+      const index_t r1 = std::min(n, r0 + block);
+      assemble_row_block(kernels, n, r0, r1, work, ldw, d, z, q, ldq);
+    }
+  };
+  parallel_for(workers, worker);
+
+  if (!vectors) secular_root(&n, &n, d, z, work, rho, &lambda[n - 1]);
+}
+
+}  // namespace sorvenat

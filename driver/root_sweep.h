@@ -1,0 +1,23 @@
+// The sweep over the roots, shared by threads and, with lane kernels, run
+// several roots per thread side by side; with eigenvectors the same threads
+// then assemble them.
+#pragma once
+
+#include <cstddef>
+
+#include "lane_kernels.h"
+#include "types.h"
+
+namespace sorvenat {
+
+// Roots 1..n of order n >= 3 into lambda; with `vectors`, root i's delta
+// vector into column i of work (leading dimension ldw), otherwise work
+// receives the delta vector of root n, as the one-thread sweep leaves it.
+// kernels null: one root at a time. With `vectors`, the eigenvector assembly
+// follows on the same threads (z becomes z-hat, q the eigenvectors). Throws
+// std::bad_alloc before anything is written when the scratch cannot be had.
+void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
+                 const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
+                 double* q, std::ptrdiff_t ldq);
+
+}  // namespace sorvenat

@@ -1,0 +1,73 @@
+// The O(n) passes of the interior-root iteration for several roots at once,
+// one root per SIMD lane, and the elementwise loops of the eigenvector
+// assembly. Every lane runs exactly the operations, in exactly the order, of
+// the one-root loops; lanes outside a root's own range of j are held by a
+// blend, never by adding a zero (which would turn -0 into +0).
+//
+// The delta vectors of the roots in flight are interleaved: element j of
+// lane l is lanes[j * width + l].
+#pragma once
+
+#include "types.h"
+
+namespace sorvenat {
+
+enum class SimdLevel { kScalar = 0, kSse2 = 1, kAvx2 = 2, kAvx512 = 3 };
+
+// The most lanes any instruction set uses (AVX-512: eight doubles).
+inline constexpr int kMaxLanes = 8;
+
+// Per-lane results of one evaluation pass.
+struct LaneSums {
+  double psi[kMaxLanes];
+  double dpsi[kMaxLanes];
+  double phi[kMaxLanes];
+  double dphi[kMaxLanes];
+  double bound_sum[kMaxLanes];
+};
+
+struct LaneKernels {
+  SimdLevel level;
+  int width;
+
+  // Midpoint sums of the lanes in `active` (bit l = lane l): with
+  // delta_j = (d_j - d[ii_l]) - h_l, lower_l = sum_{j < ii_l} z_j^2/delta_j
+  // ascending and upper_l = sum_{j > ii_l + 1} z_j^2/delta_j descending.
+  void (*midpoint_sums)(index_t n, const double* d, const double* z, const index_t* ii,
+                        const double* h, unsigned active, double* lower, double* upper);
+
+  // Updates the delta vectors of the active lanes in place and evaluates
+  // the sums around each lane's origin k_l. fresh: delta_j = (d_j - origin_l)
+  // - shift_l; otherwise delta_j = delta_j - shift_l. Inactive lanes keep
+  // their deltas.
+  void (*evaluate)(index_t n, const double* d, const double* z, double* lanes, const index_t* k,
+                   const double* origin, const double* shift, unsigned active, bool fresh,
+                   LaneSums* sums);
+
+  // Assembly: z_i = (column_i / (d_i - dj)) * z_i for i < count.
+  void (*scale_products)(index_t count, const double* column, const double* d, double dj,
+                         double* z);
+  // Assembly: out_i = z_i / column_i for i < count.
+  void (*divide)(index_t count, const double* z, const double* column, double* out);
+};
+
+// Kernels of one instruction set; null when it is not compiled in.
+const LaneKernels* sse2_kernels();
+const LaneKernels* avx2_kernels();
+const LaneKernels* avx512_kernels();
+
+// The widest instruction set this processor (and its operating system)
+// supports, never above `limit`; kScalar when none is usable.
+SimdLevel best_simd_level(SimdLevel limit);
+
+// best_simd_level(kAvx512), found once.
+SimdLevel widest_simd_level();
+
+// Kernels for a level, or null for kScalar.
+const LaneKernels* lane_kernels(SimdLevel level);
+
+// The narrowest kernels, up to those of `widest`, with at least `count`
+// lanes: a ragged last group of roots is not spread over mostly idle lanes.
+const LaneKernels* fitting_kernels(const LaneKernels& widest, int count);
+
+}  // namespace sorvenat

@@ -1,0 +1,50 @@
+// Lane kernels for AVX2: four roots per register. This file is compiled with
+// -mavx2 and is only entered after the processor has been found to have it.
+#include "lane_kernels.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+#include "lane_kernels_impl.h"
+
+namespace sorvenat {
+namespace {
+
+struct Avx2 {
+  using reg = __m256d;
+  using mask = __m256d;
+  static constexpr int width = 4;
+  static constexpr bool kMaskIsBits = false;
+  static reg load(const double* p) { return _mm256_loadu_pd(p); }
+  static void store(double* p, reg v) { _mm256_storeu_pd(p, v); }
+  static reg set1(double x) { return _mm256_set1_pd(x); }
+  static reg zero() { return _mm256_setzero_pd(); }
+  static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
+  static reg sub(reg a, reg b) { return _mm256_sub_pd(a, b); }
+  static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
+  static reg div(reg a, reg b) { return _mm256_div_pd(a, b); }
+  static reg abs(reg a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  static mask less(reg a, reg b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  // m ? a : b, bit for bit.
+  static reg select(mask m, reg a, reg b) { return _mm256_blendv_pd(b, a, m); }
+};
+
+constexpr LaneKernels kKernels = make_kernels<Avx2>(SimdLevel::kAvx2);
+
+}  // namespace
+
+const LaneKernels* avx2_kernels() {
+  return &kKernels;
+}
+
+}  // namespace sorvenat
+
+#else
+
+namespace sorvenat {
+const LaneKernels* avx2_kernels() {
+  return nullptr;
+}
+}  // namespace sorvenat
+
+#endif
