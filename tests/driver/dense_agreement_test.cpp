@@ -29,6 +29,10 @@ struct DenseCase {
 
 class DenseAgreement : public ::testing::TestWithParam<DenseCase> {};
 
+void PrintTo(const DenseCase& c, std::ostream* os) {
+  *os << "n = " << c.n << ", rho = " << c.rho;
+}
+
 TEST_P(DenseAgreement, EigenvaluesVectorsAndResiduals) {
   const DenseCase c = GetParam();
   const Problem p = testing::random_problem(c.n, c.poles, c.weights, c.rho, 1000 + c.n);

@@ -29,6 +29,10 @@ struct RangeCase {
 
 class OutOfRange : public ::testing::TestWithParam<RangeCase> {};
 
+void PrintTo(const RangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 TEST_P(OutOfRange, RaisedNotReturned) {
   const RangeCase& c = GetParam();
   for (int nlhs : {0, 1, 2}) {

@@ -36,6 +36,11 @@ struct RootCase {
 
 class RootAgainstReference : public ::testing::TestWithParam<RootCase> {};
 
+// Test names show the case's description, not its bytes.
+void PrintTo(const RootCase& c, std::ostream* os) {
+  *os << c.what << ", root " << c.i;
+}
+
 // Every path through the two iterations: both halves of (0, rho] for the
 // largest root, both origins, the two-pole and three-pole models, and the
 // k = 1 and k = n exclusions of the three-pole model.
