@@ -55,18 +55,7 @@ Problem random_problem(int n, PoleLayout poles, WeightLayout weights, double rho
 }
 
 Decomposition solve(const Problem& p, bool vectors) {
-  const index_t n = static_cast<index_t>(p.d.size());
-  const index_t want = vectors ? 1 : 0;
-  const index_t ld = vectors ? n : 1;
-  const std::size_t size = p.d.size();
-  Decomposition out;
-  out.lambda.assign(size, 0.0);
-  out.q.assign(vectors ? size * size : 1, 0.0);
-  out.z_after = p.z;
-  std::vector<double> work(vectors ? size * size : size);
-  eigen_update(&want, &n, out.lambda.data(), work.data(), &ld, &p.rho, p.d.data(),
-               out.z_after.data(), out.q.data(), &ld);
-  return out;
+  return solve_using(p, vectors, [](auto... args) { eigen_update(args...); });
 }
 
 }  // namespace sorvenat::testing

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "types.h"
+
 namespace sorvenat::testing {
 
 struct Problem {
@@ -27,12 +29,32 @@ enum class WeightLayout {
 Problem random_problem(int n, PoleLayout poles, WeightLayout weights, double rho,
                        std::uint64_t seed);
 
-// Calls eigen_update and returns lambda and (when wanted) q, n-by-n.
+// Calls eigen_update and returns lambda, q (n-by-n with vectors; without
+// them, the work vector, which then holds the last root's delta vector) and
+// z as the call left it.
 struct Decomposition {
   std::vector<double> lambda;
   std::vector<double> q;
   std::vector<double> z_after;
 };
 Decomposition solve(const Problem& p, bool vectors);
+
+// The same through any routine with eigen_update's arguments.
+template <class Update>
+Decomposition solve_using(const Problem& p, bool vectors, const Update& update) {
+  const index_t n = static_cast<index_t>(p.d.size());
+  const index_t want = vectors ? 1 : 0;
+  const index_t ld = vectors ? n : 1;
+  const std::size_t size = p.d.size();
+  Decomposition out;
+  out.lambda.assign(size, 0.0);
+  out.q.assign(vectors ? size * size : 1, 0.0);
+  out.z_after = p.z;
+  std::vector<double> work(vectors ? size * size : size, -1.0);
+  update(&want, &n, out.lambda.data(), work.data(), &ld, &p.rho, p.d.data(), out.z_after.data(),
+         out.q.data(), &ld);
+  if (!vectors) out.q = work;
+  return out;
+}
 
 }  // namespace sorvenat::testing
