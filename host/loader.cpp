@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 
 #include "dynamic_library.h"
 #include "host_arrays.h"
@@ -296,6 +300,20 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
 
 std::string default_module_path() {
   return executable_directory() + "/" + module_file_name("sorvenat");
+}
+
+Module& module_kept_open(const std::string& path) {
+  static std::map<std::string, std::unique_ptr<Module>> opened;
+  std::unique_ptr<Module>& module = opened[path];
+  if (!module) {
+    std::string why;
+    module = Module::open(path, why);
+    if (!module) {
+      std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), why.c_str());
+      std::abort();
+    }
+  }
+  return *module;
 }
 
 }  // namespace sorvenat::host

@@ -86,4 +86,9 @@ class Module {
 // The module file built beside the running executable.
 std::string default_module_path();
 
+// The module at `path`, opened at the first request and kept open for the
+// rest of the process (as a host keeps a loaded module). A module that
+// cannot be opened ends the process with the reason on standard error.
+Module& module_kept_open(const std::string& path);
+
 }  // namespace sorvenat::host

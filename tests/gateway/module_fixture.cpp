@@ -9,14 +9,7 @@
 namespace sorvenat::test {
 
 host::Module& module() {
-  static const std::unique_ptr<host::Module> opened = [] {
-    std::string why;
-    auto m = host::Module::open(SORVENAT_MODULE_PATH, why);
-    if (!m) std::fprintf(stderr, "cannot open %s: %s\n", SORVENAT_MODULE_PATH, why.c_str());
-    return m;
-  }();
-  if (!opened) std::abort();
-  return *opened;
+  return host::module_kept_open(SORVENAT_MODULE_PATH);
 }
 
 CallResult call_module(int nlhs, const std::vector<ArrayValue>& inputs,

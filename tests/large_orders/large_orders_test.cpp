@@ -28,11 +28,7 @@ namespace {
 constexpr double kEps = 0x1p-53;
 
 host::Module& module() {
-  static const std::unique_ptr<host::Module> opened = [] {
-    std::string why;
-    return host::Module::open(SORVENAT_MODULE_PATH, why);
-  }();
-  return *opened;
+  return host::module_kept_open(SORVENAT_MODULE_PATH);
 }
 
 struct Problem {

@@ -14,11 +14,7 @@ namespace sorvenat::reliability {
 namespace {
 
 host::Module& module() {
-  static const std::unique_ptr<host::Module> opened = [] {
-    std::string why;
-    return host::Module::open(SORVENAT_MODULE_PATH, why);
-  }();
-  return *opened;
+  return host::module_kept_open(SORVENAT_MODULE_PATH);
 }
 
 struct RangeCase {
