@@ -34,7 +34,7 @@ void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, c
   if (!swept) {
     for (index_t i = 1; i <= order; ++i) {
       double* target = vectors ? work + (i - 1) * lw : work;
-      secular_root(n, &i, d, z, target, rho, &lambda[i - 1]);
+      settled_root(order, i, d, z, target, *rho, &lambda[i - 1]);
     }
   }
   if (!vectors) return;

@@ -84,7 +84,7 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       const index_t g = next_item.fetch_add(1, std::memory_order_relaxed);
       if (g >= items) break;
       if (g == groups) {
-        secular_root(&n, &n, d, z, work + (n - 1) * ldw, rho, &lambda[n - 1]);
+        settled_root(n, n, d, z, work + (n - 1) * ldw, *rho, &lambda[n - 1]);
         items_done.fetch_add(1, std::memory_order_release);
         continue;
       }
@@ -98,7 +98,7 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       } else {
         for (index_t i = first + 1; i <= first + count; ++i) {
           double* target = vectors ? work + (i - 1) * ldw : own;
-          secular_root(&n, &i, d, z, target, rho, &lambda[i - 1]);
+          settled_root(n, i, d, z, target, *rho, &lambda[i - 1]);
         }
       }
       items_done.fetch_add(1, std::memory_order_release);
@@ -120,7 +120,7 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   };
   parallel_for(workers, worker);
 
-  if (!vectors) secular_root(&n, &n, d, z, work, rho, &lambda[n - 1]);
+  if (!vectors) settled_root(n, n, d, z, work, *rho, &lambda[n - 1]);
 }
 
 }  // namespace sorvenat

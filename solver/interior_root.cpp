@@ -63,8 +63,8 @@ NearDistances near_distances(index_t n, const InteriorState& s, const double* de
 
 }  // namespace
 
-void interior_root(index_t n, index_t i, const double* d, const double* z, double* delta,
-                   double rhoinv, double* lam) {
+InteriorRootEnd interior_root(index_t n, index_t i, const double* d, const double* z, double* delta,
+                              double rhoinv, double* lam) {
   InteriorState s = start(n, i - 1, d, z, delta, rhoinv);
   const index_t k = s.k;
   for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - d[k]) - s.tau0;
@@ -77,6 +77,26 @@ void interior_root(index_t n, index_t i, const double* d, const double* z, doubl
     record_evaluation(s, evaluate(n, k, z, delta, rhoinv, s.tau));
   }
   *lam = s.tau + d[k];
+  return {k, {s.tau, s.tau_low, s.tau_high}, s.e.converged};
+}
+
+bool finish_interior_root(index_t n, const double* d, const double* z, double* delta, double rhoinv,
+                          const InteriorRootEnd& end, double* lam) {
+  if (end.converged) return true;
+  const index_t k = end.k;
+  const double dk = d[k];
+  const auto evaluate_at = [&](double tau) {
+    for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dk) - tau;
+    const InteriorEvaluation e = evaluate(n, k, z, delta, rhoinv, tau);
+    return SearchEvaluation{e.w, e.dw, e.converged};
+  };
+  Bracket bracket = end.bracket;
+  if (!search_in_bracket(bracket, evaluate_at)) {
+    *lam = std::numeric_limits<double>::quiet_NaN();
+    return false;
+  }
+  *lam = bracket.tau + dk;
+  return true;
 }
 
 }  // namespace sorvenat

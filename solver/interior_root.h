@@ -1,13 +1,30 @@
 // An interior root of the secular equation, d_i < lambda_i < d_{i+1}, n >= 3.
 #pragma once
 
+#include "bracket_search.h"
 #include "types.h"
 
 namespace sorvenat {
 
+// Where the iteration stopped: the origin pole k (0-based), the last
+// estimate tau (lambda_i = d_k + tau) with its bracket, and whether the
+// stopping test held there.
+struct InteriorRootEnd {
+  index_t k;
+  Bracket bracket;
+  bool converged;
+};
+
 // Root i, 1 <= i <= n - 1. Writes delta(1..n) = d_j - lambda_i (held relative
-// to the origin pole, d_i or d_{i+1}) and `lam`. Reentrant.
-void interior_root(index_t n, index_t i, const double* d, const double* z, double* delta,
-                   double rhoinv, double* lam);
+// to the origin pole, d_i or d_{i+1}) and `lam`, the last estimate whether or
+// not the test held. Reentrant.
+InteriorRootEnd interior_root(index_t n, index_t i, const double* d, const double* z, double* delta,
+                              double rhoinv, double* lam);
+
+// After the iteration: when its test did not hold, continues inside its
+// bracket until it does, and rewrites delta (now (d_j - d_k) - tau, formed
+// from d) and `lam`. Returns false, with lam = NaN, only when f is NaN.
+bool finish_interior_root(index_t n, const double* d, const double* z, double* delta, double rhoinv,
+                          const InteriorRootEnd& end, double* lam);
 
 }  // namespace sorvenat

@@ -6,6 +6,9 @@
 // until the last root of the group stops.
 #include "lane_sweep.h"
 
+#include <algorithm>
+
+#include "interior_root.h"
 #include "interior_steps.h"
 
 namespace sorvenat {
@@ -95,12 +98,27 @@ void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t 
     lambda[ii[l]] = s.tau + d[s.k];
     if (work != nullptr) columns[l] = work + static_cast<std::ptrdiff_t>(ii[l]) * ldw;
   }
-  if (work == nullptr) return;
-  // One pass over the interleaved deltas, writing every lane's column.
-  for (index_t j = 0; j < n; ++j) {
-    const double* row = lanes + static_cast<std::ptrdiff_t>(j) * width;
-    for (int l = 0; l < count; ++l) columns[l][j] = row[l];
+  if (work != nullptr) {
+    // One pass over the interleaved deltas, writing every lane's column.
+    for (index_t j = 0; j < n; ++j) {
+      const double* row = lanes + static_cast<std::ptrdiff_t>(j) * width;
+      for (int l = 0; l < count; ++l) columns[l][j] = row[l];
+    }
   }
+
+  // A root whose iteration ran out of evaluations is finished on its own,
+  // in its column, or without one in the lane scratch, which is no longer
+  // needed (and is cleared again for the next group's masked lanes).
+  bool scratch_used = false;
+  for (int l = 0; l < count; ++l) {
+    const InteriorState& s = state[l];
+    if (s.e.converged) continue;
+    const InteriorRootEnd end{s.k, {s.tau, s.tau_low, s.tau_high}, false};
+    double* delta = work != nullptr ? columns[l] : lanes;
+    scratch_used = scratch_used || work == nullptr;
+    finish_interior_root(n, d, z, delta, rhoinv, end, &lambda[ii[l]]);
+  }
+  if (scratch_used) std::fill(lanes, lanes + n, 0.0);
 }
 
 }  // namespace sorvenat

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+#include "bracket_search.h"
 #include "constants.h"
 
 namespace sorvenat {
@@ -93,8 +94,8 @@ LargestRootStart first_estimate(index_t n, const double* d, const double* z, dou
 
 }  // namespace
 
-void largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
-                  double rhoinv, double* lam) {
+LargestRootEnd largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
+                            double rhoinv, double* lam) {
   const LargestRootStart start = first_estimate(n, d, z, delta, rho, rhoinv);
   double tau_low = start.tau_low;
   double tau_high = start.tau_high;
@@ -150,6 +151,47 @@ void largest_root(index_t n, const double* d, const double* z, double* delta, do
     e = evaluate(n, z, delta, rhoinv, tau);
   }
   *lam = tau + dn;
+  return {{tau, tau_low, tau_high}, e.converged};
+}
+
+bool finish_largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
+                         double rhoinv, const LargestRootEnd& end, double* lam) {
+  if (end.converged) return true;
+  const double dn = d[n - 1];
+  const auto evaluate_at = [&](double tau) {
+    for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dn) - tau;
+    const LargestRootEvaluation e = evaluate(n, z, delta, rhoinv, tau);
+    return SearchEvaluation{e.w, e.dpsi + e.dphi, e.converged};
+  };
+
+  // The iteration's upper end is a bound on the root once an evaluation has
+  // lowered it below rho; rho itself is one only while sum z_j^2 <= 1. The
+  // root never lies beyond rho * sum z_j^2, the trace of the rank-one term;
+  // the doubling guards against the rounding of that sum.
+  Bracket bracket = end.bracket;
+  if (!(bracket.tau_high < rho)) {
+    double weight = 0.0;
+    for (index_t j = 0; j < n; ++j) weight = weight + z[j] * z[j];
+    const double trace = rho * weight;
+    const double largest = std::numeric_limits<double>::max();
+    bracket.tau_high = trace > rho ? (trace < largest ? trace : largest) : rho;
+    for (;;) {
+      const SearchEvaluation e = evaluate_at(bracket.tau_high);
+      if (e.w >= 0.0) break;
+      if (std::isnan(e.w) || bracket.tau_high > 0.5 * largest) {
+        *lam = std::numeric_limits<double>::quiet_NaN();
+        return false;
+      }
+      bracket.tau_low = bracket.tau_high;
+      bracket.tau_high = bracket.tau_high + bracket.tau_high;
+    }
+  }
+  if (!search_in_bracket(bracket, evaluate_at)) {
+    *lam = std::numeric_limits<double>::quiet_NaN();
+    return false;
+  }
+  *lam = bracket.tau + dn;
+  return true;
 }
 
 }  // namespace sorvenat

@@ -1,14 +1,30 @@
 // The largest root of the secular equation, order n >= 3.
 #pragma once
 
+#include "bracket_search.h"
 #include "types.h"
 
 namespace sorvenat {
 
+// Where the iteration stopped: the last estimate tau (lambda_n = d_n + tau),
+// its bracket, and whether the stopping test held there.
+struct LargestRootEnd {
+  Bracket bracket;
+  bool converged;
+};
+
 // lambda_n = d_n + tau with 0 < tau <= rho. Writes delta(1..n) = d_j - lambda_n
 // (held relative to d_n) and `lam`. Requires f(d_n + rho) >= 0, which holds
 // whenever sum z_j^2 <= 1; a root beyond d_n + rho is returned below itself.
-void largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
-                  double rhoinv, double* lam);
+// The last estimate is written whether or not the test held.
+LargestRootEnd largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
+                            double rhoinv, double* lam);
+
+// After largest_root: when its test did not hold, continues inside the
+// bracket (extended up to rho * sum z_j^2 when rho does not bound the root)
+// until it does, and rewrites delta (now d_j - d_n - tau, formed from d) and
+// `lam`. Returns false, with lam = NaN, only when f is NaN.
+bool finish_largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
+                         double rhoinv, const LargestRootEnd& end, double* lam);
 
 }  // namespace sorvenat

@@ -4,26 +4,42 @@
 #include "largest_root.h"
 
 namespace sorvenat {
+namespace {
+
+// Root i of order n; with `finish`, a root whose iteration did not meet its
+// stopping test is carried on inside its bracket until it does.
+bool root_of(index_t n, index_t i, const double* d, const double* z, double* delta, double rho,
+             double* lam, bool finish) {
+  if (n == 1) {
+    // The only eigenvalue of the 1-by-1 matrix d_1 + rho z_1^2.
+    delta[0] = 1.0;
+    *lam = (rho * z[0]) * z[0] + d[0];
+    return true;
+  }
+  if (n == 2) {
+    secular_root_pair(&i, d, z, delta, &rho, lam);
+    return true;
+  }
+  // Both iterations use 1/rho as the constant term of f.
+  const double rhoinv = 1.0 / rho;
+  if (i == n) {
+    const LargestRootEnd end = largest_root(n, d, z, delta, rho, rhoinv, lam);
+    return finish ? finish_largest_root(n, d, z, delta, rho, rhoinv, end, lam) : end.converged;
+  }
+  const InteriorRootEnd end = interior_root(n, i, d, z, delta, rhoinv, lam);
+  return finish ? finish_interior_root(n, d, z, delta, rhoinv, end, lam) : end.converged;
+}
+
+}  // namespace
 
 void secular_root(const index_t* n, const index_t* i, const double* d, const double* z,
                   double* delta, const double* rho, double* lam) {
-  if (*n == 1) {
-    // The only eigenvalue of the 1-by-1 matrix d_1 + rho z_1^2.
-    delta[0] = 1.0;
-    *lam = (*rho * z[0]) * z[0] + d[0];
-    return;
-  }
-  if (*n == 2) {
-    secular_root_pair(i, d, z, delta, rho, lam);
-    return;
-  }
-  // Both iterations use 1/rho as the constant term of f.
-  const double rhoinv = 1.0 / *rho;
-  if (*i == *n) {
-    largest_root(*n, d, z, delta, *rho, rhoinv, lam);
-  } else {
-    interior_root(*n, *i, d, z, delta, rhoinv, lam);
-  }
+  root_of(*n, *i, d, z, delta, *rho, lam, false);
+}
+
+bool settled_root(index_t n, index_t i, const double* d, const double* z, double* delta, double rho,
+                  double* lam) {
+  return root_of(n, i, d, z, delta, rho, lam, true);
 }
 
 }  // namespace sorvenat

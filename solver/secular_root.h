@@ -21,6 +21,14 @@ namespace sorvenat {
 void secular_root(const index_t* n, const index_t* i, const double* d, const double* z,
                   double* delta, const double* rho, double* lam);
 
+// The same root, but one whose iteration used all of its evaluations without
+// meeting its stopping test is carried on inside its bracket until it does
+// (the results of every other root are those of secular_root, bit for bit).
+// For n >= 3 such a root's delta is then (d_j - d_origin) - tau, formed from
+// d. Returns false, with lam = NaN, only when f is NaN (non-finite data).
+bool settled_root(index_t n, index_t i, const double* d, const double* z, double* delta, double rho,
+                  double* lam);
+
 // The closed form for order 2: root i of d(1..2), z(1..2), rho.
 void secular_root_pair(const index_t* i, const double* d, const double* z, double* delta,
                        const double* rho, double* lam);

@@ -5,10 +5,34 @@
 // Each root is taken from whichever of the two algebraically equal forms
 // (b +- s)/2 or 2c/(b -+ s) has no cancellation for the sign of b.
 #include <cmath>
+#include <limits>
 
 #include "secular_root.h"
 
 namespace sorvenat {
+namespace {
+
+// sqrt(v1^2 + v2^2). The plain form is kept wherever it is exact to
+// rounding, so that ordinary data keep their bits. With poles closer than
+// about 1e-154 the components reach 1e154 and their squares overflow (the
+// norm becomes Inf and the vector 0); with components below about 1e-154 the
+// squares lose digits as subnormals or vanish. Only then are the components
+// scaled by the larger magnitude, which is exact to rounding at any scale.
+double pair_norm(double v1, double v2) {
+  const double sum = v1 * v1 + v2 * v2;
+  if (sum >= std::numeric_limits<double>::min() && sum <= std::numeric_limits<double>::max()) {
+    return std::sqrt(sum);
+  }
+  const double a1 = std::fabs(v1);
+  const double a2 = std::fabs(v2);
+  const double scale = a1 > a2 ? a1 : a2;
+  if (!(scale > 0.0) || !(scale <= std::numeric_limits<double>::max())) return std::sqrt(sum);
+  const double r1 = a1 / scale;
+  const double r2 = a2 / scale;
+  return scale * std::sqrt(r1 * r1 + r2 * r2);
+}
+
+}  // namespace
 
 void secular_root_pair(const index_t* i, const double* d, const double* z, double* delta,
                        const double* rho, double* lam) {
@@ -54,7 +78,7 @@ void secular_root_pair(const index_t* i, const double* d, const double* z, doubl
 
   // (v1, v2) = (z_1/(d_1 - lambda), z_2/(d_2 - lambda)), written with the
   // origin's offsets; normalised it is the eigenvector.
-  const double t = std::sqrt(v1 * v1 + v2 * v2);
+  const double t = pair_norm(v1, v2);
   delta[0] = v1 / t;
   delta[1] = v2 / t;
   *lam = lambda;

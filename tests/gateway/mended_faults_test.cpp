@@ -66,8 +66,11 @@ TEST(GatewayMendedFaults, LongZIsRescaled) {
   const std::vector<double> z = {1.0, 1.0, 1.0};
   const double true_largest =
       Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(dense_matrix(d, z, 1.0)).eigenvalues()(2);
-  // The fault being mended: the driver alone misses the largest root.
-  EXPECT_GT(std::fabs(call_driver(false, d, z, 1.0).lambda[2] - true_largest), 1e-3);
+  // The root lies beyond d_n + rho, outside the iteration's bracket; the
+  // driver carries it on up to rho * sum z_j^2 and finds it all the same.
+  const double eps = 0x1p-53;
+  EXPECT_LE(std::fabs(call_driver(false, d, z, 1.0).lambda[2] - true_largest),
+            32.0 * eps * (2.0 + 3.0));
 
   for (const int nlhs : {1, 2}) {
     SCOPED_TRACE(nlhs);

@@ -1,0 +1,129 @@
+// The search that finishes a root when its rational iteration has used all
+// of its evaluations without meeting its stopping test.
+//
+// The rational models converge fast when the two poles they keep exact carry
+// most of f's curvature. When they do not (a weight far larger than the
+// others sits at a pole far from the root, or the first estimate lands many
+// decades from the root), each correction moves the estimate by a bounded
+// factor and 29 corrections do not reach the root: returning that last
+// estimate would be a finite wrong answer. This search starts from the
+// iteration's bracket, which holds the root by construction (f increases in
+// lambda, and every end was set by the sign of f), and shrinks it until the
+// iteration's own stopping test holds or the bracket has no double left in
+// between. Newton steps give the fast convergence near the root; a step that
+// leaves the bracket, or two steps that do not halve it, are replaced by
+// bisection, so the search cannot stall. Bisection is geometric while the
+// ends lie more than a factor 4 apart: a root 1e-300 from its pole in a
+// bracket of width 1 is then found in a dozen steps, not a thousand.
+//
+// Cost: O(n) per evaluation, at most kMaxSearchEvaluations of them; only
+// roots whose iteration failed pay it, and roots that met their test keep
+// every bit.
+#pragma once
+
+#include <cmath>
+#include <limits>
+
+namespace sorvenat {
+
+// Geometric bisection needs about 11 steps to bring the widest bracket
+// (2^-1074 .. 2^1023) to a ratio of 4, arithmetic bisection 52 more to reach
+// adjacent doubles; Newton steps are interleaved at most one per bisection.
+// Four times that leaves a wide margin; only NaN data reach it.
+inline constexpr int kMaxSearchEvaluations = 512;
+
+// f at one offset tau from the origin pole, as the root's iteration evaluates
+// it: its value, its slope (positive) and its stopping test.
+struct SearchEvaluation {
+  double w;
+  double slope;
+  bool converged;
+};
+
+// A bracket [tau_low, tau_high] on one side of the origin pole, and the
+// estimate tau.
+struct Bracket {
+  double tau;
+  double tau_low;
+  double tau_high;
+};
+
+// A point strictly inside (lo, hi), lo < hi, both on one side of 0 (either
+// may be 0 itself, the pole): geometric while the magnitudes differ by more
+// than a factor 4, arithmetic once they are close.
+inline double bracket_midpoint(double lo, double hi) {
+  const bool negative = hi <= 0.0;
+  double a = negative ? -hi : lo;  // 0 <= a < b, magnitudes
+  double b = negative ? -lo : hi;
+  // The pole itself cannot be a geometric end; the smallest positive double
+  // stands in for it.
+  if (a == 0.0) a = std::numeric_limits<double>::denorm_min();
+  // sqrt(a) sqrt(b) rather than sqrt(a b), which could overflow or underflow.
+  const double mid = (b > 4.0 * a) ? std::sqrt(a) * std::sqrt(b) : a + (b - a) * 0.5;
+  return negative ? -mid : mid;
+}
+
+// Runs the search from `bracket`. `evaluate(tau)` evaluates f at d_origin +
+// tau (and leaves the root's delta vector at that tau). Returns true with
+// bracket.tau the root, and the last call of evaluate made at it, when the
+// stopping test held or no double is left between the ends (the root is then
+// known to the last bit of tau); false when f is NaN.
+template <class Evaluate>
+bool search_in_bracket(Bracket& bracket, const Evaluate& evaluate) {
+  double lo = bracket.tau_low;
+  double hi = bracket.tau_high;
+  // |f| at each end, to choose the closer end when the bracket closes; an
+  // end that was never evaluated (the pole, or an end set before the
+  // iteration) counts as infinitely far.
+  double w_lo = std::numeric_limits<double>::infinity();
+  double w_hi = std::numeric_limits<double>::infinity();
+  double tau = bracket.tau;
+  if (!(lo < hi)) {
+    // Ends that met (the iteration's last two estimates straddled the root
+    // to rounding): the root is there. Only the pole itself is not a root.
+    tau = (lo != 0.0) ? lo : hi;
+    const SearchEvaluation e = evaluate(tau);
+    bracket.tau = tau;
+    return !std::isnan(e.w);
+  }
+  if (!(tau > lo && tau < hi)) tau = bracket_midpoint(lo, hi);
+
+  bool last_was_newton = false;
+  double width_before_newton = 0.0;
+  for (int count = 0; count < kMaxSearchEvaluations; ++count) {
+    const SearchEvaluation e = evaluate(tau);
+    if (e.converged) {
+      bracket = {tau, lo, hi};
+      return true;
+    }
+    if (std::isnan(e.w)) return false;
+    // f increases in tau: w <= 0 puts the root to the right.
+    if (e.w <= 0.0) {
+      lo = tau;
+      w_lo = std::fabs(e.w);
+    } else {
+      hi = tau;
+      w_hi = std::fabs(e.w);
+    }
+    if (std::nextafter(lo, hi) >= hi) {
+      // No double between the ends: the root is one of them to the last bit.
+      tau = (w_lo <= w_hi) ? lo : hi;
+      evaluate(tau);
+      bracket = {tau, lo, hi};
+      return true;
+    }
+    const double newton = tau - e.w / e.slope;
+    const bool stalled = last_was_newton && (hi - lo) > 0.5 * width_before_newton;
+    if (newton > lo && newton < hi && !stalled) {
+      width_before_newton = hi - lo;
+      last_was_newton = true;
+      tau = newton;
+    } else {
+      last_was_newton = false;
+      tau = bracket_midpoint(lo, hi);
+    }
+  }
+  return false;
+}
+
+}  // namespace sorvenat
