@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "eigen_update.h"
 #include "gateway_error.h"
+#include "guarded_update.h"
 #include "input_checks.h"
 #include "result_checks.h"
 
@@ -59,8 +59,9 @@ void run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const
   }
   const index_t n = problem.n;
 
-  // Private copies: the driver overwrites z, and the rescaling writes z and
-  // rho; the caller's arrays are only ever read.
+  // Private copies: the solver's d and z are written there (z is
+  // overwritten by the driver, both are rescaled for data of extreme scale);
+  // the caller's arrays are only ever read.
   const char* input_names[3] = {"copy of d", "copy of z", "copy of rho"};
   Made copies[3];
   for (int k = 0; k < 3; ++k) {
@@ -73,7 +74,6 @@ void run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const
 
   // Without vectors nothing larger than n elements is made: a 1-by-1 matrix
   // stands in for Q and the workspace is one n-vector.
-  const index_t flag = problem.want_vectors ? 1 : 0;
   const index_t m_q = problem.want_vectors ? n : 1;
   const index_t work_length = problem.want_vectors ? n * n : n;
   const index_t one = 1;
@@ -94,20 +94,22 @@ void run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const
     return;
   }
 
-  if (problem.scaling.applies) {
-    // The same matrix, diag(d) + (rho*||z||^2) * (z/||z||)(z/||z||)'.
-    for (index_t j = 0; j < n; ++j) copies[1].data[j] = copies[1].data[j] / problem.scaling.norm;
-    copies[2].data[0] = problem.scaling.rho;
-  }
-
   if (n > 0) {
-    const index_t order = n;
-    const index_t ld = m_q;  // one variable for ldw and ldq
-    eigen_update(&flag, &order, lambda.data, work.data, &ld, copies[2].data, copies[0].data,
-                 copies[1].data, q.data, &ld);
+    general::GuardedArrays arrays;
+    arrays.n = n;
+    arrays.want_vectors = problem.want_vectors;
+    arrays.d = problem.d;
+    arrays.z = problem.z;
+    arrays.rho = problem.rho;
+    arrays.d_work = copies[0].data;
+    arrays.z_work = copies[1].data;
+    arrays.lambda = lambda.data;
+    arrays.q = q.data;
+    arrays.work = work.data;
     // Results are assigned only once they are known to be sound.
-    if (auto fault = check_results(n, copies[0].data, lambda.data, q.data, flag == 1)) {
-      raise_error(*fault);
+    if (const general::UnsoundResult unsound = general::guarded_eigen_update(arrays);
+        unsound.found) {
+      raise_error(out_of_range(unsound));
       return;
     }
   }

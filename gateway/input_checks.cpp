@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "rank_one_scaling.h"
+
 namespace sorvenat::gateway {
 namespace {
 
@@ -131,19 +133,13 @@ std::optional<GatewayError> check_values(const double* d, const double* z, doubl
   return std::nullopt;
 }
 
-std::optional<GatewayError> check_scaling(const WeightScaling& scaling) {
-  if (scaling.rho_overflows) {
-    return failure("sorvenat:rankOneOverflow",
-                   "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
-  }
-  if (scaling.vanishing_weight != 0) {
-    const index_t j = scaling.vanishing_weight;
-    return failure("sorvenat:weightRange",
-                   format("z(%d)/norm(z) underflows to zero; expected z within a narrower range "
-                          "of magnitudes.",
-                          j));
-  }
-  return std::nullopt;
+// The matrix itself must be representable: rho*||z||^2 is its rank-one
+// term's norm.
+std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho) {
+  const double norm = general::scaled_norm(n, z);
+  if (std::isfinite((rho * norm) * norm)) return std::nullopt;
+  return failure("sorvenat:rankOneOverflow",
+                 "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
 }
 
 }  // namespace
@@ -179,12 +175,13 @@ std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_poin
                           "n <= %d); expected one output (eigenvalues only) or a smaller n.",
                           n, kMaxOrderWithVectors));
   }
-  const WeightScaling scaling = weight_scaling(n, z, *rho);
-  if (auto fault = check_scaling(scaling)) return fault;
+  if (auto fault = check_rank_one(n, z, *rho)) return fault;
 
   problem.n = n;
   problem.want_vectors = want_vectors;
-  problem.scaling = scaling;
+  problem.d = d;
+  problem.z = z;
+  problem.rho = *rho;
   return std::nullopt;
 }
 

@@ -6,7 +6,6 @@
 #include "gateway_error.h"
 #include "mex_api.h"
 #include "types.h"
-#include "weight_scaling.h"
 
 namespace sorvenat::gateway {
 
@@ -17,7 +16,9 @@ inline constexpr index_t kMaxOrderWithVectors = 46340;
 struct Problem {
   index_t n = 0;              // order: the number of elements of d
   bool want_vectors = false;  // every nlhs but 1
-  WeightScaling scaling;      // rescaling of z and rho handed to the driver
+  const double* d = nullptr;  // the caller's data (n elements; null for n = 0)
+  const double* z = nullptr;
+  double rho = 0.0;
 };
 
 // Reads the caller's arrays without changing them. Either the problem is

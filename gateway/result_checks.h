@@ -1,23 +1,19 @@
-// What the gateway verifies before it hands results to the caller.
+// What the gateway reports when results could not be made sound.
 //
 // For data inside the solver's range every eigenvalue comes out finite and
 // interlaced with the poles, d_i <= lambda_i <= d_(i+1), lambda_n >= d_n, and
-// every eigenvector entry finite. Data that are valid but whose scales push
-// the solver's squares and reciprocals out of the double range (rho below
-// about 1e-154 or above about 1e154 against the spread of d, weights whose
-// squares underflow, poles a subnormal gap apart, ...) can instead give NaN
-// or infinite results. Those are reported as an error, never returned.
+// every eigenvector entry finite; data of extreme scale are rewritten first
+// and tried twice (guarded_update.h). What still gives a NaN, an infinity or
+// an eigenvalue outside its interval (poles closer than the double range can
+// resolve against the size of the matrix, with weights that are not
+// negligible) is reported as an error, never returned.
 #pragma once
 
-#include <optional>
-
 #include "gateway_error.h"
-#include "types.h"
+#include "guarded_update.h"
 
 namespace sorvenat::gateway {
 
-// lambda(1..n) against d(1..n); with vectors also the n*n entries of q.
-std::optional<GatewayError> check_results(index_t n, const double* d, const double* lambda,
-                                          const double* q, bool vectors);
+GatewayError out_of_range(const general::UnsoundResult& unsound);
 
 }  // namespace sorvenat::gateway

@@ -21,6 +21,16 @@
 %   changed. For n >= 3 and sum(Z(1:n).^2) > 1 the same matrix is solved
 %   with Z/norm(Z) and RHO*norm(Z)^2.
 %
+%   Data of any scale are answered. When the size of A, max|D| + RHO*norm(Z)^2,
+%   lies outside 2^-128 .. 2^128, or norm(Z) below 2^-128, the same matrix is
+%   solved with D and RHO scaled by a power of four and Z at unit length, and
+%   the results scaled back (exactly, unless they underflow). A weight whose
+%   coupling RHO*norm(Z)*abs(Z(j)) is below 2^-512*norm(A) leaves D(j) an
+%   eigenvalue with eigenvector e_j (its column of Q is that unit vector).
+%   Results that still come out NaN, Inf or out of order are retried once
+%   with weights below eps*norm(A)/(2*sqrt(n)) deflated the same way, and
+%   raise sorvenat:outOfRange if that fails too.
+%
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs     fewer than three inputs
 %     sorvenat:tooManyOutputs      more than two outputs
@@ -34,11 +44,10 @@
 %     sorvenat:zeroWeight          a zero in Z(1:n) with n >= 2
 %     sorvenat:orderTooLarge       eigenvectors requested with n > 46340
 %     sorvenat:rankOneOverflow     RHO*norm(Z)^2 overflows
-%     sorvenat:weightRange         Z(j)/norm(Z) underflows to zero
-%     sorvenat:outOfRange          the data's scales (RHO near 1e-154 or
-%                                  1e154 and beyond, weights whose squares
-%                                  underflow, subnormal gaps in D) made the
-%                                  results NaN, Inf or out of order
+%     sorvenat:outOfRange          the results came out NaN, Inf or out of
+%                                  order even after rescaling (poles closer
+%                                  than about 1e-308*norm(A), with weights
+%                                  that are not negligible)
 %     sorvenat:arrayCreationFailed an array could not be created (memory)
 %     sorvenat:inputUnreadable     an input array has no data
 %     sorvenat:outOfMemory         memory ran out inside the module

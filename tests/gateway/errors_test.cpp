@@ -96,10 +96,6 @@ std::vector<BadCall> bad_calls() {
        1,
        {d, ArrayValue::column({1e200, 1e200, 1e200}), rho},
        "sorvenat:rankOneOverflow"},
-      {"z/|z| underflows",
-       1,
-       {d, ArrayValue::column({1e300, 1e300, 1e-300}), ArrayValue::scalar(1e-300)},
-       "sorvenat:weightRange"},
   };
 }
 

@@ -1,7 +1,8 @@
-// Valid data whose scales push the solver's squares and reciprocals out of
-// the double range give NaN or infinite results inside the module; the
-// gateway reports them as sorvenat:outOfRange instead of returning them, and
-// assigns no output.
+// Valid data that the solver cannot carry in double precision even after
+// rescaling (poles a subnormal gap apart, with weights that are not
+// negligible) give NaN or infinite results inside the module; the gateway
+// reports them as sorvenat:outOfRange instead of returning them, and assigns
+// no output.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,14 +44,14 @@ TEST_P(OutOfRange, RaisedNotReturned) {
   }
 }
 
-// 1/rho squared overflows in the first estimate of every root (rho 1e-160);
-// (rho * sum z^2)^2 overflows in the order-2 closed form (rho 1e200); a
-// weight whose square underflows to 0 is a zero weight to the solver.
+// The distances to a root between two poles 1e-320 apart are subnormal, and
+// the squares of the weights over them overflow at any scaling of the
+// matrix.
 INSTANTIATE_TEST_SUITE_P(
     Scales, OutOfRange,
-    ::testing::Values(RangeCase{"tiny_rho", {0, 1, 2, 3}, {0.5, 0.5, 0.5, 0.5}, 1e-160},
-                      RangeCase{"huge_rho_order_two", {0, 1}, {0.6, 0.8}, 1e200},
-                      RangeCase{"weight_square_underflows", {0, 1, 2}, {0.8, 1e-170, 0.6}, 1.0}),
+    ::testing::Values(RangeCase{"subnormal_gap", {0, 1e-320, 1}, {0.5, 0.5, 0.5}, 1.0},
+                      RangeCase{
+                          "subnormal_gap_graded", {-1, 0, 1e-318, 1}, {0.5, 0.5, 0.5, 0.5}, 1e-3}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
 TEST(OutOfRange, ModerateScalesStillAnswered) {

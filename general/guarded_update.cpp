@@ -1,0 +1,154 @@
+#include "guarded_update.h"
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "eigen_update.h"
+#include "negligible_weights.h"
+#include "rank_one_scaling.h"
+
+namespace sorvenat::general {
+namespace {
+
+// Column j of the m-by-m q times 2^k, the scale-back of the eigenvectors of
+// d*4^k, rho*4^k. A column whose largest entry would leave the range (the
+// unscaled formula's vector is not representable) is brought to [1, 2)
+// instead: the same eigenvector, another length.
+void scale_back_columns(index_t m, double* q, int k) {
+  for (index_t j = 0; j < m; ++j) {
+    double* column = q + static_cast<std::ptrdiff_t>(j) * m;
+    double largest = 0.0;
+    for (index_t i = 0; i < m; ++i) {
+      const double magnitude = std::fabs(column[i]);
+      if (magnitude > largest) largest = magnitude;
+    }
+    if (largest == 0.0) continue;
+    const int top = std::ilogb(largest) + k;  // exponent of the scaled-back largest entry
+    // Above the range: overflow; below 2^-969 the column keeps fewer than
+    // 53 bits relative to its largest entry.
+    const int shift = (top > 1023 || top < -969) ? -std::ilogb(largest) : k;
+    for (index_t i = 0; i < m; ++i) column[i] = std::ldexp(column[i], shift);
+  }
+}
+
+// Where the m solved roots and the deflated poles go: lambda ascending.
+// Merges in place, from the top (every result moves up or stays), and
+// records the final column of each reduced root (solved) and each deflated
+// pole (deflated, in the order of `dropped`).
+void merge_eigenvalues(index_t n, index_t m, const double* d, const std::vector<index_t>& dropped,
+                       double* lambda, std::vector<index_t>& solved,
+                       std::vector<index_t>& deflated) {
+  solved.assign(static_cast<std::size_t>(m), 0);
+  deflated.assign(dropped.size(), 0);
+  index_t i = m - 1;
+  index_t p = static_cast<index_t>(dropped.size()) - 1;
+  for (index_t position = n - 1; position >= 0; --position) {
+    if (i >= 0 && (p < 0 || lambda[i] > d[dropped[p]])) {
+      lambda[position] = lambda[i];
+      solved[i] = position;
+      --i;
+    } else {
+      lambda[position] = d[dropped[p]];
+      deflated[p] = position;
+      --p;
+    }
+  }
+}
+
+// The m-by-m q of the reduced problem (leading dimension m) spread in place
+// into the n-by-n q: reduced row r to row kept[r], reduced column c to
+// column solved[c]; deflated rows 0 in those columns, deflated columns e_j.
+// Every entry moves to an index at least its own, so a sweep from the last
+// entry down never overwrites one not yet moved.
+void spread_vectors(index_t n, index_t m, const std::vector<index_t>& kept,
+                    const std::vector<index_t>& dropped, const std::vector<index_t>& solved,
+                    const std::vector<index_t>& deflated, double* q) {
+  for (index_t c = m - 1; c >= 0; --c) {
+    double* target = q + static_cast<std::ptrdiff_t>(solved[c]) * n;
+    const double* source = q + static_cast<std::ptrdiff_t>(c) * m;
+    for (index_t r = m - 1; r >= 0; --r) target[kept[r]] = source[r];
+    for (const index_t j : dropped) target[j] = 0.0;
+  }
+  for (std::size_t p = 0; p < dropped.size(); ++p) {
+    double* column = q + static_cast<std::ptrdiff_t>(deflated[p]) * n;
+    for (index_t i = 0; i < n; ++i) column[i] = 0.0;
+    column[dropped[p]] = 1.0;
+  }
+}
+
+UnsoundResult attempt(const GuardedArrays& a, bool second) {
+  const index_t n = a.n;
+  const RankOneScaling scaling = rank_one_scaling(n, a.d, a.z, a.rho, second);
+  const double tolerance = second ? retry_coupling(n) : kUnderflowCoupling;
+  const std::vector<index_t> kept =
+      kept_weights(n, a.z, scaling.z_norm, scaling.rank_one, scaling.size, tolerance);
+  const index_t m = static_cast<index_t>(kept.size());
+  const int k = scaling.quarter_exponent;
+
+  // The problem handed to the solver: the kept rows, z at unit length when
+  // asked, d and rho times 4^k.
+  for (index_t r = 0; r < m; ++r) {
+    const index_t j = kept[r];
+    a.d_work[r] = std::ldexp(a.d[j], 2 * k);
+    a.z_work[r] = scaling.normalise ? a.z[j] / scaling.z_norm : a.z[j];
+  }
+  const double rho = std::ldexp(scaling.rho, 2 * k);
+  if (m > 0) {
+    const index_t flag = a.want_vectors ? 1 : 0;
+    const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq
+    eigen_update(&flag, &m, a.lambda, a.work, &ld, &rho, a.d_work, a.z_work, a.q, &ld);
+    const UnsoundResult reduced = first_unsound(m, a.d_work, a.lambda, a.q, a.want_vectors);
+    if (reduced.found) return reduced;
+  }
+
+  if (k != 0) {
+    for (index_t i = 0; i < m; ++i) a.lambda[i] = std::ldexp(a.lambda[i], -2 * k);
+    // Closed-form vectors (m <= 2) are unit vectors at any scale.
+    if (a.want_vectors && m >= 3) scale_back_columns(m, a.q, k);
+  }
+  if (m < n) {
+    std::vector<index_t> dropped;
+    dropped.reserve(static_cast<std::size_t>(n - m));
+    for (index_t j = 0, r = 0; j < n; ++j) {
+      if (r < m && kept[r] == j) {
+        ++r;
+      } else {
+        dropped.push_back(j);
+      }
+    }
+    std::vector<index_t> solved;
+    std::vector<index_t> deflated;
+    merge_eigenvalues(n, m, a.d, dropped, a.lambda, solved, deflated);
+    if (a.want_vectors) spread_vectors(n, m, kept, dropped, solved, deflated, a.q);
+  }
+  return first_unsound(n, a.d, a.lambda, a.q, a.want_vectors);
+}
+
+}  // namespace
+
+UnsoundResult first_unsound(index_t n, const double* d, const double* lambda, const double* q,
+                            bool vectors) {
+  for (index_t i = 0; i < n; ++i) {
+    const double l = lambda[i];
+    const bool above_pole = d[i] <= l;
+    const bool below_next = i + 1 == n || l <= d[i + 1];
+    if (!(std::isfinite(l) && above_pole && below_next)) return {true, i + 1, 0, l};
+  }
+  if (!vectors) return {};
+  for (index_t j = 0; j < n; ++j) {
+    const double* column = q + static_cast<std::ptrdiff_t>(j) * n;
+    for (index_t i = 0; i < n; ++i) {
+      if (!std::isfinite(column[i])) return {true, i + 1, j + 1, column[i]};
+    }
+  }
+  return {};
+}
+
+UnsoundResult guarded_eigen_update(const GuardedArrays& arrays) {
+  const UnsoundResult first = attempt(arrays, false);
+  if (!first.found) return first;
+  return attempt(arrays, true);
+}
+
+}  // namespace sorvenat::general

@@ -1,0 +1,58 @@
+// The same matrix diag(d) + rho*z*z', written so that the solver's
+// arithmetic stays inside the double range.
+//
+// The solver's sums and models hold squares and products of the data: z_j^2,
+// (z_j/delta_j)^2, products of two distances, 1/rho. Two exact rewritings
+// keep them in range without changing a single eigenvalue:
+//
+// - z at unit length: diag(d) + (rho*||z||^2) * u*u', u = z/||z||. Needed for
+//   n >= 3 whenever sum z_j^2 > 1, since the largest root's bracket is
+//   (d_n, d_n + rho]; also taken when ||z|| is so small that the squares of
+//   the weights approach the bottom of the range.
+// - d and rho times 4^k: every eigenvalue is multiplied by 4^k exactly, and
+//   the not normalised eigenvectors the solver forms (z-hat_i/(d_i -
+//   lambda_j), z-hat = sqrt(rho)*|z~|) by 2^-k. Taken when the size of the
+//   matrix lies outside [2^-128, 2^128]; k brings it into [1, 4).
+//
+// Both are powers of two or a single division by ||z||, and neither is taken
+// for data of ordinary scale, which keep every bit. Scaling by a power of two
+// commutes with every rounded operation as long as nothing under- or
+// overflows, so where the unscaled computation was sound the scaled one
+// returns the same bits, scaled.
+#pragma once
+
+#include "types.h"
+
+namespace sorvenat::general {
+
+// Sizes of A = diag(d) + rho*z*z' outside [2^-128, 2^128] are brought to
+// [1, 4): far enough inside the double range that squares and products of
+// four such quantities neither overflow nor underflow.
+inline constexpr double kSmallestPlainSize = 0x1p-128;
+inline constexpr double kLargestPlainSize = 0x1p128;
+// A z shorter than this is handed over at unit length: the solver's
+// quadratics hold fourth powers of the weights.
+inline constexpr double kShortestPlainNorm = 0x1p-128;
+
+struct RankOneScaling {
+  bool normalise = false;      // hand over z/||z|| and rho*||z||^2
+  double z_norm = 1.0;         // ||z||, formed without overflow or underflow
+  double rho = 0.0;            // rho as handed over, before the factor 4^k
+  double rank_one = 0.0;       // rho*||z||^2, the size of the rank-one term
+  double size = 0.0;           // max(max|d_j|, rho*||z||^2), the size of A within 2
+  int quarter_exponent = 0;    // k: d and rho are multiplied by 4^k
+  bool rho_overflows = false;  // rho*||z||^2 is not a finite double
+  bool exact = true;           // every d_j * 4^k is exact (no d_j falls below the range)
+};
+
+// For d(1..n) strictly ascending, z(1..n) finite, rho > 0. `always`: take
+// both rewritings whatever the data (for a second attempt, where the bits of
+// the plain computation are no longer at stake).
+RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, double rho,
+                                bool always);
+
+// ||z(1..n)||: the squares are taken of z_j / max|z|, so that neither the
+// largest weight overflows nor the smallest underflows.
+double scaled_norm(index_t n, const double* z);
+
+}  // namespace sorvenat::general
