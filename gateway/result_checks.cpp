@@ -6,15 +6,16 @@
 namespace sorvenat::gateway {
 
 GatewayError out_of_range(const general::UnsoundResult& unsound) {
-  const char* kind = std::isnan(unsound.value) ? "NaN" : "infinite";
   char what[160];
-  if (unsound.column != 0) {
-    std::snprintf(what, sizeof what, "Q(%d,%d) came out %s", unsound.row, unsound.column, kind);
+  if (unsound.vectors) {
+    std::snprintf(what, sizeof what,
+                  "an eigenvector's residual norm(A*q - lambda*q) came out above 8*n*eps*norm(A)");
   } else if (!std::isfinite(unsound.value)) {
-    std::snprintf(what, sizeof what, "lambda(%d) came out %s", unsound.row, kind);
+    std::snprintf(what, sizeof what, "lambda(%d) came out %s", unsound.index,
+                  std::isnan(unsound.value) ? "NaN" : "infinite");
   } else {
     std::snprintf(what, sizeof what, "lambda(%d) = %.17g came out outside [d(%d), d(%d)]",
-                  unsound.row, unsound.value, unsound.row, unsound.row + 1);
+                  unsound.index, unsound.value, unsound.index, unsound.index + 1);
   }
   char text[512];
   std::snprintf(text, sizeof text,

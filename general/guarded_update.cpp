@@ -7,6 +7,7 @@
 #include "eigen_update.h"
 #include "negligible_weights.h"
 #include "rank_one_scaling.h"
+#include "residual_check.h"
 
 namespace sorvenat::general {
 namespace {
@@ -98,14 +99,28 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
     const index_t flag = a.want_vectors ? 1 : 0;
     const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq
     eigen_update(&flag, &m, a.lambda, a.work, &ld, &rho, a.d_work, a.z_work, a.q, &ld);
-    const UnsoundResult reduced = first_unsound(m, a.d_work, a.lambda, a.q, a.want_vectors);
+    const UnsoundResult reduced = first_unsound_eigenvalue(m, a.d_work, a.lambda);
     if (reduced.found) return reduced;
+    // Every set of eigenvectors is checked by its residuals, against the
+    // matrix the solver was given; the driver overwrote z_work, so z is
+    // formed again.
+    if (a.want_vectors) {
+      for (index_t r = 0; r < m; ++r) {
+        a.z_work[r] = scaling.normalise ? a.z[kept[r]] / scaling.z_norm : a.z[kept[r]];
+      }
+      if (!residuals_within_bound(m, a.d_work, a.z_work, rho, a.lambda, a.q)) {
+        return {true, true, 0, 0.0};
+      }
+    }
   }
 
   if (k != 0) {
     for (index_t i = 0; i < m; ++i) a.lambda[i] = std::ldexp(a.lambda[i], -2 * k);
     // Closed-form vectors (m <= 2) are unit vectors at any scale.
     if (a.want_vectors && m >= 3) scale_back_columns(m, a.q, k);
+  }
+  if (scaling.capped && m > 0) {
+    a.lambda[m - 1] = largest_eigenvalue_of_dominant(n, a.d, a.z, scaling);
   }
   if (m < n) {
     std::vector<index_t> dropped;
@@ -122,25 +137,17 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
     merge_eigenvalues(n, m, a.d, dropped, a.lambda, solved, deflated);
     if (a.want_vectors) spread_vectors(n, m, kept, dropped, solved, deflated, a.q);
   }
-  return first_unsound(n, a.d, a.lambda, a.q, a.want_vectors);
+  return first_unsound_eigenvalue(n, a.d, a.lambda);
 }
 
 }  // namespace
 
-UnsoundResult first_unsound(index_t n, const double* d, const double* lambda, const double* q,
-                            bool vectors) {
+UnsoundResult first_unsound_eigenvalue(index_t n, const double* d, const double* lambda) {
   for (index_t i = 0; i < n; ++i) {
     const double l = lambda[i];
     const bool above_pole = d[i] <= l;
     const bool below_next = i + 1 == n || l <= d[i + 1];
-    if (!(std::isfinite(l) && above_pole && below_next)) return {true, i + 1, 0, l};
-  }
-  if (!vectors) return {};
-  for (index_t j = 0; j < n; ++j) {
-    const double* column = q + static_cast<std::ptrdiff_t>(j) * n;
-    for (index_t i = 0; i < n; ++i) {
-      if (!std::isfinite(column[i])) return {true, i + 1, j + 1, column[i]};
-    }
+    if (!(std::isfinite(l) && above_pole && below_next)) return {true, false, i + 1, l};
   }
   return {};
 }

@@ -11,7 +11,8 @@
 // classical level; results that are still not sound are reported, never
 // returned.
 //
-// Results: lambda ascending, d_i <= lambda_i <= d_{i+1}. Q (with vectors):
+// Results: lambda ascending, d_i <= lambda_i <= d_{i+1}. Q (with vectors,
+// every column's residual checked, residual_check.h):
 // column j an eigenvector of lambda_j; for n >= 3 not normalised, as
 // eigen_update forms it, except that the eigenvector of a deflated weight is
 // the unit vector e_j, and a column whose scale-back would leave the double
@@ -39,9 +40,9 @@ struct GuardedArrays {
 // What was wrong with results that were not returned.
 struct UnsoundResult {
   bool found = false;
-  index_t row = 0;     // 1-based; for an eigenvalue the index, for Q the row
-  index_t column = 0;  // 1-based column of Q; 0 for an eigenvalue
-  double value = 0.0;  // the offending value
+  bool vectors = false;  // the eigenvectors' residuals (not an eigenvalue)
+  index_t index = 0;     // 1-based index of the offending eigenvalue
+  double value = 0.0;    // its value
 };
 
 // Solves into lambda (and q). Returns an empty UnsoundResult when the results
@@ -49,10 +50,8 @@ struct UnsoundResult {
 // be finite. May throw std::bad_alloc (O(n) index lists).
 UnsoundResult guarded_eigen_update(const GuardedArrays& arrays);
 
-// The first fault of results for d: a non-finite eigenvalue, one outside
-// [d_i, d_{i+1}] (above d_n for i = n), or a non-finite entry of q (n*n,
-// leading dimension n, read only with vectors).
-UnsoundResult first_unsound(index_t n, const double* d, const double* lambda, const double* q,
-                            bool vectors);
+// The first fault of eigenvalues for d: one that is not finite, or lies
+// outside [d_i, d_{i+1}] (above d_n for i = n).
+UnsoundResult first_unsound_eigenvalue(index_t n, const double* d, const double* lambda);
 
 }  // namespace sorvenat::general

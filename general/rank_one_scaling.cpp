@@ -63,18 +63,49 @@ RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, dou
   scaling.rho_overflows = !std::isfinite(rank_one);
   scaling.rho = scaling.normalise ? rank_one : rho;
 
-  double size = rank_one;
+  double d_size = 0.0;
   for (index_t j = 0; j < n; ++j) {
     const double magnitude = std::fabs(d[j]);
-    if (magnitude > size) size = magnitude;
+    if (magnitude > d_size) d_size = magnitude;
   }
+  const double size = rank_one > d_size ? rank_one : d_size;
   scaling.size = size;
   const bool plain_size = size >= kSmallestPlainSize && size <= kLargestPlainSize;
   if (scaling.rho_overflows || !(size > 0.0) || (plain_size && !always)) return scaling;
-  const int k = quarter_exponent_for(size);
+  int k = quarter_exponent_for(size);
   scaling.exact = scaling_is_exact(n, d, k);
+
+  // A rank-one term so much larger than d that d cannot be scaled with it
+  // (the two lie more than the double range apart), or, on a second attempt,
+  // more than 2^64 times larger: the interior eigenpairs are those of the
+  // same d and u with rho capped at kRankOneCap * max|d|, and the largest
+  // eigenvalue is u'Au to within eps*||A||.
+  const bool dominant = rank_one > std::ldexp(d_size, kRankOneCapExponent);
+  if (n >= 2 && d_size > 0.0 && (!scaling.exact || (always && dominant))) {
+    const double capped = std::ldexp(d_size, kRankOneCapExponent);
+    const int k_capped = quarter_exponent_for(capped);
+    if (scaling_is_exact(n, d, k_capped)) {
+      scaling.capped = true;
+      scaling.normalise = true;
+      scaling.rho = capped;
+      scaling.exact = true;
+      k = k_capped;
+    }
+  }
   if (scaling.exact) scaling.quarter_exponent = k;
   return scaling;
+}
+
+double largest_eigenvalue_of_dominant(index_t n, const double* d, const double* z,
+                                      const RankOneScaling& scaling) {
+  // u'Au = rho*||z||^2 + sum_j d_j u_j^2; the eigenvalue exceeds it by at
+  // most max|d|^2 / (rho*||z||^2) <= 2^-128 max|d|.
+  double mean = 0.0;
+  for (index_t j = 0; j < n; ++j) {
+    const double u = z[j] / scaling.z_norm;
+    mean += (u * u) * d[j];
+  }
+  return scaling.rank_one + mean;
 }
 
 }  // namespace sorvenat::general

@@ -34,6 +34,11 @@ inline constexpr double kLargestPlainSize = 0x1p128;
 // quadratics hold fourth powers of the weights.
 inline constexpr double kShortestPlainNorm = 0x1p-128;
 
+// A rank-one term beyond 2^64 * max|d| that d cannot be scaled with is
+// capped at that size (capped below): the interior eigenpairs change by no
+// more than max|d| / rho_capped = 2^-64 relative to ||A||.
+inline constexpr int kRankOneCapExponent = 64;
+
 struct RankOneScaling {
   bool normalise = false;      // hand over z/||z|| and rho*||z||^2
   double z_norm = 1.0;         // ||z||, formed without overflow or underflow
@@ -42,6 +47,7 @@ struct RankOneScaling {
   double size = 0.0;           // max(max|d_j|, rho*||z||^2), the size of A within 2
   int quarter_exponent = 0;    // k: d and rho are multiplied by 4^k
   bool rho_overflows = false;  // rho*||z||^2 is not a finite double
+  bool capped = false;         // rho is the capped rank-one term 2^64 * max|d|; z at unit length
   bool exact = true;           // every d_j * 4^k is exact (no d_j falls below the range)
 };
 
@@ -50,6 +56,11 @@ struct RankOneScaling {
 // the plain computation are no longer at stake).
 RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, double rho,
                                 bool always);
+
+// The largest eigenvalue of A when the rank-one term was capped: u'Au with
+// u = z/||z||, within eps*||A|| of it.
+double largest_eigenvalue_of_dominant(index_t n, const double* d, const double* z,
+                                      const RankOneScaling& scaling);
 
 // ||z(1..n)||: the squares are taken of z_j / max|z|, so that neither the
 // largest weight overflows nor the smallest underflows.

@@ -40,6 +40,14 @@ struct SearchEvaluation {
   bool converged;
 };
 
+// Whether a stopping test that held can be trusted. An error bound that
+// overflowed (a slope term (z_j/delta_j)^2 beyond the double range) makes
+// the test hold for any value of f; such a root is not taken as found,
+// although the iteration itself stopped there.
+inline bool met_with_finite_bound(bool converged, double err_bound) {
+  return converged && std::isfinite(err_bound);
+}
+
 // A bracket [tau_low, tau_high] on one side of the origin pole, and the
 // estimate tau.
 struct Bracket {

@@ -77,7 +77,7 @@ InteriorRootEnd interior_root(index_t n, index_t i, const double* d, const doubl
     record_evaluation(s, evaluate(n, k, z, delta, rhoinv, s.tau));
   }
   *lam = s.tau + d[k];
-  return {k, {s.tau, s.tau_low, s.tau_high}, s.e.converged};
+  return {k, {s.tau, s.tau_low, s.tau_high}, met_with_finite_bound(s.e.converged, s.e.err_bound)};
 }
 
 bool finish_interior_root(index_t n, const double* d, const double* z, double* delta, double rhoinv,
@@ -88,7 +88,7 @@ bool finish_interior_root(index_t n, const double* d, const double* z, double* d
   const auto evaluate_at = [&](double tau) {
     for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dk) - tau;
     const InteriorEvaluation e = evaluate(n, k, z, delta, rhoinv, tau);
-    return SearchEvaluation{e.w, e.dw, e.converged};
+    return SearchEvaluation{e.w, e.dw, met_with_finite_bound(e.converged, e.err_bound)};
   };
   Bracket bracket = end.bracket;
   if (!search_in_bracket(bracket, evaluate_at)) {

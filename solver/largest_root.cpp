@@ -151,7 +151,7 @@ LargestRootEnd largest_root(index_t n, const double* d, const double* z, double*
     e = evaluate(n, z, delta, rhoinv, tau);
   }
   *lam = tau + dn;
-  return {{tau, tau_low, tau_high}, e.converged};
+  return {{tau, tau_low, tau_high}, met_with_finite_bound(e.converged, e.err_bound)};
 }
 
 bool finish_largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
@@ -161,7 +161,7 @@ bool finish_largest_root(index_t n, const double* d, const double* z, double* de
   const auto evaluate_at = [&](double tau) {
     for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dn) - tau;
     const LargestRootEvaluation e = evaluate(n, z, delta, rhoinv, tau);
-    return SearchEvaluation{e.w, e.dpsi + e.dphi, e.converged};
+    return SearchEvaluation{e.w, e.dpsi + e.dphi, met_with_finite_bound(e.converged, e.err_bound)};
   };
 
   // The iteration's upper end is a bound on the root once an evaluation has
