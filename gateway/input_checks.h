@@ -16,7 +16,7 @@ inline constexpr index_t kMaxOrderWithVectors = 46340;
 
 struct Problem {
   index_t n = 0;              // order: the number of elements of d
-  bool want_vectors = false;  // every nlhs but 1
+  bool want_vectors = false;  // nlhs = 2: Q is returned
   WeightScaling scaling;      // rescaling of z and rho handed to the driver
 };
 

@@ -12,6 +12,7 @@
 // host through the plain names, whose sizes are 32 bits wide there anyway.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -35,9 +36,11 @@
 #endif
 
 // An array handle is an opaque pointer-sized integer; sizes and flags are
-// 32-bit integers.
+// 32-bit integers; the hidden length of a character argument is a
+// pointer-sized unsigned integer (see MEXERRMSGIDANDTXT).
 using mx_pointer = std::intptr_t;
 using mx_int = std::int32_t;
+using mx_char_length = std::size_t;
 
 #if UINTPTR_MAX > 0xFFFFFFFFu
 #define MX_GETM MXGETM700
@@ -68,10 +71,29 @@ SORVENAT_MX_API mx_int MXISDOUBLE(const mx_pointer* array);
 SORVENAT_MX_API mx_int MXISCOMPLEX(const mx_pointer* array);
 SORVENAT_MX_API mx_int MXISSPARSE(const mx_pointer* array);
 
-// libmex: raises an error with identifier and message (NUL-terminated). The
-// module returns right after this call and does not rely on it not
-// returning: no exception can cross the module's boundary.
-SORVENAT_MEX_API void MEXERRMSGIDANDTXT(const char* identifier, const char* message);
+// libmex: raises an error with identifier and message.
+//
+// In the by-reference convention a character argument is the address of its
+// first character together with its length, and the lengths travel as hidden
+// arguments after all the others, one per string in the order of the
+// strings: here strlen(identifier), then strlen(message) (the module also
+// ends both with a NUL, for a host that reads them as C strings). The lengths
+// are pointer-sized, as current compilers of the convention pass them, which
+// is also the width that is safe either way: on 32-bit x86 both widths are
+// the same, and on 64-bit x86 each length arrives in a register of its own
+// (all four arguments are register arguments on the Windows and the System V
+// ABI alike), so a host that reads 32 bits of it sees the same value. A host
+// that does not read them at all is not harmed: with the C calling
+// convention the caller removes its own arguments.
+//
+// In a real host the call does not return: it unwinds the module by longjmp
+// or by an exception of the host's own, and neither may pass a live C++
+// object with a destructor or a try block. MEXFUNCTION therefore makes the
+// call as its very last act, with nothing but plain characters in its frame,
+// and does not rely on the call not returning either.
+SORVENAT_MEX_API void MEXERRMSGIDANDTXT(const char* identifier, const char* message,
+                                        mx_char_length identifier_length,
+                                        mx_char_length message_length);
 
 }  // extern "C"
 
