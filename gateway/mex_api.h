@@ -4,8 +4,10 @@
 // host calls, and through the array library (libmx) and the MEX library
 // (libmex), which the module calls. Every call takes its arguments by
 // reference: a scalar as its address, an array handle as the address of the
-// variable that holds it. Binding the module to another host build means
-// editing this file alone.
+// variable that holds it, a string as the address of its first character
+// (its length then follows as a hidden argument by value after all the
+// others, see MEXERRMSGIDANDTXT). Binding the module to another host build
+// means editing this file alone.
 //
 // Sizes handed across are 32-bit signed integers on every build. A 64-bit
 // host offers them through its "700" variants of the size calls; a 32-bit
