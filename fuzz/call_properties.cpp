@@ -32,6 +32,7 @@ std::string check_lambda(const host::ArrayValue& d, const host::ArrayValue& lamb
 
 std::string check_returned(const FuzzCall& call, const host::CallResult& result) {
   if (call.inputs.size() < 3) return "returned with fewer than three inputs";
+  if (call.inputs.size() > 3) return "returned with more than three inputs";
   if (call.nlhs > 2) return "returned with more than two outputs requested";
   const host::ArrayValue& d = call.inputs[0];
   if (result.outputs.empty() || !result.outputs[0]) return "returned without lambda";

@@ -1,9 +1,10 @@
 // What every call of the module must satisfy, whatever its inputs: it
-// returns results or raises a sorvenat:* error; it never trips a guard zone,
-// never changes the caller's arrays, never leaves an array alive after the
-// host's clean-up; and when it returns, lambda is n-by-1, finite, ascending
-// and interlaced with d: d_i <= lambda_i <= d_(i+1), lambda_n >= d_n (and Q,
-// when asked for, is n-by-n).
+// returns results (only for three inputs and at most two outputs) or raises
+// a sorvenat:* error; it never trips a guard zone, never changes the caller's
+// arrays, never leaves an array alive after the host's clean-up; and when it
+// returns, lambda is n-by-1, finite, ascending and interlaced with d:
+// d_i <= lambda_i <= d_(i+1), lambda_n >= d_n (and Q, when asked for, is
+// n-by-n).
 #pragma once
 
 #include <string>

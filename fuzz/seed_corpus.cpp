@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     write(dir, name, encode_call(nlhs == 2 ? 0 : 3, {d, z, {rho}}));
     written += 2;
   }
-  // Hand-made: no inputs, two inputs, an empty d, a fourth input ignored.
+  // Hand-made: no inputs, two inputs, an empty d, a fourth input (refused).
   write(dir, "no-inputs", {0x01});
   write(dir, "two-inputs", encode_call(1, {{0.0, 1.0}, {0.6, 0.8}}));
   write(dir, "empty-d", encode_call(2, {{}, {}, {1.0}}));

@@ -51,11 +51,11 @@ std::int64_t elements_of(const mx_pointer* input) {
 
 }  // namespace
 
-void run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const mx_pointer* prhs) {
+std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
+                                        const mx_pointer* prhs) {
   Problem problem;
   if (auto fault = check_inputs(*nlhs, *nrhs, prhs, problem)) {
-    raise_error(*fault);
-    return;
+    return fault;
   }
   const index_t n = problem.n;
 
@@ -67,8 +67,7 @@ void run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const
   for (int k = 0; k < 3; ++k) {
     copies[k] = duplicate(&prhs[k]);
     if (!usable(copies[k], elements_of(&prhs[k]))) {
-      raise_error(creation_failure(input_names[k], MX_GETM(&prhs[k]), MX_GETN(&prhs[k])));
-      return;
+      return creation_failure(input_names[k], MX_GETM(&prhs[k]), MX_GETN(&prhs[k]));
     }
   }
 
@@ -80,18 +79,15 @@ void run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const
 
   const Made lambda = create_matrix(n, one);
   if (!usable(lambda, n)) {
-    raise_error(creation_failure("output lambda", n, 1));
-    return;
+    return creation_failure("output lambda", n, 1);
   }
   const Made q = create_matrix(m_q, m_q);
   if (!usable(q, static_cast<std::int64_t>(m_q) * m_q)) {
-    raise_error(creation_failure("eigenvector matrix", m_q, m_q));
-    return;
+    return creation_failure("eigenvector matrix", m_q, m_q);
   }
   const Made work = create_matrix(work_length, one);
   if (!usable(work, work_length)) {
-    raise_error(creation_failure("workspace", work_length, 1));
-    return;
+    return creation_failure("workspace", work_length, 1);
   }
 
   if (n > 0) {
@@ -109,12 +105,12 @@ void run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const
     // Results are assigned only once they are known to be sound.
     if (const general::UnsoundResult unsound = general::guarded_eigen_update(arrays);
         unsound.found) {
-      raise_error(out_of_range(unsound));
-      return;
+      return out_of_range(unsound);
     }
   }
   plhs[0] = lambda.handle;
   if (*nlhs >= 2) plhs[1] = q.handle;
+  return std::nullopt;
 }
 
 }  // namespace sorvenat::gateway

@@ -10,8 +10,4 @@ struct GatewayError {
   std::string message;     // what is wrong and what is expected
 };
 
-// Hands the error to the host. The host may return from this call; the
-// gateway returns right after it either way.
-void raise_error(const GatewayError& error);
-
 }  // namespace sorvenat::gateway

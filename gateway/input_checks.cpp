@@ -35,6 +35,10 @@ std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs) {
     return failure("sorvenat:notEnoughInputs",
                    format("sorvenat needs three inputs, d, z and rho, but got %d.", nrhs));
   }
+  if (nrhs > 3) {
+    return failure("sorvenat:tooManyInputs",
+                   format("sorvenat takes exactly three inputs, d, z and rho, but got %d.", nrhs));
+  }
   if (nlhs > 2) {
     return failure("sorvenat:tooManyOutputs",
                    format("sorvenat returns at most two outputs, lambda and Q, but %d were "
@@ -168,12 +172,15 @@ std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_poin
   if (auto fault = check_finite(rho, 1, "rho")) return fault;
   if (auto fault = check_values(d, z, *rho, n)) return fault;
 
-  const bool want_vectors = nlhs != 1;
+  // Q only when it is handed back: with no output requested only lambda can
+  // become ans, so nlhs = 0 is the call with one output.
+  const bool want_vectors = nlhs == 2;
   if (want_vectors && n > kMaxOrderWithVectors) {
-    return failure("sorvenat:orderTooLarge",
-                   format("n = %d is too large for eigenvectors (the n-by-n arrays are limited to "
-                          "n <= %d); expected one output (eigenvalues only) or a smaller n.",
-                          n, kMaxOrderWithVectors));
+    return failure(
+        "sorvenat:orderTooLarge",
+        format("n = %d is too large for eigenvectors (the n-by-n arrays are limited to "
+               "n <= %d); expected at most one output (eigenvalues only) or a smaller n.",
+               n, kMaxOrderWithVectors));
   }
   if (auto fault = check_rank_one(n, z, *rho)) return fault;
 

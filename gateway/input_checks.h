@@ -15,7 +15,7 @@ inline constexpr index_t kMaxOrderWithVectors = 46340;
 
 struct Problem {
   index_t n = 0;              // order: the number of elements of d
-  bool want_vectors = false;  // every nlhs but 1
+  bool want_vectors = false;  // nlhs = 2: Q is returned
   const double* d = nullptr;  // the caller's data (n elements; null for n = 0)
   const double* z = nullptr;
   double rho = 0.0;

@@ -4,14 +4,17 @@
 // host calls, and through the array library (libmx) and the MEX library
 // (libmex), which the module calls. Every call takes its arguments by
 // reference: a scalar as its address, an array handle as the address of the
-// variable that holds it. Binding the module to another host build means
-// editing this file alone.
+// variable that holds it, a string as the address of its first character
+// (its length then follows as a hidden argument by value after all the
+// others, see MEXERRMSGIDANDTXT). Binding the module to another host build
+// means editing this file alone.
 //
 // Sizes handed across are 32-bit signed integers on every build. A 64-bit
 // host offers them through its "700" variants of the size calls; a 32-bit
 // host through the plain names, whose sizes are 32 bits wide there anyway.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(_WIN32)
@@ -35,9 +38,11 @@
 #endif
 
 // An array handle is an opaque pointer-sized integer; sizes and flags are
-// 32-bit integers.
+// 32-bit integers; the hidden length of a character argument is a
+// pointer-sized unsigned integer (see MEXERRMSGIDANDTXT).
 using mx_pointer = std::intptr_t;
 using mx_int = std::int32_t;
+using mx_char_length = std::size_t;
 
 #if UINTPTR_MAX > 0xFFFFFFFFu
 #define MX_GETM MXGETM700
@@ -68,10 +73,29 @@ SORVENAT_MX_API mx_int MXISDOUBLE(const mx_pointer* array);
 SORVENAT_MX_API mx_int MXISCOMPLEX(const mx_pointer* array);
 SORVENAT_MX_API mx_int MXISSPARSE(const mx_pointer* array);
 
-// libmex: raises an error with identifier and message (NUL-terminated). The
-// module returns right after this call and does not rely on it not
-// returning: no exception can cross the module's boundary.
-SORVENAT_MEX_API void MEXERRMSGIDANDTXT(const char* identifier, const char* message);
+// libmex: raises an error with identifier and message.
+//
+// In the by-reference convention a character argument is the address of its
+// first character together with its length, and the lengths travel as hidden
+// arguments after all the others, one per string in the order of the
+// strings: here strlen(identifier), then strlen(message) (the module also
+// ends both with a NUL, for a host that reads them as C strings). The lengths
+// are pointer-sized, as current compilers of the convention pass them, which
+// is also the width that is safe either way: on 32-bit x86 both widths are
+// the same, and on 64-bit x86 each length arrives in a register of its own
+// (all four arguments are register arguments on the Windows and the System V
+// ABI alike), so a host that reads 32 bits of it sees the same value. A host
+// that does not read them at all is not harmed: with the C calling
+// convention the caller removes its own arguments.
+//
+// In a real host the call does not return: it unwinds the module by longjmp
+// or by an exception of the host's own, and neither may pass a live C++
+// object with a destructor or a try block. MEXFUNCTION therefore makes the
+// call as its very last act, with nothing but plain characters in its frame,
+// and does not rely on the call not returning either.
+SORVENAT_MEX_API void MEXERRMSGIDANDTXT(const char* identifier, const char* message,
+                                        mx_char_length identifier_length,
+                                        mx_char_length message_length);
 
 }  // extern "C"
 

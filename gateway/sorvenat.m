@@ -11,13 +11,16 @@
 %   For n <= 2 the columns have unit length; for n >= 3 they are not
 %   normalised (use Q ./ vecnorm(Q) for unit columns).
 %
+%   SORVENAT(D, Z, RHO) with no output (at the prompt) is the one-output
+%   call: LAMBDA goes to ans, and no Q is computed.
+%
 %   Requirements:
 %     D    real, full double vector (row or column), strictly ascending,
 %          finite. An empty D gives LAMBDA = zeros(0,1) and Q = zeros(0,0).
 %     Z    real, full double array with at least n elements; Z(1:n) is used,
 %          finite and, for n >= 2, without zeros.
 %     RHO  real, full double, RHO(1) > 0 and finite.
-%   With two outputs (or none), n may be at most 46340. The inputs are never
+%   With two outputs, n may be at most 46340. The inputs are never
 %   changed. For n >= 3 and sum(Z(1:n).^2) > 1 the same matrix is solved
 %   with Z/norm(Z) and RHO*norm(Z)^2.
 %
@@ -33,6 +36,7 @@
 %
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs     fewer than three inputs
+%     sorvenat:tooManyInputs       more than three inputs
 %     sorvenat:tooManyOutputs      more than two outputs
 %     sorvenat:notRealFullDouble   an input is not a real, full double array
 %     sorvenat:dNotVector          D is a matrix

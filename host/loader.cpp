@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -168,6 +169,23 @@ std::vector<mx_pointer> arrays_created_since(std::int64_t mark) {
   return arrays;
 }
 
+// Calls the entry point with the error call's jump point in this frame, and
+// tells whether the entry point returned (false: the module raised an error
+// and the error call came back here by longjmp). Only the frames of the
+// module and of the error call are skipped by the jump; this frame is where
+// it lands, so it holds nothing but plain data and reads nothing after the
+// jump that was changed after setjmp. Out of line, so that the jump point
+// belongs to this frame alone and the caller's objects are never in reach.
+[[gnu::noinline]] bool entry_returned(mex_function_t entry, const mx_int* nlhs, mx_pointer* plhs,
+                                      const mx_int* nrhs, const mx_pointer* prhs) {
+  std::jmp_buf jump_point;
+  if (setjmp(jump_point) != 0) return false;  // the error call has cleared the jump point
+  mexh_set_jump_point(&jump_point);
+  entry(nlhs, plhs, nrhs, prhs);
+  mexh_set_jump_point(nullptr);
+  return true;
+}
+
 void collect_library_faults(std::vector<std::string>& faults) {
   const std::string log = mxh_fault_log();
   if (!log.empty()) faults.push_back("array library: " + log);
@@ -244,7 +262,8 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
   const mx_int rhs_count = static_cast<mx_int>(inputs.size());
   const std::int64_t mark = mxh_creation_count();
   mxh_fail_creation(options.fail_creation);
-  reinterpret_cast<mex_function_t>(entry_)(&lhs_count, plhs.data(), &rhs_count, prhs.data());
+  const bool returned = entry_returned(reinterpret_cast<mex_function_t>(entry_), &lhs_count,
+                                       plhs.data(), &rhs_count, prhs.data());
   mxh_fail_creation(0);
   const std::vector<mx_pointer> created = arrays_created_since(mark);
   result.arrays_created = static_cast<int>(mxh_creation_count() - mark);
@@ -269,10 +288,14 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
       result.faults.push_back("output slot " + std::to_string(k + 1) + " assigned beyond nlhs");
   }
 
-  if (mexh_error_raised() != 0) {
+  // An aborted call hands back no output, whatever its slots hold; the
+  // arrays it made are freed below with all the others.
+  if (!returned) {
     result.raised = true;
     result.identifier = mexh_error_identifier();
     result.message = mexh_error_message();
+    const std::string length_fault = mexh_error_length_fault();
+    if (!length_fault.empty()) result.faults.push_back(length_fault);
     mexh_clear_error();
   } else {
     for (int k = 0; k < slots; ++k) {

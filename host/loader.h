@@ -1,6 +1,9 @@
 // Loads a MEX module file and calls it the way MATLAB does: inputs are made
 // as host arrays, the entry point is called with everything by reference,
 // and afterwards every array the call created is freed, returned or not.
+// An error raised by the module does not return into it: the error call
+// leaves by longjmp back into the loader, as a real host's may, and the call
+// then hands back no output.
 //
 // Each call is watched: the guard zones of every array (inputs and those the
 // call created) are checked, the caller's inputs are compared byte for byte
@@ -47,7 +50,7 @@ struct CallOptions {
 };
 
 struct CallResult {
-  bool raised = false;     // the module raised an error
+  bool raised = false;     // the module raised an error (and was left by longjmp)
   std::string identifier;  // its identifier and message
   std::string message;
   // Slots 1..max(nlhs, 1); a slot the module did not assign is empty. All

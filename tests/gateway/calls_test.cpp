@@ -23,41 +23,35 @@ TEST(GatewayCalls, OrderOneGivesClosedForm) {
   EXPECT_EQ(r.outputs[1]->real, std::vector<double>{1.0});
 }
 
-// nlhs = 1: eigenvalues only, nothing larger than n elements, Q made 1-by-1
-// and not returned.
-TEST(GatewayCalls, OneOutputComputesEigenvaluesOnly) {
-  const CallResult r = call_module(1, problem(kD, kZ, kRho));
-  ASSERT_FALSE(r.raised) << r.error_text();
-  ASSERT_EQ(r.outputs.size(), 1u);
-  ASSERT_TRUE(r.outputs[0]);
-  EXPECT_EQ(r.outputs[0]->rows, 5);
-  EXPECT_EQ(r.outputs[0]->cols, 1);
-  EXPECT_EQ(bits(r.outputs[0]->real), bits(call_driver(false, kD, kZ, kRho).lambda));
-  EXPECT_EQ(r.created_shapes, (Shapes{{1, 1}, {1, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}}));
+// nlhs = 1, and nlhs = 0 alike (only lambda can become ans): eigenvalues
+// only, nothing larger than n elements, Q made 1-by-1 and not returned.
+TEST(GatewayCalls, OneOrNoOutputComputesEigenvaluesOnly) {
+  const std::vector<std::uint64_t> lambda = bits(call_driver(false, kD, kZ, kRho).lambda);
+  for (const int nlhs : {1, 0}) {
+    SCOPED_TRACE(nlhs);
+    const CallResult r = call_module(nlhs, problem(kD, kZ, kRho));
+    ASSERT_FALSE(r.raised) << r.error_text();
+    ASSERT_EQ(r.outputs.size(), 1u);
+    ASSERT_TRUE(r.outputs[0]);
+    EXPECT_EQ(r.outputs[0]->rows, 5);
+    EXPECT_EQ(r.outputs[0]->cols, 1);
+    EXPECT_EQ(bits(r.outputs[0]->real), lambda);
+    EXPECT_EQ(r.created_shapes, (Shapes{{1, 1}, {1, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 1}}));
+  }
 }
 
-// nlhs = 0 and 2 (and every other count but 1) compute the vectors: the
-// workspace is (n*n)-by-1 and Q n-by-n; with 0 only lambda is handed back.
-TEST(GatewayCalls, ZeroAndTwoOutputsComputeVectors) {
+// nlhs = 2 computes the vectors: the workspace is (n*n)-by-1 and Q n-by-n.
+TEST(GatewayCalls, TwoOutputsComputeVectors) {
   const DirectResult direct = call_driver(true, kD, kZ, kRho);
-  const Shapes with_vectors = {{1, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 5}, {25, 1}};
-
-  const CallResult two = call_module(2, problem(kD, kZ, kRho));
-  ASSERT_FALSE(two.raised) << two.error_text();
-  ASSERT_EQ(two.outputs.size(), 2u);
-  ASSERT_TRUE(two.outputs[0] && two.outputs[1]);
-  EXPECT_EQ(bits(two.outputs[0]->real), bits(direct.lambda));
-  EXPECT_EQ(two.outputs[1]->rows, 5);
-  EXPECT_EQ(two.outputs[1]->cols, 5);
-  EXPECT_EQ(bits(two.outputs[1]->real), bits(direct.q));
-  EXPECT_EQ(two.created_shapes, with_vectors);
-
-  const CallResult zero = call_module(0, problem(kD, kZ, kRho));
-  ASSERT_FALSE(zero.raised) << zero.error_text();
-  ASSERT_EQ(zero.outputs.size(), 1u);
-  ASSERT_TRUE(zero.outputs[0]);
-  EXPECT_EQ(bits(zero.outputs[0]->real), bits(direct.lambda));
-  EXPECT_EQ(zero.created_shapes, with_vectors);
+  const CallResult r = call_module(2, problem(kD, kZ, kRho));
+  ASSERT_FALSE(r.raised) << r.error_text();
+  ASSERT_EQ(r.outputs.size(), 2u);
+  ASSERT_TRUE(r.outputs[0] && r.outputs[1]);
+  EXPECT_EQ(bits(r.outputs[0]->real), bits(direct.lambda));
+  EXPECT_EQ(r.outputs[1]->rows, 5);
+  EXPECT_EQ(r.outputs[1]->cols, 5);
+  EXPECT_EQ(bits(r.outputs[1]->real), bits(direct.q));
+  EXPECT_EQ(r.created_shapes, (Shapes{{1, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 5}, {25, 1}}));
 }
 
 // Any empty d is order 0: lambda 0-by-1, Q 0-by-0, nothing computed.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "module_fixture.h"
 
@@ -51,6 +52,8 @@ std::vector<BadCall> bad_calls() {
   return {
       {"no inputs", 1, {}, "sorvenat:notEnoughInputs"},
       {"two inputs", 1, {d, z}, "sorvenat:notEnoughInputs"},
+      {"four inputs", 1, {d, z, rho, rho}, "sorvenat:tooManyInputs"},
+      {"five inputs, two outputs", 2, {d, z, rho, d, z}, "sorvenat:tooManyInputs"},
       {"three outputs", 3, {d, z, rho}, "sorvenat:tooManyOutputs"},
       {"d single", 1, {of_class(d, ArrayClass::kSingle), z, rho}, "sorvenat:notRealFullDouble"},
       {"z char", 1, {d, of_class(z, ArrayClass::kChar), rho}, "sorvenat:notRealFullDouble"},
@@ -112,14 +115,23 @@ TEST(GatewayErrors, EveryBadInputHasItsIdentifier) {
   }
 }
 
-// Eigenvectors need n*n elements counted in 32 bits; eigenvalues alone do not.
+// Eigenvectors need n*n elements counted in 32 bits; eigenvalues alone do
+// not, so one output and none go past the check. There the last of the six
+// creations fails, which stops the call before the solver runs: every array
+// made until then has at most n elements.
 TEST(GatewayErrors, VectorsRefusedBeyondOrder46340) {
   const std::vector<ArrayValue> inputs = large_problem(46341);
-  for (const int nlhs : {0, 2}) {
-    const CallResult r = call_module(nlhs, inputs);
+  const CallResult two = call_module(2, inputs);
+  EXPECT_TRUE(two.raised);
+  EXPECT_EQ(two.identifier, "sorvenat:orderTooLarge");
+  EXPECT_EQ(two.arrays_created, 0);
+  for (const int nlhs : {0, 1}) {
+    SCOPED_TRACE(nlhs);
+    const CallResult r = call_module(nlhs, inputs, {.fail_creation = 6});
     EXPECT_TRUE(r.raised);
-    EXPECT_EQ(r.identifier, "sorvenat:orderTooLarge");
-    EXPECT_EQ(r.arrays_created, 0);
+    EXPECT_EQ(r.identifier, "sorvenat:arrayCreationFailed") << r.message;
+    EXPECT_EQ(r.created_shapes, (std::vector<std::pair<std::int32_t, std::int32_t>>{
+                                    {1, 1}, {1, 1}, {46341, 1}, {46341, 1}, {46341, 1}}));
   }
 }
 

@@ -49,23 +49,29 @@ TEST(HostChecks, FaultsOfTheModuleAreCaught) {
     const char* fault;
   };
   for (const Case& c : {Case{1, "guard zone overwritten"}, Case{2, "guard zone overwritten"},
-                        Case{3, "input 2 was changed"}, Case{4, "assigned beyond nlhs"}}) {
+                        Case{3, "input 2 was changed"}, Case{4, "assigned beyond nlhs"},
+                        Case{6, "hidden lengths 13 and 1 for strings of 13 and 13 characters"}}) {
     SCOPED_TRACE(c.mode);
     EXPECT_TRUE(has_fault(call_rogue(c.mode), c.fault));
   }
   EXPECT_TRUE(has_fault(call_rogue(4, 0), "output slot 2 assigned beyond nlhs"));
 }
 
-// A raised error: no output reaches the caller, and every array made during
-// the call is freed, the assigned one included.
-TEST(HostChecks, RaisedErrorDiscardsOutputs) {
+// A raised error leaves the module for good (the array it would make after
+// the error call never is): no output reaches the caller, and every array
+// made during the call is freed, the assigned one included.
+TEST(HostChecks, RaisedErrorAbortsTheCallAndDiscardsOutputs) {
   const int live_before = mxh_live_count();
-  const CallResult r = call_rogue(5);
-  EXPECT_TRUE(r.faults.empty());
-  ASSERT_TRUE(r.raised);
-  EXPECT_EQ(r.error_text(), "rogue:raised: raised after making arrays");
-  EXPECT_FALSE(r.outputs[0]);
-  EXPECT_EQ(mxh_live_count(), live_before);
+  for (int repeat = 0; repeat < 2; ++repeat) {  // the jump point is set afresh each call
+    const CallResult r = call_rogue(5);
+    EXPECT_TRUE(r.faults.empty());
+    ASSERT_TRUE(r.raised);
+    EXPECT_EQ(r.error_text(), "rogue:raised: raised after making arrays");
+    EXPECT_EQ(r.arrays_created, 2);
+    EXPECT_FALSE(r.outputs[0]);
+    EXPECT_EQ(mxh_live_count(), live_before);
+  }
+  EXPECT_TRUE(call_rogue(0).faults.empty());
 }
 
 // The real module with the k-th of its six creations failing: an error with

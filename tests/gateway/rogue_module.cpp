@@ -33,9 +33,13 @@ SORVENAT_MEX_ENTRY void MEXFUNCTION(const mx_int* nlhs, mx_pointer* plhs, const 
     case 5: {  // an error after arrays were made and a slot assigned
       plhs[0] = made;
       make_column(2);
-      MEXERRMSGIDANDTXT("rogue:raised", "raised after making arrays");
+      MEXERRMSGIDANDTXT("rogue:raised", "raised after making arrays", 12, 26);
+      make_column(6);  // reached only if the error call returned
       return;
     }
+    case 6:  // hidden lengths that are not those of the strings
+      MEXERRMSGIDANDTXT("rogue:lengths", "wrong lengths", 13, 1);
+      return;
     default:  // clean: three arrays made, one returned
       make_column(4);
       make_column(5);

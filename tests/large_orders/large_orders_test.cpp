@@ -1,5 +1,6 @@
 // Large orders through the module file and the stand-in host, run to the
-// end: eigenvalues only at n = 100000 and with eigenvectors at n = 20000.
+// end: eigenvalues only at n = 100000 (with one output and with none) and
+// with eigenvectors at n = 20000.
 //
 // The module may make no more than the two n-by-n arrays (workspace and
 // eigenvector matrix) plus O(n): the sizes of every array it made are read
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -137,6 +139,17 @@ TEST(LargeOrders, EigenvaluesOnlyAtOneHundredThousand) {
   // Copies of d, z, rho, lambda, a 1-by-1 Q and one n-vector of workspace.
   EXPECT_LE(made, 5LL * n + 2);
   expect_eigenvalues_sound(p, r.result.outputs[0]->real);
+
+  // sorvenat(d, z, rho) at the prompt: the same call, the same bits, although
+  // n is beyond the order that eigenvectors allow.
+  const TimedCall none = run(0, p);
+  ASSERT_FALSE(none.result.raised) << none.result.error_text();
+  std::printf("[ large ] n %d, no output: %.1f s\n", n, none.seconds);
+  EXPECT_EQ(none.result.created_shapes, r.result.created_shapes);
+  ASSERT_TRUE(none.result.outputs[0]);
+  ASSERT_EQ(none.result.outputs[0]->real.size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(0, std::memcmp(none.result.outputs[0]->real.data(), r.result.outputs[0]->real.data(),
+                           n * sizeof(double)));
 }
 
 TEST(LargeOrders, EigenvectorsAtTwentyThousand) {

@@ -1,0 +1,76 @@
+# Checks the dynamic tables of one ELF shared object against what it must be:
+#
+#   cmake -DREADELF=prog -DFILE=path
+#         [-DEXPORTS="A;B"]            exactly these defined dynamic symbols
+#         [-DNOT_NEEDED="regex;.."]    no needed library may match these
+#         -P elf_tables.cmake
+#
+# The needed libraries are the NEEDED entries of the dynamic section (what
+# the dynamic loader must find when the file is loaded); the exports are the
+# symbols of the dynamic symbol table that the file itself defines.
+cmake_minimum_required(VERSION 3.20)
+foreach(var READELF FILE)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "${var} is required")
+  endif()
+endforeach()
+get_filename_component(name "${FILE}" NAME)
+
+function(readelf_lines option out)
+  execute_process(COMMAND ${READELF} ${option} -W ${FILE}
+    OUTPUT_VARIABLE listing
+    RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${READELF} ${option} failed on ${FILE}")
+  endif()
+  string(REPLACE ";" "\\;" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+readelf_lines(--dynamic dynamic_lines)
+set(needed "")
+foreach(line IN LISTS dynamic_lines)
+  if(line MATCHES "\\(NEEDED\\) +Shared library: \\[(.+)\\]")
+    list(APPEND needed "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+
+# Num: Value Size Type Bind Vis Ndx Name; UND marks a symbol taken from
+# elsewhere, and a version suffix (name@VERSION) is not part of the name.
+readelf_lines(--dyn-syms symbol_lines)
+set(exports "")
+foreach(line IN LISTS symbol_lines)
+  if(line MATCHES "^ *[0-9]+: [0-9a-f]+ +[0-9]+ +[A-Z_]+ +(GLOBAL|WEAK|GNU_UNIQUE) +[A-Z_]+ +([A-Z0-9]+) +([^ @]+)")
+    if(NOT CMAKE_MATCH_2 STREQUAL "UND")
+      list(APPEND exports "${CMAKE_MATCH_3}")
+    endif()
+  endif()
+endforeach()
+
+set(faults "")
+if(DEFINED EXPORTS)
+  set(want_exports ${EXPORTS})
+  list(SORT want_exports)
+  set(got_exports ${exports})
+  list(SORT got_exports)
+  if(NOT got_exports STREQUAL want_exports)
+    list(APPEND faults "exports are [${got_exports}], want exactly [${want_exports}]")
+  endif()
+endif()
+foreach(library IN LISTS needed)
+  foreach(pattern IN LISTS NOT_NEEDED)
+    if(library MATCHES "${pattern}")
+      list(APPEND faults "needs ${library}")
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH exports export_count)
+message("${name}: ${export_count} exports, needs [${needed}]")
+if(faults)
+  foreach(fault IN LISTS faults)
+    message("${name}: ${fault}")
+  endforeach()
+  message(FATAL_ERROR "${name}: dynamic tables are not as they must be")
+endif()
