@@ -30,10 +30,16 @@
 %   the results scaled back (exactly, unless they underflow). A weight whose
 %   coupling RHO*norm(Z)*abs(Z(j)) is below 2^-512*norm(A) leaves D(j) an
 %   eigenvalue with eigenvector e_j (its column of Q is that unit vector).
-%   Results that still come out NaN, Inf or out of order are retried once
-%   with weights below eps*norm(A)/(2*sqrt(n)) deflated the same way, and
-%   raise sorvenat:outOfRange if that fails too.
-%
+%   With two outputs every column of Q is checked: its residual
+%   norm(A*q - lambda*q) must be within 8*n*eps*norm(A)*norm(q). Results
+%   that fail (or come out NaN, Inf or out of order) are computed once more
+%   with both rewritings taken, weights below eps*norm(A)/(2*sqrt(n))
+%   deflated the same way, and a rank-one term beyond 2^64*max|D| capped
+%   there (the interior eigenpairs move by less than eps*norm(A); the
+%   largest eigenvalue is then u'*A*u, u = Z/norm(Z)). What fails again
+%   raises sorvenat:outOfRange. Where the second computation was needed,
+%   LAMBDA may differ in its last bits from the one-output call.
+
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs     fewer than three inputs
 %     sorvenat:tooManyInputs       more than three inputs
