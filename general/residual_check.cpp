@@ -14,35 +14,52 @@ namespace {
 // Columns handed out to a thread at a time.
 constexpr index_t kColumnsPerTask = 16;
 
-// Column j of q: non-zero, finite, and within the bound.
+// Entries of a column whose largest magnitude lies in [2^-300, 2^300] are
+// used as they are: their squares, and their products with d, lambda and
+// rho*z (all of order ||A|| or below it), stay far inside the range.
+constexpr double kPlainColumnLow = 0x1p-300;
+constexpr double kPlainColumnHigh = 0x1p300;
+
+struct ColumnSums {
+  double largest;
+  double length_squared;
+  double projection;  // z'q
+};
+
+ColumnSums column_sums(index_t m, const double* z, const double* column, double scale) {
+  ColumnSums sums{0.0, 0.0, 0.0};
+  for (index_t i = 0; i < m; ++i) {
+    const double u = column[i] * scale;
+    const double magnitude = std::fabs(u);
+    if (!(magnitude <= sums.largest)) sums.largest = magnitude;  // a NaN is kept, and fails
+    sums.length_squared += u * u;
+    sums.projection += z[i] * u;
+  }
+  return sums;
+}
+
+// Column j of q: non-zero, finite, and within the bound. Two passes over the
+// column: its sums, then its residual.
 bool column_within_bound(index_t m, const double* d, const double* z, double rho, double lambda,
                          const double* column, double bound) {
-  double largest = 0.0;
-  for (index_t i = 0; i < m; ++i) {
-    const double magnitude = std::fabs(column[i]);
-    if (!(magnitude <= largest)) largest = magnitude;  // a NaN is kept, and fails below
+  ColumnSums sums = column_sums(m, z, column, 1.0);
+  if (!(sums.largest > 0.0 && sums.largest <= std::numeric_limits<double>::max())) return false;
+  double scale = 1.0;
+  if (!(sums.largest >= kPlainColumnLow && sums.largest <= kPlainColumnHigh)) {
+    // A power of two that brings the largest entry into [1, 2): exact, so
+    // that nothing overflows and the column is not lost to underflow.
+    scale = std::ldexp(1.0, -std::ilogb(sums.largest));
+    sums = column_sums(m, z, column, scale);
   }
-  if (!(largest > 0.0 && largest <= std::numeric_limits<double>::max())) return false;
-  // The column scaled by a power of two that brings its largest entry into
-  // [1, 2): exact, and its squares and products neither overflow nor lose
-  // the column to underflow.
-  const int exponent = -std::ilogb(largest);
-  double length_squared = 0.0;
-  double projection = 0.0;  // z'u
-  for (index_t i = 0; i < m; ++i) {
-    const double u = std::ldexp(column[i], exponent);
-    length_squared += u * u;
-    projection += z[i] * u;
-  }
-  const double weight = rho * projection;
+  const double weight = rho * sums.projection;
   double residual_squared = 0.0;
   for (index_t i = 0; i < m; ++i) {
     // (d_i - lambda_j) first: the diagonal part is formed without
     // cancelling against the rank-one part.
-    const double r = (d[i] - lambda) * std::ldexp(column[i], exponent) + weight * z[i];
+    const double r = (d[i] - lambda) * (column[i] * scale) + weight * z[i];
     residual_squared += r * r;
   }
-  return std::sqrt(residual_squared) <= bound * std::sqrt(length_squared);
+  return std::sqrt(residual_squared) <= bound * std::sqrt(sums.length_squared);
 }
 
 }  // namespace
