@@ -6,6 +6,7 @@
 
 #include "eigen_update.h"
 #include "negligible_weights.h"
+#include "power_of_two.h"
 #include "rank_one_scaling.h"
 #include "residual_check.h"
 
@@ -25,11 +26,11 @@ void scale_back_columns(index_t m, double* q, int k) {
       if (magnitude > largest) largest = magnitude;
     }
     if (largest == 0.0) continue;
-    const int top = std::ilogb(largest) + k;  // exponent of the scaled-back largest entry
+    const int top = exponent_of(largest) + k;  // exponent of the scaled-back largest entry
     // Above the range: overflow; below 2^-969 the column keeps fewer than
     // 53 bits relative to its largest entry.
-    const int shift = (top > 1023 || top < -969) ? -std::ilogb(largest) : k;
-    for (index_t i = 0; i < m; ++i) column[i] = std::ldexp(column[i], shift);
+    const int shift = (top > 1023 || top < -969) ? -exponent_of(largest) : k;
+    for (index_t i = 0; i < m; ++i) column[i] = times_power_of_two(column[i], shift);
   }
 }
 
@@ -91,10 +92,10 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   // asked, d and rho times 4^k.
   for (index_t r = 0; r < m; ++r) {
     const index_t j = kept[r];
-    a.d_work[r] = std::ldexp(a.d[j], 2 * k);
+    a.d_work[r] = times_power_of_two(a.d[j], 2 * k);
     a.z_work[r] = scaling.normalise ? a.z[j] / scaling.z_norm : a.z[j];
   }
-  const double rho = std::ldexp(scaling.rho, 2 * k);
+  const double rho = times_power_of_two(scaling.rho, 2 * k);
   if (m > 0) {
     const index_t flag = a.want_vectors ? 1 : 0;
     const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq
@@ -115,7 +116,7 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   }
 
   if (k != 0) {
-    for (index_t i = 0; i < m; ++i) a.lambda[i] = std::ldexp(a.lambda[i], -2 * k);
+    for (index_t i = 0; i < m; ++i) a.lambda[i] = times_power_of_two(a.lambda[i], -2 * k);
     // Closed-form vectors (m <= 2) are unit vectors at any scale.
     if (a.want_vectors && m >= 3) scale_back_columns(m, a.q, k);
   }

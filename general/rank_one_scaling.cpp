@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "power_of_two.h"
+
 namespace sorvenat::general {
 namespace {
 
@@ -13,17 +15,15 @@ double sum_of_squares(index_t n, const double* z) {
   return sum;
 }
 
-// k with size * 4^k in [1, 4): size = f * 2^e with f in [1/2, 1).
+// k with size * 4^k in [1, 4): size = f * 2^e with f in [1, 2).
 int quarter_exponent_for(double size) {
-  int e = 0;
-  std::frexp(size, &e);
-  const int twice = 2 - e;  // size * 2^twice in [1, 2)
+  const int twice = -exponent_of(size);  // size * 2^twice in [1, 2)
   return twice >= 0 ? twice / 2 : -((1 - twice) / 2);
 }
 
 bool scaling_is_exact(index_t n, const double* d, int k) {
   for (index_t j = 0; j < n; ++j) {
-    if (std::ldexp(std::ldexp(d[j], 2 * k), -2 * k) != d[j]) return false;
+    if (times_power_of_two(times_power_of_two(d[j], 2 * k), -2 * k) != d[j]) return false;
   }
   return true;
 }
@@ -80,9 +80,9 @@ RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, dou
   // more than 2^64 times larger: the interior eigenpairs are those of the
   // same d and u with rho capped at kRankOneCap * max|d|, and the largest
   // eigenvalue is u'Au to within eps*||A||.
-  const bool dominant = rank_one > std::ldexp(d_size, kRankOneCapExponent);
+  const bool dominant = rank_one > times_power_of_two(d_size, kRankOneCapExponent);
   if (n >= 2 && d_size > 0.0 && (!scaling.exact || (always && dominant))) {
-    const double capped = std::ldexp(d_size, kRankOneCapExponent);
+    const double capped = times_power_of_two(d_size, kRankOneCapExponent);
     const int k_capped = quarter_exponent_for(capped);
     if (scaling_is_exact(n, d, k_capped)) {
       scaling.capped = true;

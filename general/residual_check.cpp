@@ -7,6 +7,7 @@
 
 #include "execution_plan.h"
 #include "parallel_for.h"
+#include "power_of_two.h"
 
 namespace sorvenat::general {
 namespace {
@@ -48,7 +49,7 @@ bool column_within_bound(index_t m, const double* d, const double* z, double rho
   if (!(sums.largest >= kPlainColumnLow && sums.largest <= kPlainColumnHigh)) {
     // A power of two that brings the largest entry into [1, 2): exact, so
     // that nothing overflows and the column is not lost to underflow.
-    scale = std::ldexp(1.0, -std::ilogb(sums.largest));
+    scale = power_of_two(-exponent_of(sums.largest));
     sums = column_sums(m, z, column, scale);
   }
   const double weight = rho * sums.projection;
