@@ -132,6 +132,17 @@ TEST(DecompositionCheck, ScaleOfColumnsAndOfTheMatrixChangesNothing) {
   EXPECT_TRUE(check.passed);
 }
 
+// The module reads z(1:n) of a longer z; so does the check.
+TEST(DecompositionCheck, WeightsPastTheOrderAreNotRead) {
+  Solved s = solved(20, PoleLayout::kSpread, 13);
+  const DecompositionCheck plain = check_of(s);
+  s.p.z.push_back(1e300);
+  const DecompositionCheck longer = check_of(s);
+  EXPECT_EQ(longer.residual, plain.residual);
+  EXPECT_EQ(longer.norm_a, plain.norm_a);
+  EXPECT_TRUE(longer.passed);
+}
+
 TEST(DecompositionCheck, WrongDecompositionsFail) {
   const Solved s = solved(50, PoleLayout::kSpread, 3);
   auto with = [&s](auto change) {

@@ -61,10 +61,11 @@ void unit_column(const double* q, std::size_t n, double* qn) {
 }
 
 // A / 2^k, with 2^k the power of two just above the larger of max|d| and
-// rho ||z||^2. Every entry and every residual is then at most of order n, so
-// d_j - lambda_i and the products stay in range whatever the scale of the
-// data, and the scaling is exact (but for parts below 2^-1022 ||A||, far
-// under the rounding measured).
+// rho ||z||^2, for z(1:n) (the module reads no more of a longer z). Every
+// entry and every residual is then at most of order n, so d_j - lambda_i and
+// the products stay in range whatever the scale of the data, and the scaling
+// is exact (but for parts below 2^-1022 ||A||, far under the rounding
+// measured).
 struct ScaledMatrix {
   std::vector<double> d;  // d / 2^k
   std::vector<double> z;  // z / max|z|
@@ -76,14 +77,14 @@ struct ScaledMatrix {
 ScaledMatrix scaled_matrix(const std::vector<double>& d, const std::vector<double>& z, double rho) {
   ScaledMatrix a;
   const double d_max = largest_magnitude(d.data(), d.size());
-  const double z_max = largest_magnitude(z.data(), z.size());
+  const double z_max = largest_magnitude(z.data(), d.size());
   if (!std::isfinite(d_max) || !std::isfinite(z_max) || !std::isfinite(rho)) {
     a.norm = kNaN;
     return a;
   }
   double z_sum = 0.0;  // ||z / max|z|||^2, in [1, n]
-  for (const double zj : z) {
-    a.z.push_back(z_max > 0.0 ? zj / z_max : 0.0);
+  for (std::size_t j = 0; j < d.size(); ++j) {
+    a.z.push_back(z_max > 0.0 ? z[j] / z_max : 0.0);
     z_sum += a.z.back() * a.z.back();
   }
   // rho max|z|^2 as the mantissas' product times 2^(e_rho + 2 e_z): neither
@@ -220,7 +221,7 @@ DecompositionCheck check_decomposition(const std::vector<double>& d, const std::
     check.passed = true;
     return check;
   }
-  if (z.size() != n || lambda.size() != n || q.size() != n * n) {
+  if (z.size() < n || lambda.size() != n || q.size() != n * n) {
     check.residual = check.orthogonality = kNaN;
     return check;
   }

@@ -48,7 +48,8 @@ inline constexpr double kCheckLimit = 100.0;
 // orthogonality phase, never at the same time.
 using CheckProgress = std::function<void(const char* phase, double fraction)>;
 
-// d, z and lambda of length n, q column-major n-by-n.
+// d and lambda of length n, z of at least n (z(1:n) is used, as by the
+// module), q column-major n-by-n.
 DecompositionCheck check_decomposition(const std::vector<double>& d, const std::vector<double>& z,
                                        double rho, const std::vector<double>& lambda,
                                        const std::vector<double>& q,
