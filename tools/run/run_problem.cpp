@@ -3,6 +3,7 @@
 // (problem_text), solving (the host's call), printing (problem_output) and
 // checking (decomposition_check) are separate pieces; what is particular to
 // sorvenat is the names of its inputs and outputs and the check.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
