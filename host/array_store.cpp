@@ -1,5 +1,6 @@
 #include "array_store.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -16,6 +17,11 @@ constexpr unsigned char kGuardByte = 0xA5;
 
 struct Store {
   std::unordered_map<mx_pointer, Array*> live;
+  // Bytes of element data (real and imaginary parts, guard zones not
+  // counted) of the live arrays, and the most they have come to since the
+  // last reset.
+  std::int64_t live_bytes = 0;
+  std::int64_t peak_bytes = 0;
   std::int64_t creations = 0;
   mx_int fail_countdown = 0;
   std::string faults;
@@ -67,6 +73,11 @@ bool creation_fails() {
   ++s.creations;
   if (s.fail_countdown <= 0) return false;
   return --s.fail_countdown == 0;
+}
+
+std::int64_t bytes_held(const Array& array) {
+  const auto part = static_cast<std::int64_t>(array.data_bytes());
+  return array.imag_block != nullptr ? 2 * part : part;
 }
 
 }  // namespace
@@ -127,7 +138,10 @@ Array* create_array(mx_int class_id, bool is_complex, bool is_sparse, std::int64
     return nullptr;
   }
   try {
-    store().live.emplace(handle_of(array), array);
+    Store& s = store();
+    s.live.emplace(handle_of(array), array);
+    s.live_bytes += bytes_held(*array);
+    s.peak_bytes = std::max(s.peak_bytes, s.live_bytes);
   } catch (...) {
     std::free(array->real_block);
     std::free(array->imag_block);
@@ -141,6 +155,7 @@ void destroy_array(mx_pointer handle) {
   Array* array = find_array(handle, "destroy");
   if (array == nullptr) return;
   store().live.erase(handle);
+  store().live_bytes -= bytes_held(*array);
   std::free(array->real_block);
   std::free(array->imag_block);
   delete array;
@@ -228,6 +243,16 @@ SORVENAT_MX_API mx_int mxh_live_since(std::int64_t mark, mx_pointer* out, mx_int
 
 SORVENAT_MX_API mx_int mxh_live_count() {
   return static_cast<mx_int>(store().live.size());
+}
+
+SORVENAT_MX_API std::int64_t mxh_live_bytes() {
+  return store().live_bytes;
+}
+SORVENAT_MX_API std::int64_t mxh_peak_live_bytes() {
+  return store().peak_bytes;
+}
+SORVENAT_MX_API void mxh_reset_peak_live_bytes() {
+  store().peak_bytes = store().live_bytes;
 }
 
 SORVENAT_MX_API void mxh_fail_creation(mx_int k) {

@@ -47,6 +47,13 @@ SORVENAT_MX_API std::int64_t mxh_creation_count();
 SORVENAT_MX_API mx_int mxh_live_since(std::int64_t mark, mx_pointer* out, mx_int capacity);
 SORVENAT_MX_API mx_int mxh_live_count();
 
+// Bytes of element data held by the live arrays (real and imaginary parts;
+// guard zones not counted), the most they have come to since the last reset,
+// and that reset (the peak starts again from what is live now).
+SORVENAT_MX_API std::int64_t mxh_live_bytes();
+SORVENAT_MX_API std::int64_t mxh_peak_live_bytes();
+SORVENAT_MX_API void mxh_reset_peak_live_bytes();
+
 // Makes the k-th creation from now fail (k >= 1); k <= 0 disarms.
 SORVENAT_MX_API void mxh_fail_creation(mx_int k);
 

@@ -1,6 +1,7 @@
 #include "loader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csetjmp>
 #include <cstdint>
@@ -262,8 +263,13 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
   const mx_int rhs_count = static_cast<mx_int>(inputs.size());
   const std::int64_t mark = mxh_creation_count();
   mxh_fail_creation(options.fail_creation);
+  mxh_reset_peak_live_bytes();
+  const auto start = std::chrono::steady_clock::now();
   const bool returned = entry_returned(reinterpret_cast<mex_function_t>(entry_), &lhs_count,
                                        plhs.data(), &rhs_count, prhs.data());
+  result.entry_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  result.peak_array_bytes = mxh_peak_live_bytes();
   mxh_fail_creation(0);
   const std::vector<mx_pointer> created = arrays_created_since(mark);
   result.arrays_created = static_cast<int>(mxh_creation_count() - mark);

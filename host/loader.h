@@ -63,6 +63,13 @@ struct CallResult {
   // Rows and columns of each array the module made and that still lived when
   // it returned, sorted.
   std::vector<std::pair<std::int32_t, std::int32_t>> created_shapes;
+  // The most bytes of array data that were live at once during the call:
+  // the inputs, every array the module made, and any other array the
+  // process held.
+  std::int64_t peak_array_bytes = 0;
+  // Wall time of the module's entry point alone (making the inputs and the
+  // host's checks afterwards not counted).
+  double entry_seconds = 0.0;
   std::vector<std::string> faults;  // see above; empty for a clean call
 
   // "identifier: message", as MATLAB reports an error.

@@ -2,6 +2,7 @@
 // output slots, freeing) and its fault injection.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -33,14 +34,20 @@ bool has_fault(const CallResult& r, const std::string& part) {
   return false;
 }
 
+// The peak counts the two inputs (1 + 2 doubles) and the three columns made
+// (3 + 4 + 5 doubles), all live at the end of the call, over what was live
+// before it.
 TEST(HostChecks, CleanCallFreesEverythingItMade) {
   const int live_before = mxh_live_count();
+  const std::int64_t bytes_before = mxh_live_bytes();
   const CallResult r = call_rogue(0);
   EXPECT_TRUE(r.faults.empty());
   EXPECT_EQ(r.arrays_created, 3);
   ASSERT_TRUE(r.outputs[0]);
   EXPECT_EQ(r.outputs[0]->rows, 3);
+  EXPECT_EQ(r.peak_array_bytes, bytes_before + 8 * (3 + 12));
   EXPECT_EQ(mxh_live_count(), live_before);
+  EXPECT_EQ(mxh_live_bytes(), bytes_before);
 }
 
 TEST(HostChecks, FaultsOfTheModuleAreCaught) {

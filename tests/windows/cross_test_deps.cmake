@@ -1,7 +1,7 @@
 # Test dependencies of a cross build for Windows. The build machine's
 # GoogleTest libraries are Linux objects, so GoogleTest is compiled here from
-# the source that Debian's googletest package installs; Eigen is header-only
-# and its build-machine package serves as it is.
+# the source that Debian's googletest package installs (Eigen: see
+# cmake/CrossEigen.cmake).
 set(SORVENAT_GOOGLETEST_SOURCE /usr/src/googletest
     CACHE PATH "GoogleTest source tree, compiled for the target in cross builds")
 if(NOT EXISTS ${SORVENAT_GOOGLETEST_SOURCE}/CMakeLists.txt)
@@ -11,15 +11,6 @@ endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${SORVENAT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-
-# The sysroot holds no Eigen; point the package search at the build
-# machine's configuration file.
-find_path(SORVENAT_EIGEN3_CONFIG_DIR Eigen3Config.cmake
-  PATHS /usr/share/eigen3/cmake /usr/lib/cmake/eigen3
-  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-if(SORVENAT_EIGEN3_CONFIG_DIR)
-  set(Eigen3_DIR ${SORVENAT_EIGEN3_CONFIG_DIR} CACHE PATH "" FORCE)
-endif()
 
 # Test programs are listed when ctest starts, not while building: listing
 # them means running them under Wine. The first program after a pause starts

@@ -1,70 +1,255 @@
 #include "decomposition_check.h"
 
+#include <Eigen/Core>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <cstddef>
+#include <limits>
+#include <mutex>
+#include <thread>
 
 namespace sorvenat::run {
 namespace {
 
-double entry_of_a(const std::vector<double>& d, const std::vector<double>& z, double rho,
-                  std::size_t r, std::size_t c) {
-  const double update = rho * z[r] * z[c];
-  return r == c ? d[r] + update : update;
+using Matrix = Eigen::MatrixXd;
+using Index = Eigen::Index;
+
+constexpr double kEps = 0x1p-53;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The larger of the two, and NaN once either is NaN: a NaN figure has to
+// fail the check rather than vanish in a maximum.
+double larger_or_nan(double worst, double x) {
+  return (x > worst || std::isnan(x)) ? x : worst;
 }
 
-// Column c of q scaled to unit length (the module's columns for n >= 3 are
-// eigenvectors of arbitrary length).
-std::vector<double> unit_column(const std::vector<double>& q, std::size_t n, std::size_t c) {
-  std::vector<double> column(q.begin() + static_cast<std::ptrdiff_t>(c * n),
-                             q.begin() + static_cast<std::ptrdiff_t>((c + 1) * n));
+double largest_magnitude(const double* x, std::size_t n) {
+  double largest = 0.0;
+  for (std::size_t k = 0; k < n; ++k) largest = larger_or_nan(largest, std::fabs(x[k]));
+  return largest;
+}
+
+// ||x||_2 as m sqrt(sum (x_k / m)^2), m = max|x_k|: the sum lies in [1, n],
+// so no square overflows for entries above 1e154 or underflows below 1e-154.
+double euclidean_norm(const double* x, std::size_t n) {
+  const double largest = largest_magnitude(x, n);
+  if (!(largest > 0.0) || !std::isfinite(largest)) return largest;
   double sum = 0.0;
-  for (const double x : column) sum += x * x;
-  const double length = std::sqrt(sum);
-  if (length > 0.0) {
-    for (double& x : column) x /= length;
+  for (std::size_t k = 0; k < n; ++k) {
+    const double scaled = x[k] / largest;
+    sum += scaled * scaled;
   }
-  return column;
+  return largest * std::sqrt(sum);
+}
+
+// Column q scaled to unit length in qn, by way of q / max|q| (entries at
+// most 1 in magnitude, so that the sum of squares stays in range); all NaN
+// for a zero or non-finite column, which is no eigenvector.
+void unit_column(const double* q, std::size_t n, double* qn) {
+  const double largest = largest_magnitude(q, n);
+  if (!(largest > 0.0) || !std::isfinite(largest)) {
+    std::fill(qn, qn + n, kNaN);
+    return;
+  }
+  double sum = 0.0;
+  for (std::size_t k = 0; k < n; ++k) {
+    qn[k] = q[k] / largest;
+    sum += qn[k] * qn[k];
+  }
+  const double length = std::sqrt(sum);
+  for (std::size_t k = 0; k < n; ++k) qn[k] /= length;
+}
+
+// A / 2^k, with 2^k the power of two just above the larger of max|d| and
+// rho ||z||^2, for z(1:n) (the module reads no more of a longer z). Every
+// entry and every residual is then at most of order n, so d_j - lambda_i and
+// the products stay in range whatever the scale of the data, and the scaling
+// is exact (but for parts below 2^-1022 ||A||, far under the rounding
+// measured).
+struct ScaledMatrix {
+  std::vector<double> d;  // d / 2^k
+  std::vector<double> z;  // z / max|z|
+  double rho = 0.0;       // rho max|z|^2 / 2^k: rho z z' / 2^k = this * z z' for the z above
+  double norm = 0.0;      // ||A|| / 2^k
+  int exponent = 0;       // k
+};
+
+ScaledMatrix scaled_matrix(const std::vector<double>& d, const std::vector<double>& z, double rho) {
+  ScaledMatrix a;
+  const double d_max = largest_magnitude(d.data(), d.size());
+  const double z_max = largest_magnitude(z.data(), d.size());
+  if (!std::isfinite(d_max) || !std::isfinite(z_max) || !std::isfinite(rho)) {
+    a.norm = kNaN;
+    return a;
+  }
+  double z_sum = 0.0;  // ||z / max|z|||^2, in [1, n]
+  for (std::size_t j = 0; j < d.size(); ++j) {
+    a.z.push_back(z_max > 0.0 ? z[j] / z_max : 0.0);
+    z_sum += a.z.back() * a.z.back();
+  }
+  // rho max|z|^2 as the mantissas' product times 2^(e_rho + 2 e_z): neither
+  // rho max|z| nor max|z|^2 is formed, either of which can leave the range.
+  int d_exponent = 0, rho_exponent = 0, z_exponent = 0;
+  std::frexp(d_max, &d_exponent);
+  const double rho_mantissa = std::frexp(rho, &rho_exponent);
+  const double z_mantissa = std::frexp(z_max, &z_exponent);
+  const double update_mantissa = rho_mantissa * z_mantissa * z_mantissa;
+  const int update_exponent = rho_exponent + 2 * z_exponent;
+  if (d_max > 0.0) a.exponent = d_exponent;
+  if (update_mantissa != 0.0 && (d_max == 0.0 || update_exponent > a.exponent))
+    a.exponent = update_exponent;
+
+  for (const double dj : d) a.d.push_back(std::ldexp(dj, -a.exponent));
+  a.rho = std::ldexp(update_mantissa, update_exponent - a.exponent);
+  a.norm = largest_magnitude(a.d.data(), a.d.size()) + a.rho * z_sum;
+  return a;
+}
+
+// ||A qn - lambda qn|| / ||A|| with A qn = d .* qn + rho z (z' qn), in the
+// scaled matrix. d_j - lambda is formed first, so that the diagonal part
+// does not cancel against lambda qn_j. r is scratch of length n.
+double column_residual(const ScaledMatrix& a, double lambda, const double* qn,
+                       std::vector<double>& r) {
+  const std::size_t n = a.d.size();
+  const double shift = std::ldexp(lambda, -a.exponent);
+  double projection = 0.0;
+  for (std::size_t j = 0; j < n; ++j) projection += a.z[j] * qn[j];
+  const double weight = a.rho * projection;
+  for (std::size_t j = 0; j < n; ++j) r[j] = (a.d[j] - shift) * qn[j] + weight * a.z[j];
+  return euclidean_norm(r.data(), n) / a.norm;
+}
+
+// The columns the orthogonality is measured on, ascending: all of them up
+// to options.all_columns_up_to; above, the first two, the last two (the
+// largest root has its own iteration) and seeded random others.
+std::vector<std::size_t> orthogonality_columns(std::size_t n, const CheckOptions& options) {
+  std::vector<std::size_t> columns;
+  if (n <= options.all_columns_up_to || options.sampled_columns >= n) {
+    for (std::size_t j = 0; j < n; ++j) columns.push_back(j);
+    return columns;
+  }
+  std::vector<bool> chosen(n, false);
+  std::size_t count = 0;
+  auto choose = [&](std::size_t j) {
+    if (count < options.sampled_columns && !chosen[j]) {
+      chosen[j] = true;
+      ++count;
+    }
+  };
+  for (const std::size_t j : {std::size_t{0}, std::size_t{1}, n - 2, n - 1}) choose(j);
+  std::uint64_t state = options.seed;
+  while (count < options.sampled_columns) {
+    // splitmix64: a fixed, platform-independent sequence for a given seed.
+    std::uint64_t x = (state += 0x9e3779b97f4a7c15ULL);
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    choose(static_cast<std::size_t>((x ^ (x >> 31)) % n));
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    if (chosen[j]) columns.push_back(j);
+  }
+  return columns;
+}
+
+// Reports a phase's progress at most once per percent, one caller at a time.
+class ProgressGate {
+ public:
+  ProgressGate(const CheckProgress& progress, const char* phase, std::size_t total)
+      : progress_(progress), phase_(phase), total_(total) {}
+  void done(std::size_t count) {
+    if (!progress_) return;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    const std::size_t percent = 100 * count / total_;
+    if (percent == last_percent_) return;
+    last_percent_ = percent;
+    progress_(phase_, static_cast<double>(count) / static_cast<double>(total_));
+  }
+
+ private:
+  const CheckProgress& progress_;
+  const char* phase_;
+  std::size_t total_;
+  std::size_t last_percent_ = static_cast<std::size_t>(-1);
+  std::mutex mutex_;
+};
+
+// max over i <= j of |u_i' u_j - delta_ij| for the unit columns u: the Gram
+// matrix U'U in blocks of columns (one blocked product each), shared out over
+// a few threads, the longest blocks first so that the threads end together.
+double largest_gram_deviation(const Matrix& u, const CheckProgress& progress) {
+  constexpr Index kBlock = 64;
+  const Index m = u.cols();
+  const Index blocks = (m + kBlock - 1) / kBlock;
+  ProgressGate gate(progress, "checking orthogonality", static_cast<std::size_t>(blocks));
+  const unsigned workers = static_cast<unsigned>(std::min<Index>(
+      std::max(1u, std::min(8u, std::thread::hardware_concurrency())), std::max<Index>(blocks, 1)));
+  std::vector<double> worst(workers, 0.0);
+  std::atomic<Index> next{0};
+  std::atomic<std::size_t> finished{0};
+  auto work = [&](unsigned w) {
+    for (Index b = next++; b < blocks; b = next++) {
+      const Index first = (blocks - 1 - b) * kBlock;
+      const Index width = std::min(kBlock, m - first);
+      const Matrix gram = u.leftCols(first + width).transpose() * u.middleCols(first, width);
+      for (Index c = 0; c < width; ++c) {
+        for (Index r = 0; r <= first + c; ++r) {
+          const double delta = r == first + c ? 1.0 : 0.0;
+          worst[w] = larger_or_nan(worst[w], std::fabs(gram(r, c) - delta));
+        }
+      }
+      gate.done(++finished);
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work, w);
+  work(0);
+  for (std::thread& thread : pool) thread.join();
+  double largest = 0.0;
+  for (const double x : worst) largest = larger_or_nan(largest, x);
+  return largest;
 }
 
 }  // namespace
 
 DecompositionCheck check_decomposition(const std::vector<double>& d, const std::vector<double>& z,
                                        double rho, const std::vector<double>& lambda,
-                                       const std::vector<double>& q) {
+                                       const std::vector<double>& q, const CheckOptions& options,
+                                       const CheckProgress& progress) {
   const std::size_t n = d.size();
   DecompositionCheck check;
-  std::vector<std::vector<double>> columns;
-  for (std::size_t c = 0; c < n; ++c) columns.push_back(unit_column(q, n, c));
-
-  double a_sum = 0.0;
-  for (std::size_t r = 0; r < n; ++r) {
-    for (std::size_t c = 0; c < n; ++c)
-      a_sum += entry_of_a(d, z, rho, r, c) * entry_of_a(d, z, rho, r, c);
+  if (n == 0) {
+    check.passed = true;
+    return check;
   }
-  check.matrix_norm = std::sqrt(a_sum);
+  if (z.size() < n || lambda.size() != n || q.size() != n * n) {
+    check.residual = check.orthogonality = kNaN;
+    return check;
+  }
+  const ScaledMatrix a = scaled_matrix(d, z, rho);
+  check.norm_a = std::ldexp(a.norm, a.exponent);
 
-  for (std::size_t i = 0; i < n; ++i) {
-    double sum = 0.0;
-    for (std::size_t r = 0; r < n; ++r) {
-      double a_q = 0.0;
-      for (std::size_t c = 0; c < n; ++c) a_q += entry_of_a(d, z, rho, r, c) * columns[i][c];
-      const double difference = a_q - lambda[i] * columns[i][r];
-      sum += difference * difference;
-    }
-    check.residual = std::max(check.residual, std::sqrt(sum));
+  const std::vector<std::size_t> columns = orthogonality_columns(n, options);
+  Matrix measured(static_cast<Index>(n), static_cast<Index>(columns.size()));
+  std::vector<double> scratch(n), r(n);
+  double residual = 0.0;
+  ProgressGate residual_gate(progress, "checking residuals", n);
+  for (std::size_t i = 0, next = 0; i < n; ++i) {
+    // Columns of the orthogonality sample are normalised straight into it.
+    const bool sampled = next < columns.size() && columns[next] == i;
+    double* qn = sampled ? measured.col(static_cast<Index>(next++)).data() : scratch.data();
+    unit_column(&q[i * n], n, qn);
+    residual = larger_or_nan(residual, column_residual(a, lambda[i], qn, r));
+    residual_gate.done(i + 1);
   }
 
-  double off_sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) {
-      double dot = 0.0;
-      for (std::size_t r = 0; r < n; ++r) dot += columns[i][r] * columns[j][r];
-      const double difference = dot - (i == j ? 1.0 : 0.0);
-      off_sum += difference * difference;
-    }
-  }
-  check.orthogonality = std::sqrt(off_sum);
+  const double orthogonality = largest_gram_deviation(measured, progress);
+
+  const double unit = static_cast<double>(n) * kEps;
+  check.residual = residual / unit;
+  check.orthogonality = orthogonality / unit;
+  check.orthogonality_columns = columns.size();
+  if (columns.size() < n) check.sample_seed = options.seed;
+  check.passed = check.residual <= kCheckLimit && check.orthogonality <= kCheckLimit;
   return check;
 }
 

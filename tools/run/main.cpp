@@ -1,42 +1,119 @@
 // sorvenat-run: the module's main job without MATLAB. Every problem goes
 // through the real module file, loaded and called by the stand-in host.
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "decomposition_check.h"
+#include "exit_status.h"
 #include "loader.h"
+#include "progress.h"
 #include "run_modes.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: sorvenat-run [--module PATH] --demo\n"
-    "       sorvenat-run [--module PATH] [--vectors] [FILE]\n"
-    "       sorvenat-run [--module PATH] --batch < cases\n"
-    "\n"
-    "Eigenvalues (and with --vectors eigenvectors) of diag(d) + rho*z*z', computed by\n"
-    "calling the MEX module as MATLAB would: lambda = sorvenat(d, z, rho) or\n"
-    "[lambda, Q] = sorvenat(d, z, rho).\n"
-    "\n"
-    "  --demo        built-in example: prints d, z, rho, lambda and Q in full precision\n"
-    "                and checks them against the dense matrix\n"
-    "  FILE          d, z and rho as decimal numbers, one vector per line (standard\n"
-    "                input when FILE is absent or -); output can be pasted into MATLAB\n"
-    "  --vectors     also compute Q (two outputs) and check the decomposition\n"
-    "  --batch       lines NLHS N RHO D_1..D_N Z_1..Z_N, doubles as 16 hex digits of\n"
-    "                their bits; prints L_1..L_N | Q (when NLHS >= 2) | Z_1..Z_N, where\n"
-    "                Z is the caller's z after the call, or 'error <identifier>'\n"
-    "  --module PATH the module file (default: the one built beside this program)\n"
-    "  --help        this text\n"
-    "\n"
-    "Errors raised by the module go to standard error as 'identifier: message' and\n"
-    "the exit status is non-zero.\n";
+using sorvenat::run::CheckOptions;
+using sorvenat::run::kCheckLimit;
+using sorvenat::run::Progress;
 
-int usage_error(const char* what) {
-  std::fprintf(stderr, "sorvenat-run: %s\n%s", what, kUsage);
-  return 2;
+std::string usage_text() {
+  const CheckOptions check;
+  const std::string limit = std::to_string(static_cast<int>(kCheckLimit));
+  const std::string quiet = std::to_string(static_cast<int>(Progress::kQuietSeconds));
+  return "usage: sorvenat-run [--module PATH] --demo\n"
+         "       sorvenat-run [--module PATH] [--vectors] [--summary] [--progress] [FILE]\n"
+         "       sorvenat-run [--module PATH] --batch [FILE]\n"
+         "\n"
+         "Eigenvalues (and with --vectors eigenvectors) of diag(d) + rho*z*z', computed by\n"
+         "calling the MEX module as MATLAB would: lambda = sorvenat(d, z, rho) or\n"
+         "[lambda, Q] = sorvenat(d, z, rho).\n"
+         "\n"
+         "  --demo        built-in example: prints d, z, rho, lambda and Q in full precision\n"
+         "                and checks the decomposition\n"
+         "  FILE          a problem file (below); standard input when FILE is absent or -\n"
+         "  --vectors     also compute Q (two outputs) and check the decomposition\n"
+         "  --summary     print name: value lines (below) instead of d, z, rho, lambda, Q\n"
+         "  --progress    show progress on standard error from the start, also when it is\n"
+         "                a file or a pipe (below)\n"
+         "  --batch       one call per line of FILE or standard input, in hex (below)\n"
+         "  --module PATH the module file (default: the one built beside this program)\n"
+         "  --help        this text\n"
+         "\n"
+         "Problem file: d, z and rho, in one of two forms.\n"
+         "  Three lines of decimal numbers, d, z and rho in this order, separated by\n"
+         "  blanks, commas or semicolons, MATLAB brackets allowed:\n"
+         "      [0.5, 1.5, 2.25, 4]\n"
+         "      0.5 -0.25 0.5 0.25\n"
+         "      2\n"
+         "  Or MATLAB assignments in any order, as this program prints them; a [...] may\n"
+         "  run over several lines (with or without ... at their ends), and lambda = ...\n"
+         "  and Q = ... are passed over, so a printed result reads back as its problem:\n"
+         "      d = [0.5; 1.5; 2.25; 4];\n"
+         "      z = [0.5; -0.25; 0.5; 0.25];\n"
+         "      rho = 2;\n"
+         "  Numbers as C's strtod reads them (1e-3, -Inf, NaN, 0x1p-3); [] or zeros(0, 1)\n"
+         "  is an empty vector. A UTF-8 byte-order mark, CR LF line ends, blank lines and\n"
+         "  comments from % or # to the end of a line are allowed.\n"
+         "\n"
+         "Output: d, z, rho, lambda (and Q) as MATLAB statements to paste, with 17\n"
+         "significant digits; with --vectors the check follows as % comments.\n"
+         "With --summary, lines name: value, no arrays:\n"
+         "  n                      the order, numel(d)\n"
+         "  outputs                1, or 2 with --vectors\n"
+         "  seconds                wall time of the module call alone (the host's own\n"
+         "                         work before and after it not counted)\n"
+         "  peak_array_bytes       the most bytes of array data (the inputs and every\n"
+         "                         array the module made) live at once during the call\n"
+         "  and with --vectors:\n"
+         "  matrix_norm            ||A|| = max|d| + rho*||z||^2, A = diag(d) + rho*z*z'\n"
+         "  residual               max_i ||A*qn_i - lambda_i*qn_i|| / ||A||, in n*eps\n"
+         "  orthogonality          max_ij |qn_i'*qn_j - delta_ij|, in n*eps\n"
+         "  orthogonality_columns  the columns the orthogonality was measured on\n"
+         "  check                  passed, failed, or none (no --vectors, or n = 0)\n"
+         "\n"
+         "Check: qn_i is column i of Q scaled to unit length (by way of its largest\n"
+         "magnitude, so no length over- or underflows), eps = 2^-53, and A*q is formed\n"
+         "as d.*q + rho*z*(z'*q), never as a matrix. It passes when the residual and the\n"
+         "orthogonality are both at most " +
+         limit +
+         ". The residual is taken over every column; the\n"
+         "orthogonality over every column up to n = " +
+         std::to_string(check.all_columns_up_to) + ", above that over " +
+         std::to_string(check.sampled_columns) +
+         " columns\n"
+         "(the first two, the last two, the others a seeded random sample, seed " +
+         std::to_string(check.seed) +
+         ").\n"
+         "\n"
+         "Progress: when standard error is a terminal, a run that has taken " +
+         quiet +
+         " s shows\n"
+         "there on one line what it is doing (solving, printing Q when standard output\n"
+         "is no terminal, checking residuals, checking orthogonality) and how far it has\n"
+         "got. --progress shows it from the start, and into a file or pipe as a line per\n"
+         "tenth of a phase. Standard output never carries it.\n"
+         "\n"
+         "Batch: lines NLHS N RHO D_1..D_N Z_1..Z_N, doubles as 16 hex digits of their\n"
+         "bits; prints L_1..L_N | Q (when NLHS >= 2) | Z_1..Z_N for each, where Z is the\n"
+         "caller's z after the call, or 'error <identifier>' for an error the module\n"
+         "raised, 'error malformed' for a line it cannot read, 'error host-fault'.\n"
+         "\n"
+         "Errors raised by the module go to standard error as 'identifier: message'.\n"
+         "Exit status:\n"
+         "  0  success (with --vectors the check passed; with --batch every line was read\n"
+         "     and called cleanly, errors the module raised included)\n"
+         "  1  the module raised an error\n"
+         "  2  bad usage, or an input that cannot be read or is not in the syntax above\n"
+         "     (with --batch: a malformed line)\n"
+         "  3  the decomposition check failed\n"
+         "  4  the module file could not be loaded, or a call broke the host's rules\n"
+         "     (a host fault, reported on standard error)\n";
+}
+
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "sorvenat-run: %s\n%s", what.c_str(), usage_text().c_str());
+  return sorvenat::run::kExitBadInput;
 }
 
 }  // namespace
@@ -44,34 +121,40 @@ int usage_error(const char* what) {
 int main(int argc, char** argv) {
   bool demo = false;
   bool batch = false;
-  bool want_vectors = false;
+  sorvenat::run::ProblemOptions options;
   std::string module_path = sorvenat::host::default_module_path();
   std::string input_path;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
+      std::fputs(usage_text().c_str(), stdout);
+      return sorvenat::run::kExitOk;
     } else if (arg == "--demo") {
       demo = true;
     } else if (arg == "--batch") {
       batch = true;
     } else if (arg == "--vectors") {
-      want_vectors = true;
+      options.want_vectors = true;
+    } else if (arg == "--summary") {
+      options.summary = true;
+    } else if (arg == "--progress") {
+      options.progress = true;
     } else if (arg == "--module") {
       if (++k == argc) return usage_error("--module needs a path");
       module_path = argv[k];
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      return usage_error(("unknown option " + arg).c_str());
+      return usage_error("unknown option " + arg);
     } else if (input_path.empty()) {
       input_path = arg;
     } else {
       return usage_error("more than one input file");
     }
   }
-  if (demo + batch > 1 || (demo && (!input_path.empty() || want_vectors)) ||
-      (batch && want_vectors)) {
-    return usage_error("--demo, --batch and a problem file exclude each other");
+  const bool problem_options = options.want_vectors || options.summary || options.progress;
+  if (demo + batch > 1 || (demo && !input_path.empty()) || ((demo || batch) && problem_options)) {
+    return usage_error(
+        "--demo, --batch and a problem file exclude each other; --vectors, --summary and "
+        "--progress go with a problem file");
   }
 
   std::string why;
@@ -79,7 +162,7 @@ int main(int argc, char** argv) {
   if (!module) {
     std::fprintf(stderr, "sorvenat-run: cannot load module %s: %s\n", module_path.c_str(),
                  why.c_str());
-    return 1;
+    return sorvenat::run::kExitHostFault;
   }
   if (demo) return sorvenat::run::run_demo(*module);
 
@@ -88,10 +171,10 @@ int main(int argc, char** argv) {
     file.open(input_path);
     if (!file) {
       std::fprintf(stderr, "sorvenat-run: cannot read %s\n", input_path.c_str());
-      return 1;
+      return sorvenat::run::kExitBadInput;
     }
   }
   std::istream& in = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
   if (batch) return sorvenat::run::run_batch(*module, in);
-  return sorvenat::run::run_problem(*module, in, want_vectors);
+  return sorvenat::run::run_problem(*module, in, options);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "exit_status.h"
 #include "hex_double.h"
 #include "run_modes.h"
 
@@ -60,7 +61,7 @@ std::string values_of(const std::optional<ArrayValue>& array) {
 int run_batch(host::Module& module, std::istream& in) {
   std::string line;
   long line_number = 0;
-  int status = 0;
+  int status = kExitOk;
   while (std::getline(in, line)) {
     ++line_number;
     const auto fields = textio::input_fields(line);
@@ -69,14 +70,14 @@ int run_batch(host::Module& module, std::istream& in) {
     if (!c) {
       std::fprintf(stderr, "sorvenat-run: line %ld: malformed case\n", line_number);
       std::cout << "error malformed\n";
-      status = 1;
+      if (status == kExitOk) status = kExitBadInput;
       continue;
     }
     const host::CallResult result = module.call(
         c->nlhs, {ArrayValue::column(c->d), ArrayValue::column(c->z), ArrayValue::scalar(c->rho)});
     if (report_faults(result)) {
       std::cout << "error host-fault\n";
-      status = 1;
+      status = kExitHostFault;
       continue;
     }
     if (result.raised) {

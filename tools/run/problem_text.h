@@ -1,0 +1,46 @@
+// The inputs of one module call as text, in either of two forms:
+//
+//   plain lines  one input per line, in the function's order, as decimal
+//                numbers separated by blanks, commas or semicolons (MATLAB
+//                brackets allowed):   0.5 1.5 2.25 4
+//   assignments  MATLAB statements NAME = VALUE; in any order, VALUE a
+//                number, [ ... ] (which may run over several lines, with or
+//                without MATLAB's ... at their ends) or the
+//                empty zeros(0, 1): what sorvenat-run prints, so its own
+//                output can be read back
+//
+// A UTF-8 byte-order mark at the start, CR LF line ends, blank lines and
+// comments from % or # to the end of a line are allowed in both.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace sorvenat::run {
+
+struct Statement {
+  std::string name;  // empty for a plain line
+  std::vector<double> values;
+  long line = 0;  // where the statement starts, from 1
+};
+
+// The names a function's inputs and outputs go by, in order.
+struct FunctionNames {
+  std::vector<std::string> inputs;
+  std::vector<std::string> outputs;
+};
+
+// Every statement of the text; false with a message naming the line when
+// the text is in neither form.
+bool read_statements(std::istream& in, std::vector<Statement>& statements, std::string& error);
+
+// The values of each input, in the order of names.inputs: from as many plain
+// lines, or from one assignment to each input name. Assignments to output
+// names (lambda and Q in a printed result) are passed over; any other name,
+// an input given twice or missing, or plain lines mixed with assignments are
+// errors.
+bool bind_inputs(const std::vector<Statement>& statements, const FunctionNames& names,
+                 std::vector<std::vector<double>>& inputs, std::string& error);
+
+}  // namespace sorvenat::run
