@@ -283,13 +283,13 @@ SecularReference::~SecularReference() {
   for (int i = 0; i < order(); ++i) mpfr_clear(tau_[i]);
 }
 
-double SecularReference::error_of(int i, double lambda_hat) const {
-  if (!std::isfinite(lambda_hat)) return std::numeric_limits<double>::infinity();
+long double SecularReference::error_of(int i, double lambda_hat) const {
+  if (!std::isfinite(lambda_hat)) return std::numeric_limits<long double>::infinity();
   Mp e(bits_ + 64);
   mpfr_set_d(e, lambda_hat, MPFR_RNDN);
   mpfr_sub_d(e, e, origin_pole_[i], MPFR_RNDN);
   mpfr_sub(e, e, tau_[i], MPFR_RNDN);
-  return std::abs(mpfr_get_d(e, MPFR_RNDN));
+  return std::abs(mpfr_get_ld(e, MPFR_RNDN));
 }
 
 double SecularReference::root(int i) const {

@@ -35,8 +35,9 @@ class SecularReference {
   int order() const { return static_cast<int>(origin_.size()); }
 
   // |lambda_hat - lambda_i| for a double estimate of root i (0-based), rounded
-  // to double once at the end.
-  double error_of(int i, double lambda_hat) const;
+  // once at the end to long double, whose range keeps errors far below the
+  // doubles' (a root 1e-400 from its pole) from vanishing.
+  long double error_of(int i, double lambda_hat) const;
 
   // Root i rounded to the nearest double.
   double root(int i) const;

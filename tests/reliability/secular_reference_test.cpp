@@ -132,6 +132,8 @@ TEST(SecularReference, RootsAtExtremeScales) {
         EXPECT_GE(secular_sign(p, above), 0);
       }
       EXPECT_LE(reference.error_of(i, root), std::max(root - below, above - root));
+      // No root sits on its pole (no weight is zero), however close.
+      EXPECT_GT(reference.error_of(i, p.d[i]), 0.0L);
     }
   }
 }
