@@ -15,11 +15,6 @@ bool has_sorvenat_identifier(const ModuleCall& call) {
   return call.identifier.rfind("sorvenat:", 0) == 0;
 }
 
-bool has_every_output(const ModuleCall& call, bool vectors, std::size_t n) {
-  return call.complete && call.result.lambda.size() == n &&
-         (!vectors || call.result.q.size() == n * n);
-}
-
 std::string figures_text(const Figures& f) {
   char text[200];
   std::snprintf(text, sizeof text,
@@ -64,6 +59,18 @@ const char* verdict_name(Verdict verdict) {
   return "?";
 }
 
+std::string answer_fault(const SecularProblem& problem, const SecularReference& reference,
+                         const Decomposition& answer, bool vectors, Figures& figures) {
+  const std::size_t n = problem.d.size();
+  if (answer.lambda.size() != n || (vectors && answer.q.size() != n * n)) {
+    return "missing output";
+  }
+  figures = measure(problem, reference, answer, ResidualNorm::kData);
+  std::string fault = eigenvalue_fault(figures, n);
+  if (fault.empty() && vectors) fault = vector_fault(figures, n);
+  return fault;
+}
+
 bool refusal_allowed(const Outcome& outcome) {
   if (outcome.verdict != Verdict::kRefused) return true;
   if (outcome.category == "sorvenat:outOfRange") return true;
@@ -74,7 +81,6 @@ bool refusal_allowed(const Outcome& outcome) {
 Outcome classify_module_outcome(const SecularProblem& problem, unsigned reference_threads) {
   Outcome outcome;
   outcome.representable = answer_representable(problem);
-  const std::size_t n = problem.d.size();
   const ModuleCall calls[2] = {call_module(problem, false), call_module(problem, true)};
   const char* call_names[2] = {"lambda: ", "[lambda, Q]: "};
   auto wrong = [&](int k, std::string category, const std::string& detail) {
@@ -91,8 +97,8 @@ Outcome classify_module_outcome(const SecularProblem& problem, unsigned referenc
       return wrong(k, "error without a sorvenat identifier",
                    calls[k].identifier + ": " + calls[k].message);
     }
-    if (!calls[k].raised && !has_every_output(calls[k], k == 1, n)) {
-      return wrong(k, "missing output", "outputs unassigned or of the wrong size");
+    if (!calls[k].raised && !calls[k].complete) {
+      return wrong(k, "missing output", "an output left unassigned");
     }
   }
 
@@ -101,9 +107,7 @@ Outcome classify_module_outcome(const SecularProblem& problem, unsigned referenc
     if (calls[k].raised) continue;
     if (!reference) reference = std::make_unique<SecularReference>(problem, 256, reference_threads);
     Figures& figures = k == 0 ? outcome.values : outcome.vectors;
-    figures = measure(problem, *reference, calls[k].result, ResidualNorm::kData);
-    std::string fault = eigenvalue_fault(figures, n);
-    if (fault.empty() && k == 1) fault = vector_fault(figures, n);
+    const std::string fault = answer_fault(problem, *reference, calls[k].result, k == 1, figures);
     if (!fault.empty()) return wrong(k, fault, figures_text(figures));
   }
   if (!calls[0].raised && !calls[1].raised) {

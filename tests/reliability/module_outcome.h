@@ -42,6 +42,12 @@ struct Outcome {
   Figures vectors;  // [lambda, Q] = sorvenat(d, z, rho)
 };
 
+// How an answer (lambda, and Q when `vectors`) fails its bounds, as one of
+// the wrong categories from "missing output" on, or "" when it is right;
+// `figures` gets what was measured.
+std::string answer_fault(const SecularProblem& problem, const SecularReference& reference,
+                         const Decomposition& answer, bool vectors, Figures& figures);
+
 // A refusal the module may give: sorvenat:outOfRange, and for data whose
 // answer doubles cannot hold also sorvenat:rankOneOverflow and
 // sorvenat:weightRange.

@@ -7,6 +7,8 @@
 // (module_outcome.h). The counts are printed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -32,6 +34,73 @@ constexpr int kListed = 8;
 
 std::string describe(const Outcome& o) {
   return std::string(verdict_name(o.verdict)) + " (" + o.category + "): " + o.detail;
+}
+
+// The truth rounded to doubles, the best answer there can be: the MPFR roots
+// and the unit eigenvectors formed from them.
+Decomposition rounded_truth(const SecularReference& reference) {
+  const int n = reference.order();
+  Decomposition truth;
+  for (int i = 0; i < n; ++i) {
+    truth.lambda.push_back(reference.root(i));
+    const std::vector<double> column = reference.eigenvector(i);
+    truth.q.insert(truth.q.end(), column.begin(), column.end());
+  }
+  return truth;
+}
+
+// The instrument before the module: at every scale the distributions and
+// the reproductions reach, the rounded truth meets the bounds (they ask
+// nothing doubles cannot give).
+TEST(ScaleVerdict, RoundedTruthIsRightAtEveryScale) {
+  constexpr int kCases = 200;
+  std::vector<SecularProblem> problems;
+  for (const ScaleDistribution& distribution : scale_distributions()) {
+    for (int i = 0; i < kCases; ++i) problems.push_back(scale_case(distribution, kSeed, i));
+  }
+  for (const HardCase& c : scale_reproductions()) problems.push_back(c.problem);
+  for (const SecularProblem& problem : problems) {
+    const SecularReference reference(problem, 256, 1);
+    Figures figures;
+    EXPECT_EQ(answer_fault(problem, reference, rounded_truth(reference), true, figures), "")
+        << "batch: " << batch_line(problem);
+  }
+}
+
+// ... and moved off its bounds it is wrong, named by what moved, at an
+// ordinary scale and at 1e-300.
+TEST(ScaleVerdict, NamesWhatIsWrong) {
+  const SecularProblem problems[] = {
+      {{0, 1, 2, 3}, {0.5, -0.5, 0.5, 0.5}, 1.0},
+      {{0, 1e-300, 2e-300, 3e-300}, {0.5e-150, -0.5e-150, 0.5e-150, 0.5e-150}, 4.0}};
+  for (const SecularProblem& problem : problems) {
+    const SecularReference reference(problem, 256, 1);
+    const Decomposition truth = rounded_truth(reference);
+    // 100 units of eps ||A||: beyond every bound at n = 4, yet inside the
+    // root's bracket.
+    const double shift = 100 * 0x1p-53 * static_cast<double>(data_norm(problem));
+    struct Change {
+      const char* expected;
+      void (*apply)(Decomposition&, double shift);
+    };
+    const Change changes[] = {
+        {"largest root", [](Decomposition& a, double shift) { a.lambda[3] += shift; }},
+        {"interior root", [](Decomposition& a, double shift) { a.lambda[1] += shift; }},
+        {"not finite", [](Decomposition& a, double) { a.q[5] = NAN; }},
+        {"not interlacing", [](Decomposition& a, double) { std::swap(a.lambda[1], a.lambda[2]); }},
+        {"zero column", [](Decomposition& a, double) { std::fill_n(a.q.begin() + 8, 4, 0.0); }},
+        {"vector residual",
+         [](Decomposition& a, double) { std::copy_n(a.q.begin(), 4, a.q.begin() + 4); }},
+        {"missing output", [](Decomposition& a, double) { a.q.pop_back(); }},
+    };
+    for (const Change& change : changes) {
+      Decomposition answer = truth;
+      change.apply(answer, shift);
+      Figures figures;
+      EXPECT_EQ(answer_fault(problem, reference, answer, true, figures), change.expected)
+          << "batch: " << batch_line(problem);
+    }
+  }
 }
 
 class ScaleReproductions : public ::testing::TestWithParam<HardCase> {};

@@ -42,11 +42,18 @@ class SecularReference {
   // Root i rounded to the nearest double.
   double root(int i) const;
 
+  // The unit eigenvector of root i, v_j = z_j / (d_j - lambda_i) normalised,
+  // each entry rounded to double once: d_j - lambda_i is formed as
+  // (d_j - d_k) - tau_i from the split root, so it keeps its accuracy however
+  // close the root lies to its pole.
+  std::vector<double> eigenvector(int i) const;
+
   // Largest number of bisection/Newton steps any root needed.
   int worst_steps() const { return worst_steps_; }
 
  private:
   long bits_;
+  SecularProblem problem_;
   std::vector<int> origin_;          // index k of the origin pole of root i
   std::vector<double> origin_pole_;  // d_k
   std::unique_ptr<mpfr_t[]> tau_;    // root i = d_k + tau_i
