@@ -3,12 +3,29 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <thread>
 
 namespace sorvenat::reliability {
 namespace {
 
 constexpr double kEps = 0x1p-53;
+
+// eps * norm plus the spacing of the subnormals: every rounding may be off
+// by eps relatively or, below the normal range, by up to half of 2^-1074
+// absolutely, so that no double answer to data whose norm is subnormal can be
+// better than that. At ordinary scales the second term is nothing.
+long double rounding_unit(long double norm) {
+  return kEps * norm + std::numeric_limits<double>::denorm_min();
+}
+
+// The figures take squares of products of up to three doubles (rho z_i z_j
+// times an entry of Q): an exponent range of a few thousand binary orders
+// holds them all, which x87 extended and quad precision both give.
+static_assert(std::numeric_limits<long double>::max_exponent >= 16384 &&
+                  std::numeric_limits<long double>::digits >= 64,
+              "the figures need a long double of extended range and precision");
 
 bool all_finite(const std::vector<double>& values) {
   return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
@@ -23,13 +40,26 @@ bool interlaces(const std::vector<double>& d, const std::vector<double>& lambda)
   return true;
 }
 
-// Q with every column scaled to unit length, in long double.
-std::vector<long double> unit_columns(const std::vector<double>& q, std::size_t n) {
+// Q with every column scaled to unit length, in long double. Each column is
+// first divided by its largest magnitude, so that the sum of squares lies in
+// [1, n] however huge or tiny the column came out. A column of zeros has no
+// direction: it is left as it is and reported.
+std::vector<long double> unit_columns(const std::vector<double>& q, std::size_t n,
+                                      bool& zero_column) {
   std::vector<long double> qn(q.begin(), q.end());
   for (std::size_t j = 0; j < n; ++j) {
     long double* column = &qn[j * n];
+    long double largest = 0;
+    for (std::size_t i = 0; i < n; ++i) largest = std::max(largest, std::abs(column[i]));
+    if (largest == 0) {
+      zero_column = true;
+      continue;
+    }
     long double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += column[i] * column[i];
+    for (std::size_t i = 0; i < n; ++i) {
+      column[i] /= largest;
+      sum += column[i] * column[i];
+    }
     const long double scale = 1.0L / std::sqrt(sum);
     for (std::size_t i = 0; i < n; ++i) column[i] *= scale;
   }
@@ -53,12 +83,17 @@ void dot4(const long double* x, const long double* const* y, std::size_t n, long
   out[3] = s3;
 }
 
-// ||Qn'Qn - I||_1: the largest column sum of |qn_i . qn_j - delta_ij|. The
-// O(n^3) products run in long double, so that their own rounding stays far
-// below the eps-sized entries measured. Only i <= j is formed (the matrix is
-// symmetric); the columns are shared out over a few threads, each writing
-// its own entries.
-double orthogonality_loss(const std::vector<long double>& qn, std::size_t n) {
+struct OrthogonalityLoss {
+  double column_sum = 0;  // ||Qn'Qn - I||_1
+  double entry = 0;       // max |(Qn'Qn - I)_ij|
+};
+
+// ||Qn'Qn - I||_1 (the largest column sum of |qn_i . qn_j - delta_ij|) and
+// the largest entry. The O(n^3) products run in long double, so that their
+// own rounding stays far below the eps-sized entries measured. Only i <= j is
+// formed (the matrix is symmetric); for large n the columns are shared out
+// over a few threads, each writing its own entries.
+OrthogonalityLoss orthogonality_loss(const std::vector<long double>& qn, std::size_t n) {
   std::vector<double> loss(n * n, 0.0);  // |E_ij| at (i, j) for i <= j
   auto column = [&](std::size_t j) {
     const long double* y[4];
@@ -71,23 +106,29 @@ double orthogonality_loss(const std::vector<long double>& qn, std::size_t n) {
       }
     }
   };
-  const unsigned workers = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
+  // A thread is worth starting for some 64 columns or more.
+  const std::size_t wanted = std::max<std::size_t>(1, n / 64);
+  const std::size_t workers =
+      std::min<std::size_t>({8, std::max(1u, std::thread::hardware_concurrency()), wanted});
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     // Longest columns first, so that the threads finish together.
     for (std::size_t m = next++; m < n; m = next++) column(n - 1 - m);
   };
   std::vector<std::thread> pool;
-  for (unsigned w = 1; w < workers && w < n; ++w) pool.emplace_back(work);
+  for (std::size_t w = 1; w < workers; ++w) pool.emplace_back(work);
   work();
   for (auto& thread : pool) thread.join();
 
-  double worst = 0;
+  OrthogonalityLoss worst;
   for (std::size_t j = 0; j < n; ++j) {
     double sum = 0;
-    for (std::size_t i = 0; i <= j; ++i) sum += loss[j * n + i];
+    for (std::size_t i = 0; i <= j; ++i) {
+      sum += loss[j * n + i];
+      worst.entry = std::max(worst.entry, loss[j * n + i]);
+    }
     for (std::size_t i = j + 1; i < n; ++i) sum += loss[i * n + j];
-    worst = std::max(worst, sum);
+    worst.column_sum = std::max(worst.column_sum, sum);
   }
   return worst;
 }
@@ -95,8 +136,8 @@ double orthogonality_loss(const std::vector<long double>& qn, std::size_t n) {
 // max_j ||A qn_j - lambda_j qn_j||_2, with A qn = d .* qn + rho * z (z' qn)
 // formed in long double; (d_i - lambda_j) is taken first, so that the
 // diagonal part does not cancel against the rank-one part needlessly.
-double largest_residual(const SecularProblem& problem, const std::vector<double>& lambda,
-                        const std::vector<long double>& qn, std::size_t n) {
+long double largest_residual(const SecularProblem& problem, const std::vector<double>& lambda,
+                             const std::vector<long double>& qn, std::size_t n) {
   long double worst = 0;
   for (std::size_t j = 0; j < n; ++j) {
     const long double* column = &qn[j * n];
@@ -112,23 +153,50 @@ double largest_residual(const SecularProblem& problem, const std::vector<double>
     }
     worst = std::max(worst, std::sqrt(sum));
   }
-  return static_cast<double>(worst);
+  return worst;
 }
 
 }  // namespace
 
+long double data_norm(const SecularProblem& problem) {
+  long double weight = 0;
+  for (std::size_t j = 0; j < problem.d.size(); ++j) {
+    weight += static_cast<long double>(problem.z[j]) * problem.z[j];
+  }
+  const long double poles = std::max(std::abs(problem.d.front()), std::abs(problem.d.back()));
+  return poles + problem.rho * weight;
+}
+
+bool answer_representable(const SecularProblem& problem) {
+  // In long double the squares of any doubles are exact or nearly so and
+  // never overflow or underflow.
+  long double norm2 = 0;
+  for (std::size_t j = 0; j < problem.d.size(); ++j) {
+    norm2 += static_cast<long double>(problem.z[j]) * problem.z[j];
+  }
+  if (!(data_norm(problem) <= std::numeric_limits<double>::max())) return false;
+  const long double norm = std::sqrt(norm2);
+  for (std::size_t j = 0; j < problem.d.size(); ++j) {
+    if (std::abs(static_cast<long double>(problem.z[j])) / norm <
+        std::numeric_limits<double>::denorm_min()) {
+      return false;
+    }
+  }
+  return true;
+}
+
 Figures measure(const SecularProblem& problem, const SecularReference& reference,
-                const Decomposition& result) {
+                const Decomposition& result, ResidualNorm norm) {
   Figures figures;
   const std::size_t n = problem.d.size();
   figures.finite = result.lambda.size() == n && all_finite(result.lambda) && all_finite(result.q);
   if (result.lambda.size() != n) return figures;
   figures.interlacing = interlaces(problem.d, result.lambda);
 
-  const double scale =
-      std::max(std::abs(problem.d.front()), std::abs(problem.d.back())) + problem.rho;
+  const long double scale = data_norm(problem);
   for (std::size_t i = 0; i < n; ++i) {
-    const double error = reference.error_of(static_cast<int>(i), result.lambda[i]) / (kEps * scale);
+    const double error = static_cast<double>(
+        reference.error_of(static_cast<int>(i), result.lambda[i]) / rounding_unit(scale));
     if (n >= 3 && i == n - 1) {
       figures.largest_error = error;
     } else if (!(error <= figures.eigenvalue_error)) {
@@ -138,23 +206,36 @@ Figures measure(const SecularProblem& problem, const SecularReference& reference
   }
 
   if (result.q.size() == n * n && figures.finite) {
-    const std::vector<long double> qn = unit_columns(result.q, n);
+    const std::vector<long double> qn = unit_columns(result.q, n, figures.zero_column);
     const double unit = static_cast<double>(n) * kEps;
-    figures.orthogonality = orthogonality_loss(qn, n) / unit;
-    const double norm_a = std::max(std::abs(reference.root(0)), std::abs(reference.root(n - 1)));
-    figures.residual = largest_residual(problem, result.lambda, qn, n) / norm_a / unit;
+    const OrthogonalityLoss loss = orthogonality_loss(qn, n);
+    figures.orthogonality = loss.column_sum / unit;
+    figures.orthogonality_entry = loss.entry / unit;
+    const long double norm_a =
+        norm == ResidualNorm::kData
+            ? scale
+            : std::max(std::abs(static_cast<long double>(reference.root(0))),
+                       std::abs(static_cast<long double>(reference.root(n - 1))));
+    figures.residual = static_cast<double>(largest_residual(problem, result.lambda, qn, n) /
+                                           (static_cast<long double>(n) * rounding_unit(norm_a)));
   }
   return figures;
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 Figures worst_of(const Figures& a, const Figures& b) {
   Figures w;
   w.finite = a.finite && b.finite;
   w.interlacing = a.interlacing && b.interlacing;
+  w.zero_column = a.zero_column || b.zero_column;
   w.eigenvalue_error = std::max(a.eigenvalue_error, b.eigenvalue_error);
   w.worst_root = a.eigenvalue_error >= b.eigenvalue_error ? a.worst_root : b.worst_root;
   w.largest_error = std::max(a.largest_error, b.largest_error);
   w.orthogonality = std::max(a.orthogonality, b.orthogonality);
+  w.orthogonality_entry = std::max(a.orthogonality_entry, b.orthogonality_entry);
   w.residual = std::max(a.residual, b.residual);
   return w;
 }

@@ -6,24 +6,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+
+#include "accuracy_bounds.h"
 
 namespace sorvenat::reliability {
 namespace {
-
-constexpr double kEigenvalueBound = 32.0;
-constexpr double kVectorBound = 10.0;
-
-// The largest-root iteration stops once |f| <= eps * err_bound, and its
-// err_bound holds the sum of the n - 1 partial sums of psi: a bound on the
-// rounding error of the sum that grows like n |psi|. The iteration may thus
-// stop with |f| up to about n eps |psi|, an error up to about
-// (n + 10) eps max|delta_j| <= 2 (n + 10) eps (max|d| + rho). It does so
-// routinely from n of a few hundred on (it is one quadratic step short), so
-// that root is held to the bound its stopping rule guarantees.
-double largest_root_bound(std::size_t n) {
-  return std::max(kEigenvalueBound, 2.0 * (static_cast<double>(n) + 10.0));
-}
 
 // The case itself must be well-posed, or its figures mean nothing.
 void expect_well_posed(const HardCase& hard) {
@@ -49,10 +36,6 @@ void print_figures(const std::string& route, const std::string& family, const st
       f.orthogonality, f.residual, f.finite && f.interlacing ? "" : " | NOT FINITE/INTERLACING",
       note);
   std::fflush(stdout);
-}
-
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
 }
 
 void expect_within_bounds(const Figures& figures, std::size_t n) {
@@ -116,11 +99,10 @@ int family_count() {
   return static_cast<int>(all_families().size());
 }
 
-std::string family_test_name(int index) {
-  const std::string family = all_families()[index].name;
+std::string test_name(const std::string& text) {
   std::string name;
   bool upper = true;
-  for (char c : family) {
+  for (char c : text) {
     if (std::isalnum(static_cast<unsigned char>(c))) {
       name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
       upper = false;
@@ -129,6 +111,10 @@ std::string family_test_name(int index) {
     }
   }
   return name;
+}
+
+std::string family_test_name(int index) {
+  return test_name(all_families()[index].name);
 }
 
 }  // namespace sorvenat::reliability

@@ -30,4 +30,8 @@ void check_family(const Family& family, const std::vector<Route>& routes);
 int family_count();
 std::string family_test_name(int index);
 
+// A name GoogleTest accepts for a case or family: the words of `text`,
+// capitalised and joined ("weights 1e-150 to 1" -> "Weights1e150To1").
+std::string test_name(const std::string& text);
+
 }  // namespace sorvenat::reliability

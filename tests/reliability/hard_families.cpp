@@ -5,29 +5,10 @@
 #include <cstdint>
 #include <set>
 
+#include "random_source.h"
+
 namespace sorvenat::reliability {
 namespace {
-
-// A 64-bit generator with uniform doubles taken straight from its bits, so
-// that the cases do not depend on how a library implements distributions.
-class Random {
- public:
-  explicit Random(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t next() {
-    // splitmix64
-    std::uint64_t x = (state_ += 0x9e3779b97f4a7c15ULL);
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-  }
-  // Uniform in [0, 1).
-  double uniform() { return static_cast<double>(next() >> 11) * 0x1p-53; }
-  double uniform(double low, double high) { return low + (high - low) * uniform(); }
-  double sign() { return (next() & 1) ? 1.0 : -1.0; }
-
- private:
-  std::uint64_t state_;
-};
 
 // Scales z to a length just below 1: the quotient by the norm is taken in
 // long double and then shrunk by a few units, so that sum z_j^2 <= 1 holds

@@ -171,10 +171,18 @@ int refine(RootWorkspace& ws, mpfr_ptr neg, mpfr_ptr pos, double start) {
       mpfr_div(step, ws.g, ws.dg, MPFR_RNDN);
       if (mpfr_cmpabs(step, size) <= 0) break;
       mpfr_sub(next, x, step, MPFR_RNDN);
-      // Strictly inside (neg, pos) in either orientation.
-      const bool inside = mpfr_cmp(next, neg) * mpfr_cmp(next, pos) < 0;
+      // Newton's point is kept to [neg, pos] (in either orientation). A root
+      // can lie at an end to within the rounding of 1/rho (order 1: the
+      // upper bound rho z_1^2 is the root itself), and Newton's point then
+      // falls just beyond it; taking the end, where g is finite, instead of
+      // bisecting saves some 250 steps. A point clamped back onto x itself
+      // is no step at all: the bracket is bisected.
+      const int orientation = mpfr_cmp(pos, neg);
+      if (mpfr_cmp(next, pos) * orientation > 0) mpfr_set(next, pos, MPFR_RNDN);
+      if (mpfr_cmp(next, neg) * orientation < 0) mpfr_set(next, neg, MPFR_RNDN);
+      mpfr_sub(step, x, next, MPFR_RNDN);
       mpfr_mul_2ui(width, step, 1, MPFR_RNDN);
-      newton = inside && mpfr_cmpabs(width, old_step) <= 0;
+      newton = !mpfr_zero_p(step) && mpfr_cmpabs(width, old_step) <= 0;
     }
     if (!newton) {
       mpfr_add(next, neg, pos, MPFR_RNDN);
@@ -237,7 +245,7 @@ int solve_root(RootWorkspace& ws, const std::vector<long double>& zz_long, int i
 }  // namespace
 
 SecularReference::SecularReference(const SecularProblem& problem, long bits, unsigned threads)
-    : bits_(bits) {
+    : bits_(bits), problem_(problem) {
   const int n = static_cast<int>(problem.d.size());
   if (n < 1 || problem.z.size() < problem.d.size() || !(problem.rho > 0)) {
     throw std::invalid_argument("secular reference: bad problem");
@@ -283,13 +291,13 @@ SecularReference::~SecularReference() {
   for (int i = 0; i < order(); ++i) mpfr_clear(tau_[i]);
 }
 
-double SecularReference::error_of(int i, double lambda_hat) const {
-  if (!std::isfinite(lambda_hat)) return std::numeric_limits<double>::infinity();
+long double SecularReference::error_of(int i, double lambda_hat) const {
+  if (!std::isfinite(lambda_hat)) return std::numeric_limits<long double>::infinity();
   Mp e(bits_ + 64);
   mpfr_set_d(e, lambda_hat, MPFR_RNDN);
   mpfr_sub_d(e, e, origin_pole_[i], MPFR_RNDN);
   mpfr_sub(e, e, tau_[i], MPFR_RNDN);
-  return std::abs(mpfr_get_d(e, MPFR_RNDN));
+  return std::abs(mpfr_get_ld(e, MPFR_RNDN));
 }
 
 double SecularReference::root(int i) const {
@@ -297,6 +305,29 @@ double SecularReference::root(int i) const {
   mpfr_set_d(x, origin_pole_[i], MPFR_RNDN);
   mpfr_add(x, x, tau_[i], MPFR_RNDN);
   return mpfr_get_d(x, MPFR_RNDN);
+}
+
+std::vector<double> SecularReference::eigenvector(int i) const {
+  const int n = order();
+  std::vector<__mpfr_struct> v(n);
+  Mp norm2(bits_ + 64);
+  mpfr_set_zero(norm2, 1);
+  for (int j = 0; j < n; ++j) {
+    mpfr_init2(&v[j], bits_ + 64);
+    mpfr_set_d(&v[j], problem_.d[j], MPFR_RNDN);
+    mpfr_sub_d(&v[j], &v[j], origin_pole_[i], MPFR_RNDN);
+    mpfr_sub(&v[j], &v[j], tau_[i], MPFR_RNDN);
+    mpfr_d_div(&v[j], problem_.z[j], &v[j], MPFR_RNDN);
+    mpfr_fma(norm2, &v[j], &v[j], norm2, MPFR_RNDN);
+  }
+  mpfr_sqrt(norm2, norm2, MPFR_RNDN);
+  std::vector<double> q(n);
+  for (int j = 0; j < n; ++j) {
+    mpfr_div(&v[j], &v[j], norm2, MPFR_RNDN);
+    q[j] = mpfr_get_d(&v[j], MPFR_RNDN);
+    mpfr_clear(&v[j]);
+  }
+  return q;
 }
 
 }  // namespace sorvenat::reliability

@@ -35,17 +35,25 @@ class SecularReference {
   int order() const { return static_cast<int>(origin_.size()); }
 
   // |lambda_hat - lambda_i| for a double estimate of root i (0-based), rounded
-  // to double once at the end.
-  double error_of(int i, double lambda_hat) const;
+  // once at the end to long double, whose range keeps errors far below the
+  // doubles' (a root 1e-400 from its pole) from vanishing.
+  long double error_of(int i, double lambda_hat) const;
 
   // Root i rounded to the nearest double.
   double root(int i) const;
+
+  // The unit eigenvector of root i, v_j = z_j / (d_j - lambda_i) normalised,
+  // each entry rounded to double once: d_j - lambda_i is formed as
+  // (d_j - d_k) - tau_i from the split root, so it keeps its accuracy however
+  // close the root lies to its pole.
+  std::vector<double> eigenvector(int i) const;
 
   // Largest number of bisection/Newton steps any root needed.
   int worst_steps() const { return worst_steps_; }
 
  private:
   long bits_;
+  SecularProblem problem_;
   std::vector<int> origin_;          // index k of the origin pole of root i
   std::vector<double> origin_pole_;  // d_k
   std::unique_ptr<mpfr_t[]> tau_;    // root i = d_k + tau_i
