@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "close_poles.h"
 #include "eigen_update.h"
 #include "negligible_weights.h"
 #include "power_of_two.h"
@@ -83,32 +84,39 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   const index_t n = a.n;
   const RankOneScaling scaling = rank_one_scaling(n, a.d, a.z, a.rho, second);
   const double tolerance = second ? retry_coupling(n) : kUnderflowCoupling;
-  const std::vector<index_t> kept =
-      kept_weights(n, a.z, scaling.z_norm, scaling.rank_one, scaling.size, tolerance);
+  FoldedPoles reduced;
+  reduced.kept = kept_weights(n, a.z, scaling.z_norm, scaling.rank_one, scaling.size, tolerance);
+  for (const index_t j : reduced.kept) {
+    reduced.weights.push_back(scaling.normalise ? a.z[j] / scaling.z_norm : a.z[j]);
+  }
+  // Poles the solver cannot resolve are folded on the second attempt only:
+  // the rotation perturbs A by the gap, which only there is allowed to be
+  // of the order of eps*||A||.
+  if (second) {
+    reduced = fold_close_poles(a.d, reduced.kept, reduced.weights, tolerance * scaling.size);
+  }
+  const std::vector<index_t>& kept = reduced.kept;
   const index_t m = static_cast<index_t>(kept.size());
   const int k = scaling.quarter_exponent;
 
   // The problem handed to the solver: the kept rows, z at unit length when
   // asked, d and rho times 4^k.
-  for (index_t r = 0; r < m; ++r) {
-    const index_t j = kept[r];
-    a.d_work[r] = times_power_of_two(a.d[j], 2 * k);
-    a.z_work[r] = scaling.normalise ? a.z[j] / scaling.z_norm : a.z[j];
-  }
+  const auto load_weights = [&] {
+    for (index_t r = 0; r < m; ++r) a.z_work[r] = reduced.weights[static_cast<std::size_t>(r)];
+  };
+  for (index_t r = 0; r < m; ++r) a.d_work[r] = times_power_of_two(a.d[kept[r]], 2 * k);
+  load_weights();
   const double rho = times_power_of_two(scaling.rho, 2 * k);
   if (m > 0) {
     const index_t flag = a.want_vectors ? 1 : 0;
     const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq
     eigen_update(&flag, &m, a.lambda, a.work, &ld, &rho, a.d_work, a.z_work, a.q, &ld);
-    const UnsoundResult reduced = first_unsound_eigenvalue(m, a.d_work, a.lambda);
-    if (reduced.found) return reduced;
+    const UnsoundResult eigenvalue = first_unsound_eigenvalue(m, a.d_work, a.lambda);
+    if (eigenvalue.found) return eigenvalue;
     // Every set of eigenvectors is checked by its residuals, against the
-    // matrix the solver was given; the driver overwrote z_work, so z is
-    // formed again.
+    // matrix the solver was given; the driver overwrote z_work.
     if (a.want_vectors) {
-      for (index_t r = 0; r < m; ++r) {
-        a.z_work[r] = scaling.normalise ? a.z[kept[r]] / scaling.z_norm : a.z[kept[r]];
-      }
+      load_weights();
       if (!residuals_within_bound(m, a.d_work, a.z_work, rho, a.lambda, a.q)) {
         return {true, true, 0, 0.0};
       }
@@ -136,7 +144,10 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
     std::vector<index_t> solved;
     std::vector<index_t> deflated;
     merge_eigenvalues(n, m, a.d, dropped, a.lambda, solved, deflated);
-    if (a.want_vectors) spread_vectors(n, m, kept, dropped, solved, deflated, a.q);
+    if (a.want_vectors) {
+      spread_vectors(n, m, kept, dropped, solved, deflated, a.q);
+      unrotate_vectors(n, reduced.rotations, a.q);
+    }
   }
   return first_unsound_eigenvalue(n, a.d, a.lambda);
 }

@@ -1,8 +1,8 @@
-// Valid data that the solver cannot carry in double precision even after
-// rescaling (poles a subnormal gap apart, with weights that are not
-// negligible) give NaN or infinite results inside the module; the gateway
-// reports them as sorvenat:outOfRange instead of returning them, and assigns
-// no output.
+// Valid data that the solver cannot carry in double precision as they are
+// (poles a subnormal gap apart, with weights that are not negligible) give
+// NaN or infinite results inside the module on the first attempt; the second
+// folds the close poles together and answers, with every output assigned.
+// (Their accuracy is measured in scales_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,13 +24,13 @@ struct RangeCase {
   double rho;
 };
 
-class OutOfRange : public ::testing::TestWithParam<RangeCase> {};
+class CloseOrExtreme : public ::testing::TestWithParam<RangeCase> {};
 
 void PrintTo(const RangeCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-TEST_P(OutOfRange, RaisedNotReturned) {
+TEST_P(CloseOrExtreme, Answered) {
   const RangeCase& c = GetParam();
   for (int nlhs : {0, 1, 2}) {
     SCOPED_TRACE(nlhs);
@@ -38,23 +38,30 @@ TEST_P(OutOfRange, RaisedNotReturned) {
         module().call(nlhs, {host::ArrayValue::column(c.d), host::ArrayValue::column(c.z),
                              host::ArrayValue::scalar(c.rho)});
     for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
-    ASSERT_TRUE(result.raised);
-    EXPECT_EQ(result.identifier, "sorvenat:outOfRange") << result.message;
-    for (const auto& output : result.outputs) EXPECT_FALSE(output.has_value());
+    ASSERT_FALSE(result.raised) << result.error_text();
+    ASSERT_TRUE(result.outputs[0].has_value());
+    const std::vector<double>& lambda = result.outputs[0]->real;
+    for (std::size_t i = 0; i < c.d.size(); ++i) {
+      EXPECT_LE(c.d[i], lambda[i]);
+      if (i + 1 < c.d.size()) {
+        EXPECT_LE(lambda[i], c.d[i + 1]);
+      }
+    }
+    EXPECT_EQ(result.outputs.size() >= 2 && result.outputs[1].has_value(), nlhs == 2);
   }
 }
 
 // The distances to a root between two poles 1e-320 apart are subnormal, and
 // the squares of the weights over them overflow at any scaling of the
-// matrix.
+// matrix: only folding the two poles answers.
 INSTANTIATE_TEST_SUITE_P(
-    Scales, OutOfRange,
+    Scales, CloseOrExtreme,
     ::testing::Values(RangeCase{"subnormal_gap", {0, 1e-320, 1}, {0.5, 0.5, 0.5}, 1.0},
                       RangeCase{
                           "subnormal_gap_graded", {-1, 0, 1e-318, 1}, {0.5, 0.5, 0.5, 0.5}, 1e-3}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
 
-TEST(OutOfRange, ModerateScalesStillAnswered) {
+TEST(CloseOrExtreme, ModerateScalesStillAnswered) {
   // The edges of the families: rho 1e-20 and 1e20, weights of 1e-150.
   for (double rho : {1e-20, 1e20}) {
     const host::CallResult result = module().call(
