@@ -153,7 +153,8 @@ TEST(GuardedUpdate, NegligibleWeightIsDeflated) {
 
 // Data the plain computation gets wrong without a sign (a rank-one term
 // 2^114 against poles 2^-534 of its size, weights 186 and 392 binades
-// apart), and a rank-one term beyond the range of d, which must be capped.
+// apart), a rank-one term beyond the range of d, which must be capped, and
+// poles a subnormal gap apart, which must be folded into one.
 TEST(GuardedUpdate, ExtremeDynamicRangesAreAnsweredWithSmallResiduals) {
   struct Case {
     std::vector<double> d, z;
@@ -164,6 +165,7 @@ TEST(GuardedUpdate, ExtremeDynamicRangesAreAnsweredWithSmallResiduals) {
        {0x1.5c7826d3d53a3p-7, 0x1.35f22fd34fb27p-193, -0x1.395abaaa06b57p-399},
        0x1.7d06aa78feb91p+128},
       {{0x1p-600, 0x1.8p-600, 0x1p-599, 0x1.4p-598}, {0.5, -0.5, 0.5, 0.5}, 0x1p+700},
+      {{-1.0, 0.0, 0x1p-1070, 0x1.8p-1070, 1.0}, {0.4, 0.5, -0.4, 0.3, 0.5}, 1.0},
   };
   for (const Case& c : cases) {
     for (const bool vectors : {false, true}) {
@@ -174,11 +176,14 @@ TEST(GuardedUpdate, ExtremeDynamicRangesAreAnsweredWithSmallResiduals) {
         EXPECT_LE(c.d[i], g.lambda[i]);
         EXPECT_LE(g.lambda[i], c.d[i + 1]);
       }
-      // The largest eigenvalue is rho*||z||^2 to well within eps.
+      // Where the rank-one term dominates, the largest eigenvalue is
+      // rho*||z||^2 to well within eps.
       long double rank_one = 0;
       for (const double x : c.z) rank_one += static_cast<long double>(x) * x;
       rank_one *= c.rho;
-      EXPECT_LE(std::fabs(g.lambda[n - 1] - rank_one) / rank_one, 0x1p-52L);
+      if (rank_one > 0x1p64L * std::fabs(c.d[n - 1])) {
+        EXPECT_LE(std::fabs(g.lambda[n - 1] - rank_one) / rank_one, 0x1p-52L);
+      }
       if (vectors) {
         EXPECT_LE(relative_residual(c.d, c.z, c.rho, g), 10 * n * 0x1p-53);
       }
