@@ -74,8 +74,7 @@ std::string answer_fault(const SecularProblem& problem, const SecularReference& 
 bool refusal_allowed(const Outcome& outcome) {
   if (outcome.verdict != Verdict::kRefused) return true;
   if (outcome.category == "sorvenat:outOfRange") return true;
-  return !outcome.representable && (outcome.category == "sorvenat:rankOneOverflow" ||
-                                    outcome.category == "sorvenat:weightRange");
+  return !outcome.representable && outcome.category == "sorvenat:rankOneOverflow";
 }
 
 Outcome classify_module_outcome(const SecularProblem& problem, unsigned reference_threads) {

@@ -49,8 +49,7 @@ std::string answer_fault(const SecularProblem& problem, const SecularReference& 
                          const Decomposition& answer, bool vectors, Figures& figures);
 
 // A refusal the module may give: sorvenat:outOfRange, and for data whose
-// answer doubles cannot hold also sorvenat:rankOneOverflow and
-// sorvenat:weightRange.
+// answer doubles cannot hold also sorvenat:rankOneOverflow.
 bool refusal_allowed(const Outcome& outcome);
 
 // Calls the module with one output and with two and classifies the pair: a
