@@ -89,12 +89,11 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   for (const index_t j : reduced.kept) {
     reduced.weights.push_back(scaling.normalise ? a.z[j] / scaling.z_norm : a.z[j]);
   }
-  // Poles the solver cannot resolve are folded on the second attempt only:
-  // the rotation perturbs A by the gap, which only there is allowed to be
-  // of the order of eps*||A||.
-  if (second) {
-    reduced = fold_close_poles(a.d, reduced.kept, reduced.weights, tolerance * scaling.size);
-  }
+  // Poles closer than the same tolerance are folded into one: the rotation
+  // perturbs A by at most their gap. On the first attempt that is 2^-512 of
+  // the size of A, a gap no ordinary data have (and one in which the
+  // distances to a root between the poles would be subnormal).
+  reduced = fold_close_poles(a.d, reduced.kept, reduced.weights, tolerance * scaling.size);
   const std::vector<index_t>& kept = reduced.kept;
   const index_t m = static_cast<index_t>(kept.size());
   const int k = scaling.quarter_exponent;

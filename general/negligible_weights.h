@@ -11,7 +11,8 @@
 //   order 1, lies below the smallest normal double, where the solver's sums
 //   lose its digits or lose it altogether. Its eigenvalue is the pole to far
 //   below the rounding of the others, so nothing is lost by deflating it, and
-//   no weight of ordinary scale meets it.
+//   no weight of ordinary scale meets it. Pole gaps below it are folded
+//   (close_poles.h) for the same reason.
 // - retry_coupling(n), eps/(2*sqrt(n)): the classical deflation level, used
 //   only for a second attempt after the plain one failed. The perturbation
 //   of all deflated weights together is at most 2*rho*||z_D||*||z|| <= eps*||A||:
