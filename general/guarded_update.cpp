@@ -98,8 +98,8 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   const index_t m = static_cast<index_t>(kept.size());
   const int k = scaling.quarter_exponent;
 
-  // The problem handed to the solver: the kept rows, z at unit length when
-  // asked, d and rho times 4^k.
+  // The problem handed to the solver: the kept rows in the balanced form of
+  // rank_one_scaling.h.
   const auto load_weights = [&] {
     for (index_t r = 0; r < m; ++r) a.z_work[r] = reduced.weights[static_cast<std::size_t>(r)];
   };

@@ -53,7 +53,7 @@ RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, dou
   RankOneScaling scaling;
   scaling.z_norm = scaled_norm(n, z);
   const bool too_long = n >= 3 && sum_of_squares(n, z) > 1.0;
-  // (A zero z, possible only for n = 1, has no unit length to take.)
+  // (A zero z, possible only for n = 1, has no length to take.)
   scaling.normalise =
       scaling.z_norm > 0.0 && (always || too_long || scaling.z_norm < kShortestPlainNorm);
   // rho * ||z|| first: with a small rho this stays finite where ||z||^2
@@ -78,7 +78,7 @@ RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, dou
   // A rank-one term so much larger than d that d cannot be scaled with it
   // (the two lie more than the double range apart), or, on a second attempt,
   // more than 2^64 times larger: the interior eigenpairs are those of the
-  // same d and u with rho capped at kRankOneCap * max|d|, and the largest
+  // same d and u with rho capped at 2^64 * max|d|, and the largest
   // eigenvalue is u'Au to within eps*||A||.
   const bool dominant = rank_one > times_power_of_two(d_size, kRankOneCapExponent);
   if (n >= 2 && d_size > 0.0 && (!scaling.exact || (always && dominant))) {

@@ -3,35 +3,34 @@
 //
 // The solver's sums and models hold squares and products of the data: z_j^2,
 // (z_j/delta_j)^2, products of two distances, 1/rho. Two exact rewritings
-// keep them in range without changing a single eigenvalue:
+// keep them in range without changing an eigenvalue:
 //
-// - z at unit length: diag(d) + (rho*||z||^2) * u*u', u = z/||z||. Needed for
-//   n >= 3 whenever sum z_j^2 > 1, since the largest root's bracket is
-//   (d_n, d_n + rho]; also taken when ||z|| is so small that the squares of
-//   the weights approach the bottom of the range.
-// - d and rho times 4^k: every eigenvalue is multiplied by 4^k exactly, and
-//   the not normalised eigenvectors the solver forms (z-hat_i/(d_i -
-//   lambda_j), z-hat = sqrt(rho)*|z~|) by 2^-k. Taken when the size of the
-//   matrix lies outside [2^-128, 2^128]; k brings it into [1, 4).
+// - d and rho times 4^k: every eigenvalue is multiplied by 4^k, the not
+//   normalised eigenvectors the solver forms (z-hat_i/(d_i - lambda_j),
+//   z-hat = sqrt(rho)*|z~|) by 2^-k. Taken when the size of A, max|d| +
+//   rho*||z||^2, lies outside [2^-128, 2^128]; k brings it into [1, 4).
+// - z/||z|| and rho*||z||^2: for n >= 3 with sum z_j^2 > 1 (the largest
+//   root's bracket is (d_n, d_n + rho]), and where ||z|| < 2^-128, whose
+//   fourth powers (the solver's quadratics hold them) would leave the range.
 //
-// Both are powers of two or a single division by ||z||, and neither is taken
-// for data of ordinary scale, which keep every bit. Scaling by a power of two
-// commutes with every rounded operation as long as nothing under- or
-// overflows, so where the unscaled computation was sound the scaled one
-// returns the same bits, scaled.
+// Neither is taken for data of ordinary scale, which keep every bit: the
+// power of four would not change the roots' bits only where no step of the
+// solver depends on the scale, and some do (the three-pole step divides its
+// quadratic by the largest of coefficients of different dimensions), and the
+// division by ||z|| changes the largest root's bracket. Data this far out
+// of scale keep the solver in range only once rewritten.
 #pragma once
 
 #include "types.h"
 
 namespace sorvenat::general {
 
-// Sizes of A = diag(d) + rho*z*z' outside [2^-128, 2^128] are brought to
-// [1, 4): far enough inside the double range that squares and products of
-// four such quantities neither overflow nor underflow.
+// Sizes of A outside [2^-128, 2^128] are brought to [1, 4): far enough
+// inside the double range that squares and products of four such
+// quantities neither overflow nor underflow.
 inline constexpr double kSmallestPlainSize = 0x1p-128;
 inline constexpr double kLargestPlainSize = 0x1p128;
-// A z shorter than this is handed over at unit length: the solver's
-// quadratics hold fourth powers of the weights.
+// A z shorter than this is handed over at unit length.
 inline constexpr double kShortestPlainNorm = 0x1p-128;
 
 // A rank-one term beyond 2^64 * max|d| that d cannot be scaled with is
@@ -51,9 +50,10 @@ struct RankOneScaling {
   bool exact = true;           // every d_j * 4^k is exact (no d_j falls below the range)
 };
 
-// For d(1..n) strictly ascending, z(1..n) finite, rho > 0. `always`: take
-// both rewritings whatever the data (for a second attempt, where the bits of
-// the plain computation are no longer at stake).
+// For d(1..n) strictly ascending, z(1..n) finite, rho > 0. `always`: z at
+// unit length and A at size [1, 4) whatever the data, and a dominant
+// rank-one term capped (for a second attempt, where the bits of the plain
+// computation are no longer at stake).
 RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, double rho,
                                 bool always);
 

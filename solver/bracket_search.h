@@ -71,29 +71,40 @@ inline double bracket_midpoint(double lo, double hi) {
   return negative ? -mid : mid;
 }
 
-// Runs the search from `bracket`. `evaluate(tau)` evaluates f at d_origin +
-// tau (and leaves the root's delta vector at that tau). Returns true with
-// bracket.tau the root, and the last call of evaluate made at it, when the
-// stopping test held or no double is left between the ends (the root is then
-// known to the last bit of tau); false when f is NaN.
+// Runs the search from `bracket` inside the root's interval [low, high]
+// (low < high; the ends are the origin pole, 0, or points where the sign of f
+// is known to be right). The iteration's bracket ends are checked first: an
+// end outside the interval, one whose f has the wrong sign or is NaN (the
+// iteration files a NaN estimate as an upper end) is replaced by the
+// interval's end. `evaluate(tau)` evaluates f at d_origin + tau (and leaves
+// the root's delta vector at that tau). Returns true with bracket.tau the
+// root, and the last call of evaluate made at it, when the stopping test
+// held or no double is left between the ends (the root is then known to the
+// last bit of tau); false when f is NaN inside the bracket.
 template <class Evaluate>
-bool search_in_bracket(Bracket& bracket, const Evaluate& evaluate) {
-  double lo = bracket.tau_low;
-  double hi = bracket.tau_high;
+bool search_in_bracket(Bracket& bracket, double low, double high, const Evaluate& evaluate) {
   // |f| at each end, to choose the closer end when the bracket closes; an
-  // end that was never evaluated (the pole, or an end set before the
-  // iteration) counts as infinitely far.
-  double w_lo = std::numeric_limits<double>::infinity();
-  double w_hi = std::numeric_limits<double>::infinity();
-  double tau = bracket.tau;
-  if (!(lo < hi)) {
-    // Ends that met (the iteration's last two estimates straddled the root
-    // to rounding): the root is there. Only the pole itself is not a root.
-    tau = (lo != 0.0) ? lo : hi;
-    const SearchEvaluation e = evaluate(tau);
-    bracket.tau = tau;
-    return !std::isnan(e.w);
+  // end that was never evaluated (the pole) counts as infinitely far.
+  constexpr double kUnknown = std::numeric_limits<double>::infinity();
+  double lo = low;
+  double hi = high;
+  double w_lo = kUnknown;
+  double w_hi = kUnknown;
+  if (bracket.tau_low > low && bracket.tau_low < high) {
+    const SearchEvaluation e = evaluate(bracket.tau_low);
+    if (e.w <= 0.0) {
+      lo = bracket.tau_low;
+      w_lo = std::fabs(e.w);
+    }
   }
+  if (bracket.tau_high > lo && bracket.tau_high < high) {
+    const SearchEvaluation e = evaluate(bracket.tau_high);
+    if (e.w > 0.0) {
+      hi = bracket.tau_high;
+      w_hi = std::fabs(e.w);
+    }
+  }
+  double tau = bracket.tau;
   if (!(tau > lo && tau < hi)) tau = bracket_midpoint(lo, hi);
 
   bool last_was_newton = false;

@@ -77,7 +77,10 @@ InteriorRootEnd interior_root(index_t n, index_t i, const double* d, const doubl
     record_evaluation(s, evaluate(n, k, z, delta, rhoinv, s.tau));
   }
   *lam = s.tau + d[k];
-  return {k, {s.tau, s.tau_low, s.tau_high}, met_with_finite_bound(s.e.converged, s.e.err_bound)};
+  return {k,
+          s.origin_left,
+          {s.tau, s.tau_low, s.tau_high},
+          met_with_finite_bound(s.e.converged, s.e.err_bound)};
 }
 
 bool finish_interior_root(index_t n, const double* d, const double* z, double* delta, double rhoinv,
@@ -90,8 +93,11 @@ bool finish_interior_root(index_t n, const double* d, const double* z, double* d
     const InteriorEvaluation e = evaluate(n, k, z, delta, rhoinv, tau);
     return SearchEvaluation{e.w, e.dw, met_with_finite_bound(e.converged, e.err_bound)};
   };
+  // The root's interval (d_i, d_{i+1}) relative to the origin pole.
   Bracket bracket = end.bracket;
-  if (!search_in_bracket(bracket, evaluate_at)) {
+  const double low = end.origin_left ? 0.0 : d[k - 1] - dk;
+  const double high = end.origin_left ? d[k + 1] - dk : 0.0;
+  if (!search_in_bracket(bracket, low, high, evaluate_at)) {
     *lam = std::numeric_limits<double>::quiet_NaN();
     return false;
   }

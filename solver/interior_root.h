@@ -6,11 +6,12 @@
 
 namespace sorvenat {
 
-// Where the iteration stopped: the origin pole k (0-based), the last
-// estimate tau (lambda_i = d_k + tau) with its bracket, and whether the
-// stopping test held there.
+// Where the iteration stopped: the origin pole k (0-based) and its side of
+// the root's interval, the last estimate tau (lambda_i = d_k + tau) with its
+// bracket, and whether the stopping test held there.
 struct InteriorRootEnd {
   index_t k;
+  bool origin_left;  // the origin is the interval's lower pole
   Bracket bracket;
   bool converged;
 };
@@ -21,8 +22,9 @@ struct InteriorRootEnd {
 InteriorRootEnd interior_root(index_t n, index_t i, const double* d, const double* z, double* delta,
                               double rhoinv, double* lam);
 
-// After the iteration: when its test did not hold, continues inside its
-// bracket until it does, and rewrites delta (now (d_j - d_k) - tau, formed
+// After the iteration: when its test did not hold, continues inside the
+// root's interval, from the iteration's bracket where its ends check out,
+// until the test holds, and rewrites delta (now (d_j - d_k) - tau, formed
 // from d) and `lam`. Returns false, with lam = NaN, only when f is NaN.
 bool finish_interior_root(index_t n, const double* d, const double* z, double* delta, double rhoinv,
                           const InteriorRootEnd& end, double* lam);

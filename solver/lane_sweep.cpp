@@ -113,7 +113,7 @@ void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t 
   for (int l = 0; l < count; ++l) {
     const InteriorState& s = state[l];
     if (met_with_finite_bound(s.e.converged, s.e.err_bound)) continue;
-    const InteriorRootEnd end{s.k, {s.tau, s.tau_low, s.tau_high}, false};
+    const InteriorRootEnd end{s.k, s.origin_left, {s.tau, s.tau_low, s.tau_high}, false};
     double* delta = work != nullptr ? columns[l] : lanes;
     scratch_used = scratch_used || work == nullptr;
     finish_interior_root(n, d, z, delta, rhoinv, end, &lambda[ii[l]]);

@@ -164,29 +164,27 @@ bool finish_largest_root(index_t n, const double* d, const double* z, double* de
     return SearchEvaluation{e.w, e.dpsi + e.dphi, met_with_finite_bound(e.converged, e.err_bound)};
   };
 
-  // The iteration's upper end is a bound on the root once an evaluation has
-  // lowered it below rho; rho itself is one only while sum z_j^2 <= 1. The
-  // root never lies beyond rho * sum z_j^2, the trace of the rank-one term;
-  // the doubling guards against the rounding of that sum.
-  Bracket bracket = end.bracket;
-  if (!(bracket.tau_high < rho)) {
-    double weight = 0.0;
-    for (index_t j = 0; j < n; ++j) weight = weight + z[j] * z[j];
-    const double trace = rho * weight;
-    const double largest = std::numeric_limits<double>::max();
-    bracket.tau_high = trace > rho ? (trace < largest ? trace : largest) : rho;
-    for (;;) {
-      const SearchEvaluation e = evaluate_at(bracket.tau_high);
-      if (e.w >= 0.0) break;
-      if (std::isnan(e.w) || bracket.tau_high > 0.5 * largest) {
-        *lam = std::numeric_limits<double>::quiet_NaN();
-        return false;
-      }
-      bracket.tau_low = bracket.tau_high;
-      bracket.tau_high = bracket.tau_high + bracket.tau_high;
+  // The root lies in (0, rho * sum z_j^2], the trace of the rank-one term
+  // bounding it (rho alone bounds it only while sum z_j^2 <= 1); the
+  // doubling guards against the rounding of that sum.
+  double weight = 0.0;
+  for (index_t j = 0; j < n; ++j) weight = weight + z[j] * z[j];
+  const double trace = rho * weight;
+  const double largest = std::numeric_limits<double>::max();
+  double low = 0.0;
+  double high = trace > rho ? (trace < largest ? trace : largest) : rho;
+  for (;;) {
+    const SearchEvaluation e = evaluate_at(high);
+    if (e.w >= 0.0) break;
+    if (std::isnan(e.w) || high > 0.5 * largest) {
+      *lam = std::numeric_limits<double>::quiet_NaN();
+      return false;
     }
+    low = high;
+    high = high + high;
   }
-  if (!search_in_bracket(bracket, evaluate_at)) {
+  Bracket bracket = end.bracket;
+  if (!search_in_bracket(bracket, low, high, evaluate_at)) {
     *lam = std::numeric_limits<double>::quiet_NaN();
     return false;
   }

@@ -21,8 +21,8 @@ LargestRootEnd largest_root(index_t n, const double* d, const double* z, double*
                             double rhoinv, double* lam);
 
 // After largest_root: when its test did not hold, continues inside the
-// bracket (extended up to rho * sum z_j^2 when rho does not bound the root)
-// until it does, and rewrites delta (now d_j - d_n - tau, formed from d) and
+// interval (0, rho * sum z_j^2], from the iteration's bracket where its ends
+// check out, until the test holds, and rewrites delta (now d_j - d_n - tau, formed from d) and
 // `lam`. Returns false, with lam = NaN, only when f is NaN.
 bool finish_largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
                          double rhoinv, const LargestRootEnd& end, double* lam);
