@@ -25,7 +25,7 @@
 %   with Z/norm(Z) and RHO*norm(Z)^2.
 %
 %   Data of any scale are answered. When the size of A, max|D| + RHO*norm(Z)^2,
-%   lies outside 2^-128 .. 2^128, or norm(Z) below 2^-128, the same matrix is
+%   lies outside 2^-128 .. 2^128, or norm(Z) below 2^-32, the same matrix is
 %   solved with D and RHO scaled by a power of four and Z at unit length, and
 %   the results scaled back (exactly, unless they underflow). A weight whose
 %   coupling RHO*norm(Z)*abs(Z(j)) is below 2^-512*norm(A) leaves D(j) an

@@ -52,17 +52,11 @@ RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, dou
                                 bool always) {
   RankOneScaling scaling;
   scaling.z_norm = scaled_norm(n, z);
-  const bool too_long = n >= 3 && sum_of_squares(n, z) > 1.0;
-  // (A zero z, possible only for n = 1, has no length to take.)
-  scaling.normalise =
-      scaling.z_norm > 0.0 && (always || too_long || scaling.z_norm < kShortestPlainNorm);
   // rho * ||z|| first: with a small rho this stays finite where ||z||^2
   // alone would not.
   const double rank_one = (rho * scaling.z_norm) * scaling.z_norm;
   scaling.rank_one = rank_one;
   scaling.rho_overflows = !std::isfinite(rank_one);
-  scaling.rho = scaling.normalise ? rank_one : rho;
-
   double d_size = 0.0;
   for (index_t j = 0; j < n; ++j) {
     const double magnitude = std::fabs(d[j]);
@@ -71,6 +65,15 @@ RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, dou
   const double size = rank_one > d_size ? rank_one : d_size;
   scaling.size = size;
   const bool plain_size = size >= kSmallestPlainSize && size <= kLargestPlainSize;
+
+  // z at unit length where the data are rewritten anyway: with a short z
+  // and a rho to match, the largest root's bracket (0, rho] is many times
+  // too wide and its stopping test loses digits. (A zero z, possible only
+  // for n = 1, has no length to take.)
+  const bool too_long = n >= 3 && sum_of_squares(n, z) > 1.0;
+  const bool short_z = scaling.z_norm < kShortestPlainNorm;
+  scaling.normalise = scaling.z_norm > 0.0 && (always || too_long || short_z || !plain_size);
+  scaling.rho = scaling.normalise ? rank_one : rho;
   if (scaling.rho_overflows || !(size > 0.0) || (plain_size && !always)) return scaling;
   int k = quarter_exponent_for(size);
   scaling.exact = scaling_is_exact(n, d, k);

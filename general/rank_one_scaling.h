@@ -10,8 +10,12 @@
 //   z-hat = sqrt(rho)*|z~|) by 2^-k. Taken when the size of A, max|d| +
 //   rho*||z||^2, lies outside [2^-128, 2^128]; k brings it into [1, 4).
 // - z/||z|| and rho*||z||^2: for n >= 3 with sum z_j^2 > 1 (the largest
-//   root's bracket is (d_n, d_n + rho]), and where ||z|| < 2^-128, whose
-//   fourth powers (the solver's quadratics hold them) would leave the range.
+//   root's bracket is (d_n, d_n + rho]), where ||z|| < 2^-32, and with the
+//   power of four. A short z with a rho to match leaves the largest root's
+//   bracket (0, rho] many times too wide, and its stopping test loose: the
+//   root's error grows from about 15 eps*||A|| at unit length to 35 at
+//   ||z|| = 1e-14, 66 at 1e-40 and 89 at 1e-29 with weights of one size;
+//   and the solver's quadratics hold fourth powers of the weights.
 //
 // Neither is taken for data of ordinary scale, which keep every bit: the
 // power of four would not change the roots' bits only where no step of the
@@ -31,7 +35,7 @@ namespace sorvenat::general {
 inline constexpr double kSmallestPlainSize = 0x1p-128;
 inline constexpr double kLargestPlainSize = 0x1p128;
 // A z shorter than this is handed over at unit length.
-inline constexpr double kShortestPlainNorm = 0x1p-128;
+inline constexpr double kShortestPlainNorm = 0x1p-32;
 
 // A rank-one term beyond 2^64 * max|d| that d cannot be scaled with is
 // capped at that size (capped below): the interior eigenpairs change by no

@@ -102,9 +102,10 @@ TEST(GuardedUpdate, OrdinaryDataKeepThePlainBits) {
   EXPECT_EQ(bits(g.q), bits(p.q));
 }
 
-// d and rho times 4^k: solved at the plain scale, so the eigenvalues are the
-// plain ones times 4^k and the vectors times 2^-k, bit for bit.
-TEST(GuardedUpdate, DataScaledByPowersOfFourGiveThePlainBitsScaled) {
+// d and rho times 4^k, far outside the plain range: solved at the plain
+// scale (with z at unit length), so the results are the plain ones scaled,
+// to rounding.
+TEST(GuardedUpdate, DataScaledByPowersOfFourGiveThePlainResultsScaled) {
   const Solved p = plain(kD, kZ, 0.75);
   for (const int k : {-300, -90, 90, 250}) {
     SCOPED_TRACE(k);
@@ -112,10 +113,21 @@ TEST(GuardedUpdate, DataScaledByPowersOfFourGiveThePlainBitsScaled) {
     for (double& x : d) x = std::ldexp(x, 2 * k);
     const Solved g = guarded(d, kZ, std::ldexp(0.75, 2 * k), true);
     ASSERT_TRUE(g.sound);
+    const double size = std::fabs(p.lambda.back());
     for (std::size_t i = 0; i < kD.size(); ++i) {
-      EXPECT_EQ(g.lambda[i], std::ldexp(p.lambda[i], 2 * k));
+      EXPECT_NEAR(std::ldexp(g.lambda[i], -2 * k), p.lambda[i], 8 * 0x1p-53 * size);
     }
-    for (std::size_t i = 0; i < p.q.size(); ++i) EXPECT_EQ(g.q[i], std::ldexp(p.q[i], -k));
+    // The columns are the same vectors up to their length.
+    const std::size_t n = kD.size();
+    for (std::size_t j = 0; j < n; ++j) {
+      double gp = 0, gg = 0, pp = 0;
+      for (std::size_t i = 0; i < n; ++i) {
+        gp += g.q[j * n + i] * p.q[j * n + i];
+        gg += g.q[j * n + i] * g.q[j * n + i];
+        pp += p.q[j * n + i] * p.q[j * n + i];
+      }
+      EXPECT_NEAR(gp / std::sqrt(gg * pp), 1.0, 1e-14) << "column " << j + 1;
+    }
   }
 }
 
