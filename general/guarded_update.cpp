@@ -82,7 +82,7 @@ void spread_vectors(index_t n, index_t m, const std::vector<index_t>& kept,
 
 UnsoundResult attempt(const GuardedArrays& a, bool second) {
   const index_t n = a.n;
-  const RankOneScaling scaling = rank_one_scaling(n, a.d, a.z, a.rho, second);
+  RankOneScaling scaling = rank_one_scaling(n, a.d, a.z, a.rho, second);
   const double tolerance = second ? retry_coupling(n) : kUnderflowCoupling;
   FoldedPoles reduced;
   reduced.kept = kept_weights(n, a.z, scaling.z_norm, scaling.rank_one, scaling.size, tolerance);
@@ -94,6 +94,9 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   // the size of A, a gap no ordinary data have (and one in which the
   // distances to a root between the poles would be subnormal).
   reduced = fold_close_poles(a.d, reduced.kept, reduced.weights, tolerance * scaling.size);
+  // (Whenever a power of four is taken, z is at unit length already, as the
+  // capped rank-one term needs it.)
+  choose_scale(scaling, a.d, reduced.kept, second);
   const std::vector<index_t>& kept = reduced.kept;
   const index_t m = static_cast<index_t>(kept.size());
   const int k = scaling.quarter_exponent;
@@ -129,6 +132,16 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   }
   if (scaling.capped && m > 0) {
     a.lambda[m - 1] = largest_eigenvalue_of_dominant(n, a.d, a.z, scaling);
+  }
+  // Poles rounded in the scaling moved by far less than eps*||A||; the
+  // roots are put back into the intervals of the poles as given.
+  if (scaling.rounded) {
+    for (index_t r = 0; r < m; ++r) {
+      const double below = a.d[kept[r]];
+      const double above = r + 1 < m ? a.d[kept[r + 1]] : a.lambda[r];
+      if (a.lambda[r] < below) a.lambda[r] = below;
+      if (a.lambda[r] > above) a.lambda[r] = above;
+    }
   }
   if (m < n) {
     std::vector<index_t> dropped;

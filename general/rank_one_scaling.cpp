@@ -1,6 +1,7 @@
 #include "rank_one_scaling.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "power_of_two.h"
 
@@ -21,9 +22,20 @@ int quarter_exponent_for(double size) {
   return twice >= 0 ? twice / 2 : -((1 - twice) / 2);
 }
 
-bool scaling_is_exact(index_t n, const double* d, int k) {
-  for (index_t j = 0; j < n; ++j) {
+bool scaling_is_exact(const double* d, const std::vector<index_t>& poles, int k) {
+  for (const index_t j : poles) {
     if (times_power_of_two(times_power_of_two(d[j], 2 * k), -2 * k) != d[j]) return false;
+  }
+  return true;
+}
+
+// The poles times 4^k still strictly ascending: poles that fall below the
+// range are rounded, but stay apart.
+bool scaling_keeps_order(const double* d, const std::vector<index_t>& poles, int k) {
+  for (std::size_t r = 1; r < poles.size(); ++r) {
+    if (!(times_power_of_two(d[poles[r - 1]], 2 * k) < times_power_of_two(d[poles[r]], 2 * k))) {
+      return false;
+    }
   }
   return true;
 }
@@ -75,28 +87,41 @@ RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, dou
   scaling.normalise = scaling.z_norm > 0.0 && (always || too_long || short_z || !plain_size);
   scaling.rho = scaling.normalise ? rank_one : rho;
   if (scaling.rho_overflows || !(size > 0.0) || (plain_size && !always)) return scaling;
-  int k = quarter_exponent_for(size);
-  scaling.exact = scaling_is_exact(n, d, k);
+  scaling.to_scale = true;
+  return scaling;
+}
+
+void choose_scale(RankOneScaling& scaling, const double* d, const std::vector<index_t>& poles,
+                  bool always) {
+  if (!scaling.to_scale) return;
+  double d_size = 0.0;
+  for (const index_t j : poles) {
+    const double magnitude = std::fabs(d[j]);
+    if (magnitude > d_size) d_size = magnitude;
+  }
+  int k = quarter_exponent_for(scaling.size);
+  bool ordered = scaling_keeps_order(d, poles, k);
 
   // A rank-one term so much larger than d that d cannot be scaled with it
-  // (the two lie more than the double range apart), or, on a second attempt,
-  // more than 2^64 times larger: the interior eigenpairs are those of the
-  // same d and u with rho capped at 2^64 * max|d|, and the largest
+  // (the poles would run together below the range), or, on a second
+  // attempt, more than 2^64 times larger: the interior eigenpairs are those
+  // of the same d and u with rho capped at 2^64 * max|d|, and the largest
   // eigenvalue is u'Au to within eps*||A||.
-  const bool dominant = rank_one > times_power_of_two(d_size, kRankOneCapExponent);
-  if (n >= 2 && d_size > 0.0 && (!scaling.exact || (always && dominant))) {
-    const double capped = times_power_of_two(d_size, kRankOneCapExponent);
+  const double capped = times_power_of_two(d_size, kRankOneCapExponent);
+  const bool dominant = scaling.rank_one > capped;
+  if (poles.size() >= 2 && d_size > 0.0 && dominant && (!ordered || always)) {
     const int k_capped = quarter_exponent_for(capped);
-    if (scaling_is_exact(n, d, k_capped)) {
+    if (scaling_keeps_order(d, poles, k_capped)) {
       scaling.capped = true;
-      scaling.normalise = true;
       scaling.rho = capped;
-      scaling.exact = true;
+      ordered = true;
       k = k_capped;
     }
   }
-  if (scaling.exact) scaling.quarter_exponent = k;
-  return scaling;
+  if (ordered) {
+    scaling.quarter_exponent = k;
+    scaling.rounded = !scaling_is_exact(d, poles, k);
+  }
 }
 
 double largest_eigenvalue_of_dominant(index_t n, const double* d, const double* z,

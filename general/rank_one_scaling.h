@@ -25,6 +25,8 @@
 // of scale keep the solver in range only once rewritten.
 #pragma once
 
+#include <vector>
+
 #include "types.h"
 
 namespace sorvenat::general {
@@ -50,8 +52,12 @@ struct RankOneScaling {
   double size = 0.0;           // max(max|d_j|, rho*||z||^2), the size of A within 2
   int quarter_exponent = 0;    // k: d and rho are multiplied by 4^k
   bool rho_overflows = false;  // rho*||z||^2 is not a finite double
+  bool to_scale = false;       // the size of A asks for a power of four (choose_scale)
   bool capped = false;         // rho is the capped rank-one term 2^64 * max|d|; z at unit length
-  bool exact = true;           // every d_j * 4^k is exact (no d_j falls below the range)
+  // Some d_j * 4^k fell below the range and were rounded (by at most 2^-1074
+  // in the scaled units, far below eps*||A||); eigenvalues then lie in their
+  // interval to that rounding only.
+  bool rounded = false;
 };
 
 // For d(1..n) strictly ascending, z(1..n) finite, rho > 0. `always`: z at
@@ -60,6 +66,13 @@ struct RankOneScaling {
 // computation are no longer at stake).
 RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, double rho,
                                 bool always);
+
+// The power of four, chosen for the poles that remain after deflation
+// (`poles`, ascending indices into d): the one that brings the size of A
+// into [1, 4), where those poles stay apart; otherwise the rank-one term is
+// capped where that helps, or A is left at its size.
+void choose_scale(RankOneScaling& scaling, const double* d, const std::vector<index_t>& poles,
+                  bool always);
 
 // The largest eigenvalue of A when the rank-one term was capped: u'Au with
 // u = z/||z||, within eps*||A|| of it.
