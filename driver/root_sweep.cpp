@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -39,8 +41,40 @@ constexpr index_t kMinBlockRows = 64;
 // nothing.
 constexpr std::size_t kStackScratch = 2048;
 
-// Where the roots stand, for the assembly that waits on them.
-enum RootsPhase : int { kRootsRunning, kRootsDone, kRootsFailed };
+enum RootsState : int { kRootsRunning, kRootsDone, kRootsFailed };
+
+// Where the roots stand, for the assembly, which must not begin before the
+// last of them is in. It settles once: kRootsDone when the last root is in,
+// kRootsFailed when a task has failed before that. A waiter blocks on a
+// condition variable (std::atomic's own wait can miss a wake-up in the
+// mingw-w64 runtime of GCC 12).
+class RootsSignal {
+ public:
+  RootsState now() const { return static_cast<RootsState>(state_.load(std::memory_order_acquire)); }
+
+  // The first settlement stands.
+  void settle(RootsState state) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      int running = kRootsRunning;
+      state_.compare_exchange_strong(running, state, std::memory_order_acq_rel);
+    }
+    settled_.notify_all();
+  }
+
+  RootsState wait() {
+    RootsState state = now();
+    if (state != kRootsRunning) return state;
+    std::unique_lock<std::mutex> lock(mutex_);
+    settled_.wait(lock, [&] { return (state = now()) != kRootsRunning; });
+    return state;
+  }
+
+ private:
+  std::atomic<int> state_{kRootsRunning};
+  std::mutex mutex_;
+  std::condition_variable settled_;
+};
 
 // Starts the threads of the parallel loop, calling a test's fault first.
 struct StartWithFaults {
@@ -96,17 +130,10 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   std::atomic<index_t> next_item{0};
   std::atomic<index_t> items_done{0};
   std::atomic<index_t> next_block{0};
-  std::atomic<int> phase{kRootsRunning};
-  // A failed task ends the roots for all: nobody waits for the item it held.
-  const auto fail_roots = [&phase] {
-    int running = kRootsRunning;
-    phase.compare_exchange_strong(running, kRootsFailed, std::memory_order_acq_rel);
-    phase.notify_all();
-  };
+  RootsSignal roots_signal;
   const auto item_done = [&] {
     if (items_done.fetch_add(1, std::memory_order_acq_rel) + 1 == items) {
-      phase.store(kRootsDone, std::memory_order_release);
-      phase.notify_all();
+      roots_signal.settle(kRootsDone);
     }
   };
 
@@ -119,7 +146,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     } else if (!vectors) {
       own = (t == 0) ? work : scratch + per_worker * static_cast<std::size_t>(t - 1);
     }
-    while (phase.load(std::memory_order_relaxed) != kRootsFailed) {
+    while (roots_signal.now() != kRootsFailed) {
       const index_t g = next_item.fetch_add(1, std::memory_order_relaxed);
       if (g >= items) break;
       if (faults) faults->in_root_item(t, g);
@@ -151,12 +178,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     // The wait is on the work, not on the other threads, so a thread that
     // never started cannot stall it (its share has been taken by the
     // others, and its task runs only after this one).
-    int now = phase.load(std::memory_order_acquire);
-    while (now == kRootsRunning) {
-      phase.wait(now, std::memory_order_acquire);
-      now = phase.load(std::memory_order_acquire);
-    }
-    if (now == kRootsFailed) return;
+    if (roots_signal.wait() == kRootsFailed) return;
     for (;;) {
       const index_t b = next_block.fetch_add(1, std::memory_order_relaxed);
       if (b >= blocks) break;
@@ -171,7 +193,8 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     try {
       roots(t);
     } catch (...) {
-      fail_roots();
+      // Nobody is to wait for the item this task held.
+      roots_signal.settle(kRootsFailed);
       throw;
     }
     if (vectors) assembly(t);
@@ -184,7 +207,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     }
   } catch (...) {
     // Until the last root was in, nothing but the outputs was written.
-    if (phase.load(std::memory_order_relaxed) != kRootsDone) return false;
+    if (roots_signal.now() != kRootsDone) return false;
     throw;
   }
 
