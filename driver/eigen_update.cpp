@@ -20,9 +20,9 @@ void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, c
 
   // One root at a time, ascending, unless the plan asks for threads or
   // lanes. With vectors every root keeps its delta vector in its own column;
-  // without, one vector is reused.
-  // When the wider sweep cannot run (no scratch, a failed task) it leaves
-  // the inputs as they were, and the plain sweep, which needs nothing, runs.
+  // without, one vector is reused. When the wider sweep cannot run (no
+  // scratch, a failed task) it leaves the inputs as they were, and the plain
+  // sweep, which needs nothing, runs.
   bool swept = false;
   if (order >= 3 && (plan.threads > 1 || kernels != nullptr)) {
     swept = sweep_roots(kernels, plan.threads, order, d, z, rho, lambda, work, lw, vectors, q, lq,
