@@ -15,7 +15,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -43,9 +42,10 @@ struct Key {
 std::map<std::string, std::pair<Key, Solver>> registered;
 std::map<Key, std::optional<double>[kSolvers]> seconds;
 
+// One thread per processor the process may run on, as the default plan has
+// at large orders.
 int all_threads() {
-  const unsigned c = std::thread::hardware_concurrency();
-  return c == 0 ? 1 : static_cast<int>(c);
+  return available_cpus();
 }
 
 std::optional<ExecutionPlan> plan_of(Solver solver) {

@@ -1,7 +1,6 @@
 #include "eigen_update.h"
 
 #include <cstddef>
-#include <new>
 
 #include "eigenvector_assembly.h"
 #include "execution_plan.h"
@@ -21,15 +20,13 @@ void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, c
 
   // One root at a time, ascending, unless the plan asks for threads or
   // lanes. With vectors every root keeps its delta vector in its own column;
-  // without, one vector is reused.
+  // without, one vector is reused. When the wider sweep cannot run (no
+  // scratch, a failed task) it leaves the inputs as they were, and the plain
+  // sweep, which needs nothing, runs.
   bool swept = false;
   if (order >= 3 && (plan.threads > 1 || kernels != nullptr)) {
-    try {
-      sweep_roots(kernels, plan.threads, order, d, z, rho, lambda, work, lw, vectors, q, lq);
-      swept = true;
-    } catch (const std::bad_alloc&) {
-      // No scratch for the wider sweep: the plain one needs none.
-    }
+    swept = sweep_roots(kernels, plan.threads, order, d, z, rho, lambda, work, lw, vectors, q, lq,
+                        plan.faults);
   }
   if (!swept) {
     for (index_t i = 1; i <= order; ++i) {

@@ -1,19 +1,53 @@
 #include "execution_plan.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
-namespace sorvenat {
-namespace {
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#elif defined(__linux__)
+#include <sched.h>
+#endif
 
-int hardware_threads() {
-  static const int count = [] {
-    const unsigned c = std::thread::hardware_concurrency();
-    return c == 0 ? 1 : static_cast<int>(c);
-  }();
+namespace sorvenat {
+
+int cpus_in_affinity_mask() {
+#if defined(_WIN32)
+  DWORD_PTR process_mask = 0;
+  DWORD_PTR system_mask = 0;
+  // Both masks are zero for a process whose threads span processor groups;
+  // the caller then falls back on the machine's count.
+  if (!GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask)) return 0;
+  int count = 0;
+  for (; process_mask != 0; process_mask &= process_mask - 1) ++count;
   return count;
+#elif defined(__linux__)
+  // A fixed cpu_set_t covers 1024 processors; larger machines need a set of
+  // their size, which the call reports by failing with EINVAL.
+  for (int size = CPU_SETSIZE; size <= (1 << 16); size *= 2) {
+    cpu_set_t* set = CPU_ALLOC(size);
+    if (set == nullptr) return 0;
+    const std::size_t bytes = CPU_ALLOC_SIZE(size);
+    const bool read = sched_getaffinity(0, bytes, set) == 0;
+    const int count = read ? CPU_COUNT_S(bytes, set) : 0;
+    CPU_FREE(set);
+    if (read) return count;
+  }
+  return 0;
+#else
+  return 0;
+#endif
 }
+
+namespace {
 
 // A positive thread count from text, or 0 when none is given.
 int parse_threads(const char* text) {
@@ -21,7 +55,7 @@ int parse_threads(const char* text) {
   char* end = nullptr;
   const long value = std::strtol(text, &end, 10);
   if (*end != '\0' || value <= 0) return 0;
-  return value > 1024 ? 1024 : static_cast<int>(value);
+  return value > kMaxThreads ? kMaxThreads : static_cast<int>(value);
 }
 
 // An instruction set from text, or -1 when none is named.
@@ -36,20 +70,29 @@ int parse_simd(const char* text) {
 
 }  // namespace
 
+int available_cpus() {
+  static const int count = [] {
+    const int in_mask = cpus_in_affinity_mask();
+    if (in_mask > 0) return in_mask;
+    const unsigned machine = std::thread::hardware_concurrency();
+    return machine == 0 ? 1 : static_cast<int>(machine);
+  }();
+  return count;
+}
+
 PlanRequest parse_plan_request(const char* threads, const char* simd) {
   return {parse_threads(threads), parse_simd(simd)};
 }
 
 ExecutionPlan plan_for(index_t n, const PlanRequest& request) {
   ExecutionPlan plan;
+  const int cpus = available_cpus();
   if (request.threads > 0) {
-    plan.threads = request.threads;
+    plan.threads = std::min({request.threads, kThreadsPerCpu * cpus, kMaxThreads});
   } else {
     const double pairs = static_cast<double>(n) * static_cast<double>(n);
     const double share = pairs / kPairsPerThread;
-    plan.threads = share < 1.0                   ? 1
-                   : share >= hardware_threads() ? hardware_threads()
-                                                 : static_cast<int>(share);
+    plan.threads = share < 1.0 ? 1 : share >= cpus ? cpus : static_cast<int>(share);
   }
   if (request.simd >= 0) {
     plan.simd = best_simd_level(static_cast<SimdLevel>(request.simd));

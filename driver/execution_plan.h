@@ -4,6 +4,7 @@
 #pragma once
 
 #include "lane_kernels.h"
+#include "sweep_faults.h"
 #include "types.h"
 
 namespace sorvenat {
@@ -11,6 +12,8 @@ namespace sorvenat {
 struct ExecutionPlan {
   int threads;     // 1: everything on the calling thread
   SimdLevel simd;  // kScalar: one root at a time, the plain loops
+  // Tests only: failures to inject into the sweep (null: none).
+  SweepFaults* faults = nullptr;
 };
 
 // What the environment asks for: a thread count (0: none) and an
@@ -26,11 +29,30 @@ PlanRequest parse_plan_request(const char* threads, const char* simd);
 // The plan for order n under a request.
 ExecutionPlan plan_for(index_t n, const PlanRequest& request);
 
+// The processors in the affinity mask, read now: the calling thread's on
+// Linux (sched_getaffinity; a process started under taskset has it on every
+// thread), the process's on Windows (GetProcessAffinityMask). 0 when it
+// cannot be read.
+int cpus_in_affinity_mask();
+
+// The processors this process may run on: those of its affinity mask, or
+// all hardware threads when the mask cannot be read. Found at the first
+// call.
+int available_cpus();
+
+// Explicit requests for threads get at most this many per available
+// processor (more only adds the cost of starting them), and never more than
+// kMaxThreads.
+inline constexpr int kThreadsPerCpu = 4;
+inline constexpr int kMaxThreads = 1024;
+
 // The plan for order n from the environment (read at the first call of the
 // process) and the machine:
-//   SORVENAT_NUM_THREADS  a positive count of threads (1 = the serial path);
+//   SORVENAT_NUM_THREADS  a positive count of threads (1 = the serial path),
+//                         at most kThreadsPerCpu per available processor;
 //                         unset or not a positive number: one thread per
-//                         kPairsPerThread of n^2, at most all hardware threads
+//                         kPairsPerThread of n^2, at most one per available
+//                         processor
 //   SORVENAT_SIMD         0 (or "scalar"), "sse2", "avx2", "avx512": that
 //                         instruction set, or the widest supported one below
 //                         it; unset or anything else: the widest supported

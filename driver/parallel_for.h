@@ -1,35 +1,94 @@
-// Runs task(t) for t = 0 .. count - 1, task 0 on the calling thread and the
-// others on threads of their own, and waits for all of them. When a thread
-// cannot be started, its task runs on the calling thread instead, so the work
-// is always done.
+// Runs task(t) for t = 0 .. count - 1: task 0 on the calling thread, the
+// others on threads of their own. Returns only when every task has ended and
+// every thread has been joined; nothing that fails in here ends the process.
+//
+// - Each thread first takes the caller's floating-point control state
+//   (rounding, flush-to-zero, denormals-are-zero), so that a task computes
+//   the same bits on any thread.
+// - The storage for the threads is had before the first one starts. When it
+//   cannot be had, or a thread cannot be started (no memory, no threads
+//   left), no further thread is tried: the tasks without a thread run on the
+//   calling thread after task 0. Every task runs exactly once.
+// - An exception thrown by a task is caught on its own thread; the other
+//   tasks still run, and once all threads are joined the first exception
+//   caught is rethrown on the calling thread.
+//
+// start(t, body) starts the thread of task t running `body` and returns it,
+// or throws (an empty std::thread counts as not started); a test passes one
+// that fails.
 #pragma once
 
-#include <system_error>
+#include <atomic>
+#include <exception>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "floating_point_state.h"
 
 namespace sorvenat {
 
-template <class Task>
-void parallel_for(int count, const Task& task) {
+struct StartThread {
+  template <class Body>
+  std::thread operator()(int /*t*/, Body&& body) const {
+    return std::thread(std::forward<Body>(body));
+  }
+};
+
+namespace detail {
+
+// The first exception of any task, kept for the calling thread.
+class FirstFailure {
+ public:
+  template <class Task>
+  void run(const Task& task, int t) noexcept {
+    try {
+      task(t);
+    } catch (...) {
+      if (!claimed_.exchange(true, std::memory_order_relaxed)) failure_ = std::current_exception();
+    }
+  }
+
+  // Only once every task has ended (the joins order the write above).
+  void rethrow() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  std::atomic<bool> claimed_{false};
+  std::exception_ptr failure_;
+};
+
+}  // namespace detail
+
+template <class Task, class Start = StartThread>
+void parallel_for(int count, const Task& task, const Start& start = Start{}) {
+  detail::FirstFailure failures;
+  const FloatingPointState caller_state = FloatingPointState::of_this_thread();
+
   std::vector<std::thread> threads;
-  std::vector<int> not_started;
+  int started = 0;  // tasks 1 .. started have threads
   if (count > 1) {
     try {
       threads.reserve(static_cast<std::size_t>(count - 1));
+      for (int t = 1; t < count; ++t) {
+        std::thread thread = start(t, [&task, &failures, &caller_state, t] {
+          caller_state.apply();
+          failures.run(task, t);
+        });
+        if (!thread.joinable()) break;
+        // Within the reserved capacity: cannot throw.
+        threads.push_back(std::move(thread));
+        started = t;
+      }
     } catch (...) {
+      // The rest runs here.
     }
   }
-  for (int t = 1; t < count; ++t) {
-    try {
-      threads.emplace_back([&task, t] { task(t); });
-    } catch (...) {
-      not_started.push_back(t);
-    }
-  }
-  task(0);
-  for (int t : not_started) task(t);
-  for (auto& th : threads) th.join();
+  failures.run(task, 0);
+  for (int t = started + 1; t < count; ++t) failures.run(task, t);
+  for (std::thread& thread : threads) thread.join();
+  failures.rethrow();
 }
 
 }  // namespace sorvenat

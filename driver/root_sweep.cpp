@@ -7,12 +7,21 @@
 // eigenvectors it is one more item of the sweep, and once every root is done
 // the same threads take blocks of rows of the assembly: starting a thread is
 // slow enough to be worth doing once per call.
+//
+// Nothing that fails here ends the process or leaves a thread running: a
+// task that fails (or a test's injected fault) makes the others stop at
+// their next item, every thread is joined, and the caller either falls back
+// to the plain sweep (the inputs are untouched until the assembly begins) or
+// gets the exception.
 #include "root_sweep.h"
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "eigenvector_assembly.h"
 #include "lane_sweep.h"
@@ -32,11 +41,56 @@ constexpr index_t kMinBlockRows = 64;
 // nothing.
 constexpr std::size_t kStackScratch = 2048;
 
+enum RootsState : int { kRootsRunning, kRootsDone, kRootsFailed };
+
+// Where the roots stand, for the assembly, which must not begin before the
+// last of them is in. It settles once: kRootsDone when the last root is in,
+// kRootsFailed when a task has failed before that. A waiter blocks on a
+// condition variable (std::atomic's own wait can miss a wake-up in the
+// mingw-w64 runtime of GCC 12).
+class RootsSignal {
+ public:
+  RootsState now() const { return static_cast<RootsState>(state_.load(std::memory_order_acquire)); }
+
+  // The first settlement stands.
+  void settle(RootsState state) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      int running = kRootsRunning;
+      state_.compare_exchange_strong(running, state, std::memory_order_acq_rel);
+    }
+    settled_.notify_all();
+  }
+
+  RootsState wait() {
+    RootsState state = now();
+    if (state != kRootsRunning) return state;
+    std::unique_lock<std::mutex> lock(mutex_);
+    settled_.wait(lock, [&] { return (state = now()) != kRootsRunning; });
+    return state;
+  }
+
+ private:
+  std::atomic<int> state_{kRootsRunning};
+  std::mutex mutex_;
+  std::condition_variable settled_;
+};
+
+// Starts the threads of the parallel loop, calling a test's fault first.
+struct StartWithFaults {
+  SweepFaults* faults;
+  template <class Body>
+  std::thread operator()(int t, Body&& body) const {
+    faults->before_thread(t);
+    return StartThread{}(t, std::forward<Body>(body));
+  }
+};
+
 }  // namespace
 
-void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
+bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
                  const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
-                 double* q, std::ptrdiff_t ldq) {
+                 double* q, std::ptrdiff_t ldq, SweepFaults* faults) {
   const index_t interior = n - 1;
   const index_t group = kernels ? kernels->width : kScalarGroup;
   const index_t groups = (interior + group - 1) / group;
@@ -63,7 +117,12 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   std::unique_ptr<double[]> heap_scratch;
   double* scratch = stack_scratch;
   if (scratch_size > kStackScratch) {
-    heap_scratch.reset(new double[scratch_size]);
+    try {
+      if (faults) faults->before_scratch(scratch_size);
+      heap_scratch.reset(new double[scratch_size]);
+    } catch (...) {
+      return false;
+    }
     scratch = heap_scratch.get();
   }
 
@@ -71,7 +130,14 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   std::atomic<index_t> next_item{0};
   std::atomic<index_t> items_done{0};
   std::atomic<index_t> next_block{0};
-  const auto worker = [&](int t) {
+  RootsSignal roots_signal;
+  const auto item_done = [&] {
+    if (items_done.fetch_add(1, std::memory_order_acq_rel) + 1 == items) {
+      roots_signal.settle(kRootsDone);
+    }
+  };
+
+  const auto roots = [&](int t) {
     double* own = nullptr;
     if (kernels) {
       own = scratch + per_worker * static_cast<std::size_t>(t);
@@ -80,12 +146,13 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     } else if (!vectors) {
       own = (t == 0) ? work : scratch + per_worker * static_cast<std::size_t>(t - 1);
     }
-    for (;;) {
+    while (roots_signal.now() != kRootsFailed) {
       const index_t g = next_item.fetch_add(1, std::memory_order_relaxed);
       if (g >= items) break;
+      if (faults) faults->in_root_item(t, g);
       if (g == groups) {
         settled_root(n, n, d, z, work + (n - 1) * ldw, *rho, &lambda[n - 1]);
-        items_done.fetch_add(1, std::memory_order_release);
+        item_done();
         continue;
       }
       const index_t first = g * group;
@@ -101,26 +168,51 @@ void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
           settled_root(n, i, d, z, target, *rho, &lambda[i - 1]);
         }
       }
-      items_done.fetch_add(1, std::memory_order_release);
+      item_done();
     }
-    if (!vectors) return;
+  };
 
+  const auto assembly = [&](int t) {
     // The assembly reads every root's column and overwrites z, which the
-    // roots read: wait until the last item is done. The wait is on the work,
-    // not on the other threads, so a thread that never started cannot stall
-    // it (its share has been taken by the others).
-    while (items_done.load(std::memory_order_acquire) < items) std::this_thread::yield();
+    // roots read: block until the last item is done (or a task has failed).
+    // The wait is on the work, not on the other threads, so a thread that
+    // never started cannot stall it (its share has been taken by the
+    // others, and its task runs only after this one).
+    if (roots_signal.wait() == kRootsFailed) return;
     for (;;) {
       const index_t b = next_block.fetch_add(1, std::memory_order_relaxed);
       if (b >= blocks) break;
+      if (faults) faults->in_row_block(t, b);
       const index_t r0 = b * block;
       const index_t r1 = std::min(n, r0 + block);
       assemble_row_block(kernels, n, r0, r1, work, ldw, d, z, q, ldq);
     }
   };
-  parallel_for(workers, worker);
+
+  const auto worker = [&](int t) {
+    try {
+      roots(t);
+    } catch (...) {
+      // Nobody is to wait for the item this task held.
+      roots_signal.settle(kRootsFailed);
+      throw;
+    }
+    if (vectors) assembly(t);
+  };
+  try {
+    if (faults) {
+      parallel_for(workers, worker, StartWithFaults{faults});
+    } else {
+      parallel_for(workers, worker);
+    }
+  } catch (...) {
+    // Until the last root was in, nothing but the outputs was written.
+    if (roots_signal.now() != kRootsDone) return false;
+    throw;
+  }
 
   if (!vectors) settled_root(n, n, d, z, work, *rho, &lambda[n - 1]);
+  return true;
 }
 
 }  // namespace sorvenat

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "lane_kernels.h"
+#include "sweep_faults.h"
 #include "types.h"
 
 namespace sorvenat {
@@ -14,10 +15,17 @@ namespace sorvenat {
 // vector into column i of work (leading dimension ldw), otherwise work
 // receives the delta vector of root n, as the one-thread sweep leaves it.
 // kernels null: one root at a time. With `vectors`, the eigenvector assembly
-// follows on the same threads (z becomes z-hat, q the eigenvectors). Throws
-// std::bad_alloc before anything is written when the scratch cannot be had.
-void sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
+// follows on the same threads (z becomes z-hat, q the eigenvectors).
+//
+// Returns false when the sweep could not be completed but d, z and rho are
+// as they were (lambda, work and q may hold anything): the scratch could not
+// be had, or a task failed before the assembly began. The plain serial
+// sweep, which needs no scratch, then gives the results. A failure once the
+// assembly has begun to change z is rethrown, once every thread is joined.
+// A thread that cannot be started is no failure: its share is done by the
+// others. `faults` (null in normal use) injects failures for tests.
+bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
                  const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
-                 double* q, std::ptrdiff_t ldq);
+                 double* q, std::ptrdiff_t ldq, SweepFaults* faults = nullptr);
 
 }  // namespace sorvenat

@@ -15,9 +15,9 @@ Support query_support() {
   Support s{{true, false, false, false}};
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
   __builtin_cpu_init();
-  s.level[1] = __builtin_cpu_supports("sse2") && sse2_kernels() != nullptr;
-  s.level[2] = __builtin_cpu_supports("avx2") && avx2_kernels() != nullptr;
-  s.level[3] = __builtin_cpu_supports("avx512f") && avx512_kernels() != nullptr;
+  s.level[1] = __builtin_cpu_supports("sse2") && sse2::kernels() != nullptr;
+  s.level[2] = __builtin_cpu_supports("avx2") && avx2::kernels() != nullptr;
+  s.level[3] = __builtin_cpu_supports("avx512f") && avx512::kernels() != nullptr;
 #endif
   return s;
 }
@@ -55,13 +55,14 @@ const LaneKernels* fitting_kernels(const LaneKernels& widest, int count) {
 }
 
 const LaneKernels* lane_kernels(SimdLevel level) {
+  if (!supported(level)) return nullptr;
   switch (level) {
     case SimdLevel::kSse2:
-      return sse2_kernels();
+      return sse2::kernels();
     case SimdLevel::kAvx2:
-      return avx2_kernels();
+      return avx2::kernels();
     case SimdLevel::kAvx512:
-      return avx512_kernels();
+      return avx512::kernels();
     case SimdLevel::kScalar:
       break;
   }

@@ -51,10 +51,17 @@ struct LaneKernels {
   void (*divide)(index_t count, const double* z, const double* column, double* out);
 };
 
-// Kernels of one instruction set; null when it is not compiled in.
-const LaneKernels* sse2_kernels();
-const LaneKernels* avx2_kernels();
-const LaneKernels* avx512_kernels();
+// Kernels of one instruction set; null when it is not compiled in. Each set
+// keeps all of its code in its own namespace.
+namespace sse2 {
+const LaneKernels* kernels();
+}
+namespace avx2 {
+const LaneKernels* kernels();
+}
+namespace avx512 {
+const LaneKernels* kernels();
+}
 
 // The widest instruction set this processor (and its operating system)
 // supports, never above `limit`; kScalar when none is usable.
@@ -63,7 +70,9 @@ SimdLevel best_simd_level(SimdLevel limit);
 // best_simd_level(kAvx512), found once.
 SimdLevel widest_simd_level();
 
-// Kernels for a level, or null for kScalar.
+// Kernels for a level this processor supports; null for kScalar and for a
+// level it lacks (the plain loops then run), so that no instruction of a set
+// the processor does not have is ever reached.
 const LaneKernels* lane_kernels(SimdLevel level);
 
 // The narrowest kernels, up to those of `widest`, with at least `count`

@@ -1,35 +1,31 @@
 // The lane kernels, written once over a small set of vector operations and
 // instantiated per instruction set. Included only by the lane_kernels_*.cpp
-// files, each compiled for its own instruction set; everything here has
-// internal linkage, so no instruction of a wider set can leak into code that
-// runs on a processor without it.
+// files, each compiled for its own instruction set, which first define
+// SORVENAT_LANE_NAMESPACE to the set's name. Everything here then lives in
+// that set's own namespace, with internal linkage, and uses nothing of the
+// standard library or of a shared header that could be instantiated or
+// emitted out of line: a weak definition compiled for a wider set (a
+// standard template at -O0, say) could otherwise be the one the linker keeps
+// for the code that runs on a processor without it. The per-set namespace
+// also names every function of a wider set in the symbol table, where a test
+// of the disassembly looks for wide instructions outside them.
 //
 // Each operation maps to one IEEE operation per lane (add, sub, mul, div,
-// sign-bit clear, compare, bitwise select); the project compiles with
-// -ffp-contract=off, so no multiply and add are ever fused.
+// sign-bit clear, compare, bitwise select; lanes() makes the mask of a set of
+// lanes from its bits); the project compiles with -ffp-contract=off, so no
+// multiply and add are ever fused.
 #pragma once
 
-#include <bit>
 #include <cstddef>
-#include <cstdint>
 
 #include "lane_kernels.h"
 
-namespace sorvenat {
-namespace {
+#ifndef SORVENAT_LANE_NAMESPACE
+#error "define SORVENAT_LANE_NAMESPACE to the instruction set's name first"
+#endif
 
-template <class O>
-typename O::mask lane_mask(unsigned bits) {
-  if constexpr (O::kMaskIsBits) {
-    return static_cast<typename O::mask>(bits);
-  } else {
-    double pattern[O::width];
-    for (int l = 0; l < O::width; ++l) {
-      pattern[l] = std::bit_cast<double>(((bits >> l) & 1u) ? ~std::uint64_t{0} : std::uint64_t{0});
-    }
-    return O::load(pattern);
-  }
-}
+namespace sorvenat::SORVENAT_LANE_NAMESPACE {
+namespace {
 
 // Smallest and largest index over the active lanes, and the indices as
 // doubles (inactive lanes take the smallest, which adds no masked range).
@@ -117,7 +113,7 @@ void evaluate_lanes(index_t n, const double* d, const double* z, double* lanes, 
   const reg kv = O::load(k_d);
   const reg origin_v = O::load(origin);
   const reg shift_v = O::load(shift);
-  const auto act = lane_mask<O>(active);
+  const auto act = O::lanes(active);
 
   // The update of element j, blended so that finished lanes keep theirs.
   const auto update = [&](index_t j) {
@@ -226,4 +222,4 @@ constexpr LaneKernels make_kernels(SimdLevel level) {
 }
 
 }  // namespace
-}  // namespace sorvenat
+}  // namespace sorvenat::SORVENAT_LANE_NAMESPACE

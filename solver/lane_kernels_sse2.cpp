@@ -5,16 +5,16 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
+#define SORVENAT_LANE_NAMESPACE sse2
 #include "lane_kernels_impl.h"
 
-namespace sorvenat {
+namespace sorvenat::sse2 {
 namespace {
 
-struct Sse2 {
+struct Ops {
   using reg = __m128d;
   using mask = __m128d;
   static constexpr int width = 2;
-  static constexpr bool kMaskIsBits = false;
   static reg load(const double* p) { return _mm_loadu_pd(p); }
   static void store(double* p, reg v) { _mm_storeu_pd(p, v); }
   static reg set1(double x) { return _mm_set1_pd(x); }
@@ -25,28 +25,33 @@ struct Sse2 {
   static reg div(reg a, reg b) { return _mm_div_pd(a, b); }
   static reg abs(reg a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
   static mask less(reg a, reg b) { return _mm_cmplt_pd(a, b); }
+  // All bits of lane l set when bit l of `bits` is.
+  static mask lanes(unsigned bits) {
+    const auto lane = [bits](int l) { return -static_cast<long long>((bits >> l) & 1u); };
+    return _mm_castsi128_pd(_mm_set_epi64x(lane(1), lane(0)));
+  }
   // m ? a : b, bit for bit.
   static reg select(mask m, reg a, reg b) {
     return _mm_or_pd(_mm_and_pd(m, a), _mm_andnot_pd(m, b));
   }
 };
 
-constexpr LaneKernels kKernels = make_kernels<Sse2>(SimdLevel::kSse2);
+constexpr LaneKernels kKernels = make_kernels<Ops>(SimdLevel::kSse2);
 
 }  // namespace
 
-const LaneKernels* sse2_kernels() {
+const LaneKernels* kernels() {
   return &kKernels;
 }
 
-}  // namespace sorvenat
+}  // namespace sorvenat::sse2
 
 #else
 
-namespace sorvenat {
-const LaneKernels* sse2_kernels() {
+namespace sorvenat::sse2 {
+const LaneKernels* kernels() {
   return nullptr;
 }
-}  // namespace sorvenat
+}  // namespace sorvenat::sse2
 
 #endif

@@ -4,8 +4,21 @@
 // roots are ragged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#elif defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "execution_plan.h"
 #include "problems.h"
@@ -96,6 +109,52 @@ TEST(Paths, RequestSelectsThePlan) {
       EXPECT_EQ(plan_for(5000, request).simd, best_simd_level(SimdLevel::kAvx512));
     }
   }
+}
+
+// Explicit requests get at most kThreadsPerCpu threads per processor the
+// process may run on (and kMaxThreads); the default at most one.
+TEST(Paths, ThreadRequestsAreCapped) {
+  const int cpus = available_cpus();
+  const int cap = std::min(kThreadsPerCpu * cpus, kMaxThreads);
+  for (const std::string& text :
+       {std::to_string(cap), std::to_string(cap + 1), std::string("100000")}) {
+    EXPECT_EQ(plan_for(5000, parse_plan_request(text.c_str(), nullptr)).threads, cap) << text;
+  }
+  EXPECT_EQ(plan_for(100000, parse_plan_request(nullptr, nullptr)).threads, cpus);
+}
+
+// The processors counted are those of the affinity mask: narrowed to two,
+// the count is two.
+TEST(Paths, ProcessorsFollowTheAffinityMask) {
+#if defined(_WIN32)
+  DWORD_PTR process_mask = 0;
+  DWORD_PTR system_mask = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask));
+  const DWORD_PTR lowest = process_mask & (~process_mask + 1);
+  const DWORD_PTR rest = process_mask & ~lowest;
+  const DWORD_PTR two = lowest | (rest & (~rest + 1));
+  if (two == lowest) GTEST_SKIP() << "one processor only";
+  if (!SetProcessAffinityMask(GetCurrentProcess(), two)) GTEST_SKIP() << "mask cannot be set";
+  const int narrowed = cpus_in_affinity_mask();
+  SetProcessAffinityMask(GetCurrentProcess(), process_mask);
+  EXPECT_EQ(narrowed, 2);
+#elif defined(__linux__)
+  cpu_set_t mask;
+  ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+  EXPECT_EQ(cpus_in_affinity_mask(), CPU_COUNT(&mask));
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&two) < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &mask)) CPU_SET(cpu, &two);
+  }
+  if (CPU_COUNT(&two) < 2) GTEST_SKIP() << "one processor only";
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const int narrowed = cpus_in_affinity_mask();
+  sched_setaffinity(0, sizeof mask, &mask);
+  EXPECT_EQ(narrowed, 2);
+#else
+  GTEST_SKIP() << "no affinity mask here";
+#endif
 }
 
 }  // namespace
