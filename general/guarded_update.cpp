@@ -80,35 +80,93 @@ void spread_vectors(index_t n, index_t m, const std::vector<index_t>& kept,
   }
 }
 
-UnsoundResult attempt(const GuardedArrays& a, bool second) {
-  const index_t n = a.n;
-  RankOneScaling scaling = rank_one_scaling(n, a.d, a.z, a.rho, second);
-  const double tolerance = second ? retry_coupling(n) : kUnderflowCoupling;
+// The problem an attempt hands to the solver: its scaling, and the poles
+// and weights left after deflation and folding.
+struct Reduction {
+  RankOneScaling scaling;
   FoldedPoles reduced;
-  reduced.kept = kept_weights(n, a.z, scaling.z_norm, scaling.rank_one, scaling.size, tolerance);
-  for (const index_t j : reduced.kept) {
-    reduced.weights.push_back(scaling.normalise ? a.z[j] / scaling.z_norm : a.z[j]);
+};
+
+Reduction reduce(const GuardedArrays& a, bool second) {
+  const index_t n = a.n;
+  Reduction r{rank_one_scaling(n, a.d, a.z, a.rho, second), {}};
+  const RankOneScaling& scaling = r.scaling;
+  const double tolerance = second ? retry_coupling(n) : kUnderflowCoupling;
+  r.reduced.kept = kept_weights(n, a.z, scaling.z_norm, scaling.rank_one, scaling.size, tolerance);
+  for (const index_t j : r.reduced.kept) {
+    r.reduced.weights.push_back(scaling.normalise ? a.z[j] / scaling.z_norm : a.z[j]);
   }
   // Poles closer than the same tolerance are folded into one: the rotation
   // perturbs A by at most their gap. On the first attempt that is 2^-512 of
   // the size of A, a gap no ordinary data have (and one in which the
   // distances to a root between the poles would be subnormal).
-  reduced = fold_close_poles(a.d, reduced.kept, reduced.weights, tolerance * scaling.size);
+  r.reduced = fold_close_poles(a.d, r.reduced.kept, r.reduced.weights, tolerance * scaling.size);
   // (Whenever a power of four is taken, z is at unit length already, as the
   // capped rank-one term needs it.)
-  choose_scale(scaling, a.d, reduced.kept, second);
-  const std::vector<index_t>& kept = reduced.kept;
+  choose_scale(r.scaling, a.d, r.reduced.kept, second);
+  return r;
+}
+
+// The reduced results (lambda and q, m of them, in the solver's scale)
+// turned into those of the problem as given: scaled back, the capped largest
+// eigenvalue replaced, deflated poles merged in, vectors spread and rotated
+// back.
+void restore(const GuardedArrays& a, const Reduction& r) {
+  const index_t n = a.n;
+  const std::vector<index_t>& kept = r.reduced.kept;
   const index_t m = static_cast<index_t>(kept.size());
-  const int k = scaling.quarter_exponent;
+  const int k = r.scaling.quarter_exponent;
+  if (k != 0) {
+    for (index_t i = 0; i < m; ++i) a.lambda[i] = times_power_of_two(a.lambda[i], -2 * k);
+    // Closed-form vectors (m <= 2) are unit vectors at any scale.
+    if (a.want_vectors && m >= 3) scale_back_columns(m, a.q, k);
+  }
+  if (r.scaling.capped && m > 0) {
+    a.lambda[m - 1] = largest_eigenvalue_of_dominant(n, a.d, a.z, r.scaling);
+  }
+  // Poles rounded in the scaling moved by far less than eps*||A||; the
+  // roots are put back into the intervals of the poles as given.
+  if (r.scaling.rounded) {
+    for (index_t i = 0; i < m; ++i) {
+      const double below = a.d[kept[i]];
+      const double above = i + 1 < m ? a.d[kept[i + 1]] : a.lambda[i];
+      if (a.lambda[i] < below) a.lambda[i] = below;
+      if (a.lambda[i] > above) a.lambda[i] = above;
+    }
+  }
+  if (m == n) return;
+  std::vector<index_t> dropped;
+  dropped.reserve(static_cast<std::size_t>(n - m));
+  for (index_t j = 0, i = 0; j < n; ++j) {
+    if (i < m && kept[i] == j) {
+      ++i;
+    } else {
+      dropped.push_back(j);
+    }
+  }
+  std::vector<index_t> solved;
+  std::vector<index_t> deflated;
+  merge_eigenvalues(n, m, a.d, dropped, a.lambda, solved, deflated);
+  if (a.want_vectors) {
+    spread_vectors(n, m, kept, dropped, solved, deflated, a.q);
+    unrotate_vectors(n, r.reduced.rotations, a.q);
+  }
+}
+
+UnsoundResult attempt(const GuardedArrays& a, bool second) {
+  const Reduction r = reduce(a, second);
+  const std::vector<index_t>& kept = r.reduced.kept;
+  const index_t m = static_cast<index_t>(kept.size());
+  const int k = r.scaling.quarter_exponent;
 
   // The problem handed to the solver: the kept rows in the balanced form of
   // rank_one_scaling.h.
   const auto load_weights = [&] {
-    for (index_t r = 0; r < m; ++r) a.z_work[r] = reduced.weights[static_cast<std::size_t>(r)];
+    for (index_t i = 0; i < m; ++i) a.z_work[i] = r.reduced.weights[static_cast<std::size_t>(i)];
   };
-  for (index_t r = 0; r < m; ++r) a.d_work[r] = times_power_of_two(a.d[kept[r]], 2 * k);
+  for (index_t i = 0; i < m; ++i) a.d_work[i] = times_power_of_two(a.d[kept[i]], 2 * k);
   load_weights();
-  const double rho = times_power_of_two(scaling.rho, 2 * k);
+  const double rho = times_power_of_two(r.scaling.rho, 2 * k);
   if (m > 0) {
     const index_t flag = a.want_vectors ? 1 : 0;
     const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq
@@ -124,44 +182,8 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
       }
     }
   }
-
-  if (k != 0) {
-    for (index_t i = 0; i < m; ++i) a.lambda[i] = times_power_of_two(a.lambda[i], -2 * k);
-    // Closed-form vectors (m <= 2) are unit vectors at any scale.
-    if (a.want_vectors && m >= 3) scale_back_columns(m, a.q, k);
-  }
-  if (scaling.capped && m > 0) {
-    a.lambda[m - 1] = largest_eigenvalue_of_dominant(n, a.d, a.z, scaling);
-  }
-  // Poles rounded in the scaling moved by far less than eps*||A||; the
-  // roots are put back into the intervals of the poles as given.
-  if (scaling.rounded) {
-    for (index_t r = 0; r < m; ++r) {
-      const double below = a.d[kept[r]];
-      const double above = r + 1 < m ? a.d[kept[r + 1]] : a.lambda[r];
-      if (a.lambda[r] < below) a.lambda[r] = below;
-      if (a.lambda[r] > above) a.lambda[r] = above;
-    }
-  }
-  if (m < n) {
-    std::vector<index_t> dropped;
-    dropped.reserve(static_cast<std::size_t>(n - m));
-    for (index_t j = 0, r = 0; j < n; ++j) {
-      if (r < m && kept[r] == j) {
-        ++r;
-      } else {
-        dropped.push_back(j);
-      }
-    }
-    std::vector<index_t> solved;
-    std::vector<index_t> deflated;
-    merge_eigenvalues(n, m, a.d, dropped, a.lambda, solved, deflated);
-    if (a.want_vectors) {
-      spread_vectors(n, m, kept, dropped, solved, deflated, a.q);
-      unrotate_vectors(n, reduced.rotations, a.q);
-    }
-  }
-  return first_unsound_eigenvalue(n, a.d, a.lambda);
+  restore(a, r);
+  return first_unsound_eigenvalue(a.n, a.d, a.lambda);
 }
 
 }  // namespace
