@@ -204,4 +204,8 @@ UnsoundResult guarded_eigen_update(const GuardedArrays& arrays) {
   return attempt(arrays, true);
 }
 
+UnsoundResult deflating_eigen_update(const GuardedArrays& arrays) {
+  return attempt(arrays, true);
+}
+
 }  // namespace sorvenat::general

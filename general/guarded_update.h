@@ -50,6 +50,12 @@ struct UnsoundResult {
 // be finite. May throw std::bad_alloc (O(n) index lists).
 UnsoundResult guarded_eigen_update(const GuardedArrays& arrays);
 
+// The second attempt alone: both rewritings, deflation at the classical
+// level, close poles folded, a dominant rank-one term capped; every bit of
+// the plain computation is given up for accuracy at any scale. For the
+// general solver, whose results are bound by accuracy only.
+UnsoundResult deflating_eigen_update(const GuardedArrays& arrays);
+
 // The first fault of eigenvalues for d: one that is not finite, or lies
 // outside [d_i, d_{i+1}] (above d_n for i = n).
 UnsoundResult first_unsound_eigenvalue(index_t n, const double* d, const double* lambda);

@@ -1,0 +1,117 @@
+#include "rank_one_eig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+#include "guarded_update.h"
+#include "rank_one_scaling.h"
+
+namespace sorvenat {
+namespace {
+
+bool all_finite(std::span<const double> x) {
+  return std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
+}
+
+// Column j of the n-by-n q (leading dimension n) at unit length. The norm is
+// taken of the column divided by its largest entry: the unnormalised
+// eigenvectors of the product formula reach 1e300 and beyond, where the
+// plain sum of squares overflows.
+void normalise_columns(index_t n, double* q) {
+  for (index_t j = 0; j < n; ++j) {
+    double* column = q + static_cast<std::ptrdiff_t>(j) * n;
+    double largest = 0.0;
+    for (index_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(column[i]));
+    if (largest == 0.0) continue;
+    double sum = 0.0;
+    for (index_t i = 0; i < n; ++i) {
+      const double ratio = column[i] / largest;
+      sum += ratio * ratio;
+    }
+    const double norm = largest * std::sqrt(sum);
+    for (index_t i = 0; i < n; ++i) column[i] = column[i] / norm;
+  }
+}
+
+// The eigenpairs of diag(ds) + rho zs zs' with ds ascending (repeats
+// allowed), rho > 0: into lambda and, with vectors, q (n-by-n, ld n).
+EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vector<double>& zs,
+                       double rho, double* lambda, double* q) {
+  const bool vectors = q != nullptr;
+  const bool trivial =
+      rho == 0.0 || std::all_of(zs.begin(), zs.end(), [](double v) { return v == 0.0; });
+  if (trivial) {
+    // diag(d) itself.
+    std::copy(ds.begin(), ds.end(), lambda);
+    if (vectors) {
+      std::fill(q, q + static_cast<std::ptrdiff_t>(n) * n, 0.0);
+      for (index_t j = 0; j < n; ++j) q[static_cast<std::ptrdiff_t>(j) * n + j] = 1.0;
+    }
+    return EigStatus::kOk;
+  }
+  const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+  std::vector<double> d_work(ds.size()), z_work(zs.size());
+  std::vector<double> work(vectors ? nn : static_cast<std::size_t>(n));
+  general::GuardedArrays a;
+  a.n = n;
+  a.want_vectors = vectors;
+  a.d = ds.data();
+  a.z = zs.data();
+  a.rho = rho;
+  a.d_work = d_work.data();
+  a.z_work = z_work.data();
+  a.lambda = lambda;
+  a.q = q;
+  a.work = work.data();
+  if (general::deflating_eigen_update(a).found) return EigStatus::kOutOfRange;
+  if (vectors) normalise_columns(n, q);
+  return EigStatus::kOk;
+}
+
+}  // namespace
+
+EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, double rho,
+                       std::span<double> lambda, double* q, std::ptrdiff_t ldq) {
+  const std::size_t size = d.size();
+  if (z.size() != size || lambda.size() < size) return EigStatus::kSizeMismatch;
+  if (q != nullptr && ldq < static_cast<std::ptrdiff_t>(size)) return EigStatus::kSizeMismatch;
+  if (!all_finite(d) || !all_finite(z) || !std::isfinite(rho)) return EigStatus::kNotFinite;
+  const index_t n = static_cast<index_t>(size);
+  if (n == 0) return EigStatus::kOk;
+  const double norm = general::scaled_norm(n, z.data());
+  if (!std::isfinite((std::fabs(rho) * norm) * norm)) return EigStatus::kNotRepresentable;
+
+  // rho < 0: the eigenvalues of diag(-d) + |rho| zz', negated, in reverse.
+  const bool negate = rho < 0.0;
+  const double sign = negate ? -1.0 : 1.0;
+  std::vector<index_t> order(size);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](index_t a, index_t b) { return sign * d[a] < sign * d[b]; });
+  std::vector<double> ds(size), zs(size);
+  for (std::size_t r = 0; r < size; ++r) {
+    ds[r] = sign * d[order[r]];
+    zs[r] = z[order[r]];
+  }
+
+  std::vector<double> sorted_lambda(size);
+  std::vector<double> sorted_q(q != nullptr ? size * size : 0);
+  const EigStatus status = solve_sorted(n, ds, zs, std::fabs(rho), sorted_lambda.data(),
+                                        q != nullptr ? sorted_q.data() : nullptr);
+  if (status != EigStatus::kOk) return status;
+
+  // Back to the caller's rows, and for rho < 0 to ascending order.
+  for (std::size_t j = 0; j < size; ++j) {
+    const std::size_t source = negate ? size - 1 - j : j;
+    lambda[j] = sign * sorted_lambda[source];
+    if (q == nullptr) continue;
+    double* column = q + static_cast<std::ptrdiff_t>(j) * ldq;
+    const double* solved = sorted_q.data() + source * size;
+    for (std::size_t r = 0; r < size; ++r) column[order[r]] = solved[r];
+  }
+  return EigStatus::kOk;
+}
+
+}  // namespace sorvenat
