@@ -90,7 +90,7 @@ struct StartWithFaults {
 
 bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
                  const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
-                 double* q, std::ptrdiff_t ldq, SweepFaults* faults) {
+                 double* q, std::ptrdiff_t ldq, SweepFaults* faults, RootOrigin* origins) {
   const index_t interior = n - 1;
   const index_t group = kernels ? kernels->width : kScalarGroup;
   const index_t groups = (interior + group - 1) / group;
@@ -151,7 +151,8 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       if (g >= items) break;
       if (faults) faults->in_root_item(t, g);
       if (g == groups) {
-        settled_root(n, n, d, z, work + (n - 1) * ldw, *rho, &lambda[n - 1]);
+        settled_root(n, n, d, z, work + (n - 1) * ldw, *rho, &lambda[n - 1],
+                     origins ? &origins[n - 1] : nullptr);
         item_done();
         continue;
       }
@@ -161,11 +162,12 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
         const LaneKernels& fit =
             count < kernels->width ? *fitting_kernels(*kernels, count) : *kernels;
         interior_roots_side_by_side(fit, n, first, count, d, z, rhoinv, own, lambda,
-                                    vectors ? work : nullptr, ldw);
+                                    vectors ? work : nullptr, ldw, origins);
       } else {
         for (index_t i = first + 1; i <= first + count; ++i) {
           double* target = vectors ? work + (i - 1) * ldw : own;
-          settled_root(n, i, d, z, target, *rho, &lambda[i - 1]);
+          settled_root(n, i, d, z, target, *rho, &lambda[i - 1],
+                       origins ? &origins[i - 1] : nullptr);
         }
       }
       item_done();
@@ -211,7 +213,9 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     throw;
   }
 
-  if (!vectors) settled_root(n, n, d, z, work, *rho, &lambda[n - 1]);
+  if (!vectors) {
+    settled_root(n, n, d, z, work, *rho, &lambda[n - 1], origins ? &origins[n - 1] : nullptr);
+  }
   return true;
 }
 

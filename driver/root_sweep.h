@@ -23,9 +23,11 @@ namespace sorvenat {
 // sweep, which needs no scratch, then gives the results. A failure once the
 // assembly has begun to change z is rethrown, once every thread is joined.
 // A thread that cannot be started is no failure: its share is done by the
-// others. `faults` (null in normal use) injects failures for tests.
+// others. `faults` (null in normal use) injects failures for tests. With
+// `origins` (n of them), each root also records where it was found.
 bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
                  const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
-                 double* q, std::ptrdiff_t ldq, SweepFaults* faults = nullptr);
+                 double* q, std::ptrdiff_t ldq, SweepFaults* faults = nullptr,
+                 RootOrigin* origins = nullptr);
 
 }  // namespace sorvenat

@@ -6,7 +6,10 @@
 
 #include "close_poles.h"
 #include "eigen_update.h"
+#include "execution_plan.h"
+#include "largest_root.h"
 #include "negligible_weights.h"
+#include "origin_assembly.h"
 #include "power_of_two.h"
 #include "rank_one_scaling.h"
 #include "residual_check.h"
@@ -168,9 +171,17 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   load_weights();
   const double rho = times_power_of_two(r.scaling.rho, 2 * k);
   if (m > 0) {
-    const index_t flag = a.want_vectors ? 1 : 0;
-    const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq
-    eigen_update(&flag, &m, a.lambda, a.work, &ld, &rho, a.d_work, a.z_work, a.q, &ld);
+    if (a.want_vectors && a.lean_vectors && m >= 3) {
+      const ExecutionPlan plan = plan_from_environment(m, true);
+      std::vector<RootOrigin> origins(static_cast<std::size_t>(m));
+      roots_with_origins(plan, m, a.d_work, a.z_work, rho, a.lambda, a.work, origins.data());
+      tighten_largest_root(m, a.d_work, a.z_work, rho, a.work, origins.back(), &a.lambda[m - 1]);
+      assemble_from_origins(plan.threads, m, a.d_work, a.z_work, origins.data(), a.q, m);
+    } else {
+      const index_t flag = a.want_vectors ? 1 : 0;
+      const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq
+      eigen_update(&flag, &m, a.lambda, a.work, &ld, &rho, a.d_work, a.z_work, a.q, &ld);
+    }
     const UnsoundResult eigenvalue = first_unsound_eigenvalue(m, a.d_work, a.lambda);
     if (eigenvalue.found) return eigenvalue;
     // Every set of eigenvectors is checked by its residuals, against the

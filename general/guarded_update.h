@@ -34,7 +34,11 @@ struct GuardedArrays {
   double* z_work = nullptr;
   double* lambda = nullptr;  // n
   double* q = nullptr;       // n*n with vectors (leading dimension n)
-  double* work = nullptr;    // n*n with vectors, n without
+  double* work = nullptr;    // n*n with vectors, n without (max(n, 4) when lean)
+  // Eigenvectors formed from where each root was found, without the n-by-n
+  // workspace of distances (origin_assembly.h): accuracy as before, other
+  // bits. Only for callers that do not ask for the bits of eigen_update.
+  bool lean_vectors = false;
 };
 
 // What was wrong with results that were not returned.

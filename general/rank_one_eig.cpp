@@ -51,9 +51,8 @@ EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vect
     }
     return EigStatus::kOk;
   }
-  const std::size_t nn = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
   std::vector<double> d_work(ds.size()), z_work(zs.size());
-  std::vector<double> work(vectors ? nn : static_cast<std::size_t>(n));
+  std::vector<double> work(std::max<std::size_t>(ds.size(), 4));
   general::GuardedArrays a;
   a.n = n;
   a.want_vectors = vectors;
@@ -65,6 +64,7 @@ EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vect
   a.lambda = lambda;
   a.q = q;
   a.work = work.data();
+  a.lean_vectors = true;
   if (general::deflating_eigen_update(a).found) return EigStatus::kOutOfRange;
   if (vectors) normalise_columns(n, q);
   return EigStatus::kOk;
@@ -96,20 +96,30 @@ EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, dou
     zs[r] = z[order[r]];
   }
 
+  // Q is solved in place when it is a plain n-by-n array, otherwise in a
+  // copy: n^2 doubles beside the caller's arrays in either case.
   std::vector<double> sorted_lambda(size);
-  std::vector<double> sorted_q(q != nullptr ? size * size : 0);
-  const EigStatus status = solve_sorted(n, ds, zs, std::fabs(rho), sorted_lambda.data(),
-                                        q != nullptr ? sorted_q.data() : nullptr);
+  std::vector<double> copy(q != nullptr && ldq != static_cast<std::ptrdiff_t>(size) ? size * size
+                                                                                    : 0);
+  double* solved = q == nullptr ? nullptr : (copy.empty() ? q : copy.data());
+  const EigStatus status = solve_sorted(n, ds, zs, std::fabs(rho), sorted_lambda.data(), solved);
   if (status != EigStatus::kOk) return status;
 
-  // Back to the caller's rows, and for rho < 0 to ascending order.
+  // Back to ascending order for rho < 0, and to the caller's rows.
   for (std::size_t j = 0; j < size; ++j) {
-    const std::size_t source = negate ? size - 1 - j : j;
-    lambda[j] = sign * sorted_lambda[source];
-    if (q == nullptr) continue;
-    double* column = q + static_cast<std::ptrdiff_t>(j) * ldq;
-    const double* solved = sorted_q.data() + source * size;
-    for (std::size_t r = 0; r < size; ++r) column[order[r]] = solved[r];
+    lambda[j] = sign * sorted_lambda[negate ? size - 1 - j : j];
+  }
+  if (q == nullptr) return EigStatus::kOk;
+  if (negate) {
+    for (std::size_t j = 0; j < size / 2; ++j) {
+      std::swap_ranges(solved + j * size, solved + (j + 1) * size, solved + (size - 1 - j) * size);
+    }
+  }
+  std::vector<double> row_order(size);
+  for (std::size_t j = 0; j < size; ++j) {
+    const double* column = solved + j * size;
+    for (std::size_t r = 0; r < size; ++r) row_order[order[r]] = column[r];
+    std::copy(row_order.begin(), row_order.end(), q + static_cast<std::ptrdiff_t>(j) * ldq);
   }
   return EigStatus::kOk;
 }

@@ -13,8 +13,9 @@
 // then normalised, rotated back and put in the caller's row order.
 //
 // Cost: O(n log n) for the sort and the deflation, O(n^2) for the roots and
-// for the eigenvectors; 2n^2 + O(n) doubles of memory with vectors (the
-// solver's workspace of distances beside Q).
+// for the eigenvectors, which are formed from where each root was found
+// (origin_assembly.h): memory O(n) beside Q when ldq = n, n^2 + O(n)
+// otherwise.
 #pragma once
 
 #include <cstddef>

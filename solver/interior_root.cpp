@@ -84,7 +84,7 @@ InteriorRootEnd interior_root(index_t n, index_t i, const double* d, const doubl
 }
 
 bool finish_interior_root(index_t n, const double* d, const double* z, double* delta, double rhoinv,
-                          const InteriorRootEnd& end, double* lam) {
+                          InteriorRootEnd& end, double* lam) {
   if (end.converged) return true;
   const index_t k = end.k;
   const double dk = d[k];
@@ -101,6 +101,7 @@ bool finish_interior_root(index_t n, const double* d, const double* z, double* d
     *lam = std::numeric_limits<double>::quiet_NaN();
     return false;
   }
+  end.bracket.tau = bracket.tau;
   *lam = bracket.tau + dk;
   return true;
 }

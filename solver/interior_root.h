@@ -25,8 +25,9 @@ InteriorRootEnd interior_root(index_t n, index_t i, const double* d, const doubl
 // After the iteration: when its test did not hold, continues inside the
 // root's interval, from the iteration's bracket where its ends check out,
 // until the test holds, and rewrites delta (now (d_j - d_k) - tau, formed
-// from d) and `lam`. Returns false, with lam = NaN, only when f is NaN.
+// from d) and `lam`; end.bracket.tau becomes the root's offset. Returns
+// false, with lam = NaN, only when f is NaN.
 bool finish_interior_root(index_t n, const double* d, const double* z, double* delta, double rhoinv,
-                          const InteriorRootEnd& end, double* lam);
+                          InteriorRootEnd& end, double* lam);
 
 }  // namespace sorvenat

@@ -34,7 +34,8 @@ NearDistances near_distances(index_t n, const InteriorState& s, const double* la
 
 void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t first,
                                  index_t count, const double* d, const double* z, double rhoinv,
-                                 double* lanes, double* lambda, double* work, std::ptrdiff_t ldw) {
+                                 double* lanes, double* lambda, double* work, std::ptrdiff_t ldw,
+                                 RootOrigin* origins) {
   const int width = kernels.width;
   const unsigned all = (1u << count) - 1u;
 
@@ -96,6 +97,7 @@ void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t 
   for (int l = 0; l < count; ++l) {
     const InteriorState& s = state[l];
     lambda[ii[l]] = s.tau + d[s.k];
+    if (origins != nullptr) origins[ii[l]] = {s.k, s.tau};
     if (work != nullptr) columns[l] = work + static_cast<std::ptrdiff_t>(ii[l]) * ldw;
   }
   if (work != nullptr) {
@@ -113,10 +115,11 @@ void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t 
   for (int l = 0; l < count; ++l) {
     const InteriorState& s = state[l];
     if (met_with_finite_bound(s.e.converged, s.e.err_bound)) continue;
-    const InteriorRootEnd end{s.k, s.origin_left, {s.tau, s.tau_low, s.tau_high}, false};
+    InteriorRootEnd end{s.k, s.origin_left, {s.tau, s.tau_low, s.tau_high}, false};
     double* delta = work != nullptr ? columns[l] : lanes;
     scratch_used = scratch_used || work == nullptr;
     finish_interior_root(n, d, z, delta, rhoinv, end, &lambda[ii[l]]);
+    if (origins != nullptr) origins[ii[l]] = {s.k, end.bracket.tau};
   }
   if (scratch_used) std::fill(lanes, lanes + n, 0.0);
 }

@@ -155,7 +155,7 @@ LargestRootEnd largest_root(index_t n, const double* d, const double* z, double*
 }
 
 bool finish_largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
-                         double rhoinv, const LargestRootEnd& end, double* lam) {
+                         double rhoinv, LargestRootEnd& end, double* lam) {
   if (end.converged) return true;
   const double dn = d[n - 1];
   const auto evaluate_at = [&](double tau) {
@@ -188,8 +188,34 @@ bool finish_largest_root(index_t n, const double* d, const double* z, double* de
     *lam = std::numeric_limits<double>::quiet_NaN();
     return false;
   }
+  end.bracket.tau = bracket.tau;
   *lam = bracket.tau + dn;
   return true;
+}
+
+void tighten_largest_root(index_t n, const double* d, const double* z, double rho, double* delta,
+                          RootOrigin& origin, double* lam) {
+  const double dn = d[n - 1];
+  const double rhoinv = 1.0 / rho;
+  const auto evaluate_at = [&](double tau) {
+    for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dn) - tau;
+    const LargestRootEvaluation e = evaluate(n, z, delta, rhoinv, tau);
+    // Never "converged": the search runs until f changes sign between
+    // adjacent doubles.
+    return SearchEvaluation{e.w, e.dpsi + e.dphi, e.w == 0.0};
+  };
+  double weight = 0.0;
+  for (index_t j = 0; j < n; ++j) weight = weight + z[j] * z[j];
+  const double trace = rho * weight;
+  const double largest = std::numeric_limits<double>::max();
+  const double high = trace > rho ? (trace < largest ? trace : largest) : rho;
+  const double tau = origin.tau;
+  // The root lies within a few hundred eps of tau: a bracket of 2^-40 tau
+  // around it, whose ends the search checks (falling back to (0, high]).
+  Bracket bracket{tau, tau - tau * 0x1p-40, tau + tau * 0x1p-40};
+  if (!(tau > 0.0) || !search_in_bracket(bracket, 0.0, high, evaluate_at)) return;
+  origin.tau = bracket.tau;
+  *lam = bracket.tau + dn;
 }
 
 }  // namespace sorvenat

@@ -23,8 +23,20 @@ LargestRootEnd largest_root(index_t n, const double* d, const double* z, double*
 // After largest_root: when its test did not hold, continues inside the
 // interval (0, rho * sum z_j^2], from the iteration's bracket where its ends
 // check out, until the test holds, and rewrites delta (now d_j - d_n - tau, formed from d) and
-// `lam`. Returns false, with lam = NaN, only when f is NaN.
+// `lam`; end.bracket.tau becomes the root's offset. Returns false, with
+// lam = NaN, only when f is NaN.
 bool finish_largest_root(index_t n, const double* d, const double* z, double* delta, double rho,
-                         double rhoinv, const LargestRootEnd& end, double* lam);
+                         double rhoinv, LargestRootEnd& end, double* lam);
+
+// The largest root to the last bits that its evaluation of f resolves: its
+// stopping test allows an error of order n eps (|S|, the sum of the partial
+// sums of psi, bounds the rounding of f in the worst case, and grows with
+// n: 150 eps (max|d| + rho) seen at n = 1000), where the rounding actually
+// made is of order sqrt(n) eps. The search continues from `origin` (n >= 3,
+// z and rho as for eigen_update) until f changes sign between adjacent
+// doubles. Writes delta at the new root, origin.tau and `lam`; leaves them
+// as they were when f is NaN. O(n) per evaluation, a few dozen at most.
+void tighten_largest_root(index_t n, const double* d, const double* z, double rho, double* delta,
+                          RootOrigin& origin, double* lam);
 
 }  // namespace sorvenat

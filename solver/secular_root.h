@@ -26,8 +26,9 @@ void secular_root(const index_t* n, const index_t* i, const double* d, const dou
 // (the results of every other root are those of secular_root, bit for bit).
 // For n >= 3 such a root's delta is then (d_j - d_origin) - tau, formed from
 // d. Returns false, with lam = NaN, only when f is NaN (non-finite data).
+// With `origin` (n >= 3), also where the root was found.
 bool settled_root(index_t n, index_t i, const double* d, const double* z, double* delta, double rho,
-                  double* lam);
+                  double* lam, RootOrigin* origin = nullptr);
 
 // The closed form for order 2: root i of d(1..2), z(1..2), rho.
 void secular_root_pair(const index_t* i, const double* d, const double* z, double* delta,

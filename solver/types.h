@@ -21,4 +21,12 @@ inline constexpr bool is_true(logical_t flag) {
   return (flag & 1) != 0;
 }
 
+// Where a root of order n >= 3 was found: lambda = d_k + tau, with k
+// (0-based) its origin pole. The distances d_j - lambda are formed from it
+// as (d_j - d_k) - tau without losing what lambda rounded away.
+struct RootOrigin {
+  index_t k;
+  double tau;
+};
+
 }  // namespace sorvenat
