@@ -7,10 +7,10 @@
 // decades from the root), each correction moves the estimate by a bounded
 // factor and 29 corrections do not reach the root: returning that last
 // estimate would be a finite wrong answer. This search starts from the
-// iteration's bracket, which holds the root by construction (f increases in
-// lambda, and every end was set by the sign of f), and shrinks it until the
-// iteration's own stopping test holds or the bracket has no double left in
-// between. Newton steps give the fast convergence near the root; a step that
+// iteration's bracket (f increases in lambda, so an end where f has the
+// right sign bounds the root; each end is checked before it is used) and
+// shrinks it until the iteration's own stopping test holds or the bracket
+// has no double left in between. Newton steps give the fast convergence near the root; a step that
 // leaves the bracket, or two steps that do not halve it, are replaced by
 // bisection, so the search cannot stall. Bisection is geometric while the
 // ends lie more than a factor 4 apart: a root 1e-300 from its pole in a
