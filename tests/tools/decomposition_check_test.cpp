@@ -1,11 +1,15 @@
 // The O(n^2) check of sorvenat-run against the same figures taken the long
 // way (the dense A, long double), and its verdict on decompositions that are
-// right but scaled to the ends of the double range, and on wrong ones.
+// right but scaled to the ends of the double range, and on wrong ones; for
+// sorvenat_eig's promise of unit columns, ascending, also on the columns as
+// returned.
 #include <gtest/gtest.h>
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "decomposition_check.h"
@@ -35,9 +39,11 @@ DecompositionCheck check_of(const Solved& s, const CheckOptions& options = {}) {
   return check_decomposition(s.p.d, s.p.z, s.p.rho, s.lambda, s.q, options);
 }
 
-// Residual and orthogonality in n eps from the dense A in long double.
+// Residual and orthogonality (of the normalised columns), and
+// orthonormality (of the columns as given), in n eps from the dense A in
+// long double.
 struct Truth {
-  double residual = 0, orthogonality = 0;
+  double residual = 0, orthogonality = 0, orthonormality = 0;
 };
 Truth dense_figures(const Solved& s) {
   const std::size_t n = s.p.d.size();
@@ -52,7 +58,7 @@ Truth dense_figures(const Solved& s) {
     z2 += static_cast<long double>(s.p.z[i]) * s.p.z[i];
     d_max = std::max(d_max, std::fabs(static_cast<long double>(s.p.d[i])));
   }
-  const long double norm_a = d_max + s.p.rho * z2;
+  const long double norm_a = d_max + std::fabs(static_cast<long double>(s.p.rho)) * z2;
   const long double unit = n * 0x1p-53L;
   Truth t;
   for (std::size_t j = 0; j < n; ++j) {
@@ -73,6 +79,11 @@ Truth dense_figures(const Solved& s) {
       for (std::size_t r = 0; r < n; ++r) dot += qn[i * n + r] * qn[j * n + r];
       const long double loss = std::fabs(dot - (i == j ? 1.0L : 0.0L)) / unit;
       t.orthogonality = std::max(t.orthogonality, static_cast<double>(loss));
+      long double raw_dot = 0;
+      for (std::size_t r = 0; r < n; ++r)
+        raw_dot += static_cast<long double>(s.q[i * n + r]) * s.q[j * n + r];
+      const long double raw_loss = std::fabs(raw_dot - (i == j ? 1.0L : 0.0L)) / unit;
+      t.orthonormality = std::max(t.orthonormality, static_cast<double>(raw_loss));
     }
   }
   return t;
@@ -202,6 +213,103 @@ TEST(DecompositionCheck, SampledOrthogonalityKeepsTheEnds) {
   std::copy(s.q.begin() + 298 * 300, s.q.begin() + 299 * 300, s.q.begin() + 299 * 300);
   s.lambda[299] = s.lambda[298];
   EXPECT_FALSE(check_of(s, sampled).passed);
+}
+
+// sorvenat_eig's kind of problem, solved by Eigen's dense solver (ascending
+// eigenvalues, orthonormal columns): d out of order with every fourth pole
+// a repeat, every fifth weight zero, rho of either sign.
+Solved dense_solved(int n, double rho, std::uint64_t seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+  Solved s;
+  s.p.name = "dense n=" + std::to_string(n) + " rho=" + std::to_string(rho);
+  s.p.rho = rho;
+  for (int i = 0; i < n; ++i) {
+    s.p.d.push_back(i % 4 == 3 ? s.p.d[static_cast<std::size_t>(i) - 2] : 4.0 * uniform(random));
+    s.p.z.push_back(i % 5 == 0 ? 0.0 : uniform(random));
+  }
+  const Eigen::Map<const Eigen::VectorXd> d(s.p.d.data(), n), z(s.p.z.data(), n);
+  const Eigen::MatrixXd a = Eigen::MatrixXd(d.asDiagonal()) + rho * z * z.transpose();
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eig(a);
+  s.lambda.assign(eig.eigenvalues().data(), eig.eigenvalues().data() + n);
+  s.q.assign(eig.eigenvectors().data(), eig.eigenvectors().data() + n * n);
+  return s;
+}
+
+const CheckOptions kUnitColumns{.unit_columns = true};
+
+TEST(DecompositionCheck, UnitColumnsAgreeWithTheDenseFigures) {
+  for (const auto& [n, rho] :
+       {std::pair{1, -0.5}, {2, 3.0}, {7, 0.0}, {40, -2.0}, {120, 0.75}, {90, -1e-3}}) {
+    const Solved s = dense_solved(n, rho, 17 + n);
+    SCOPED_TRACE(s.p.name);
+    const DecompositionCheck check = check_of(s, kUnitColumns);
+    const Truth truth = dense_figures(s);
+    const double rounding = (4.0 + 2.0 * std::sqrt(n)) / n;
+    EXPECT_NEAR(check.residual, truth.residual, rounding);
+    EXPECT_NEAR(check.orthogonality, truth.orthogonality, rounding);
+    ASSERT_TRUE(check.orthonormality.has_value());
+    EXPECT_NEAR(*check.orthonormality, truth.orthonormality, rounding);
+    EXPECT_EQ(check.ascending, true);
+    EXPECT_EQ(check.limit, kUnitColumnsLimit);
+    EXPECT_TRUE(check.passed);
+  }
+}
+
+// A = 0 (d = 0 and rho = 0) is a problem of its own: every residual is
+// exactly zero, which must count as zero, not as 0 / ||A||.
+TEST(DecompositionCheck, ZeroMatrixPasses) {
+  Solved s{{"zero", {0.0, 0.0, 0.0}, {1.0, -2.0, 3.0}, 0.0}, {0.0, 0.0, 0.0}, {}};
+  s.q = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const DecompositionCheck check = check_of(s, kUnitColumns);
+  EXPECT_EQ(check.norm_a, 0.0);
+  EXPECT_EQ(check.residual, 0.0);
+  EXPECT_TRUE(check.passed);
+}
+
+// What normalising the columns hides, and the order of lambda.
+TEST(DecompositionCheck, UnitColumnsCatchLengthsAndOrder) {
+  const Solved s = dense_solved(50, -2.0, 3);
+  const DecompositionCheck right = check_of(s, kUnitColumns);
+  ASSERT_TRUE(right.passed);
+  auto with = [&s](auto change) {
+    Solved wrong = s;
+    change(wrong);
+    return wrong;
+  };
+
+  // A column at twice its length (exactly): the normalised figures do not
+  // move by a bit, the orthonormality is off by 3.
+  const Solved doubled = with([](Solved& w) {
+    for (std::size_t i = 0; i < 50; ++i) w.q[7 * 50 + i] *= 2.0;
+  });
+  const DecompositionCheck as_returned = check_of(doubled, kUnitColumns);
+  EXPECT_EQ(as_returned.residual, right.residual);
+  EXPECT_EQ(as_returned.orthogonality, right.orthogonality);
+  EXPECT_NEAR(*as_returned.orthonormality, 3.0 / (50 * 0x1p-53), 1.0);
+  EXPECT_FALSE(as_returned.passed);
+  EXPECT_TRUE(check_of(doubled).passed);  // sorvenat's columns have any length
+
+  // Lengths off by 1e-12, far under what normalising would show.
+  const DecompositionCheck nearly = check_of(with([](Solved& w) {
+                                               for (std::size_t i = 0; i < 50; ++i)
+                                                 w.q[20 * 50 + i] *= 1.0 + 1e-12;
+                                             }),
+                                             kUnitColumns);
+  EXPECT_GT(*nearly.orthonormality, kUnitColumnsLimit);
+  EXPECT_FALSE(nearly.passed);
+
+  // Two eigenpairs swapped: every pair is right, the order is not.
+  const DecompositionCheck swapped = check_of(
+      with([](Solved& w) {
+        std::swap(w.lambda[10], w.lambda[11]);
+        std::swap_ranges(w.q.begin() + 10 * 50, w.q.begin() + 11 * 50, w.q.begin() + 11 * 50);
+      }),
+      kUnitColumns);
+  EXPECT_LE(swapped.residual, kUnitColumnsLimit);
+  EXPECT_LE(*swapped.orthonormality, kUnitColumnsLimit);
+  EXPECT_EQ(swapped.ascending, false);
+  EXPECT_FALSE(swapped.passed);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ void unit_column(const double* q, std::size_t n, double* qn) {
 }
 
 // A / 2^k, with 2^k the power of two just above the larger of max|d| and
-// rho ||z||^2, for z(1:n) (the module reads no more of a longer z). Every
+// |rho| ||z||^2, for z(1:n) (the module reads no more of a longer z). Every
 // entry and every residual is then at most of order n, so d_j - lambda_i and
 // the products stay in range whatever the scale of the data, and the scaling
 // is exact (but for parts below 2^-1022 ||A||, far under the rounding
@@ -101,13 +101,15 @@ ScaledMatrix scaled_matrix(const std::vector<double>& d, const std::vector<doubl
 
   for (const double dj : d) a.d.push_back(std::ldexp(dj, -a.exponent));
   a.rho = std::ldexp(update_mantissa, update_exponent - a.exponent);
-  a.norm = largest_magnitude(a.d.data(), a.d.size()) + a.rho * z_sum;
+  a.norm = largest_magnitude(a.d.data(), a.d.size()) + std::fabs(a.rho) * z_sum;
   return a;
 }
 
 // ||A qn - lambda qn|| / ||A|| with A qn = d .* qn + rho z (z' qn), in the
 // scaled matrix. d_j - lambda is formed first, so that the diagonal part
-// does not cancel against lambda qn_j. r is scratch of length n.
+// does not cancel against lambda qn_j. An exact residual counts as 0 also
+// for A = 0 (d = 0 and rho z = 0, a valid problem of sorvenat_eig). r is
+// scratch of length n.
 double column_residual(const ScaledMatrix& a, double lambda, const double* qn,
                        std::vector<double>& r) {
   const std::size_t n = a.d.size();
@@ -116,7 +118,8 @@ double column_residual(const ScaledMatrix& a, double lambda, const double* qn,
   for (std::size_t j = 0; j < n; ++j) projection += a.z[j] * qn[j];
   const double weight = a.rho * projection;
   for (std::size_t j = 0; j < n; ++j) r[j] = (a.d[j] - shift) * qn[j] + weight * a.z[j];
-  return euclidean_norm(r.data(), n) / a.norm;
+  const double residual = euclidean_norm(r.data(), n);
+  return residual == 0.0 ? 0.0 : residual / a.norm;
 }
 
 // The columns the orthogonality is measured on, ascending: all of them up
@@ -173,17 +176,25 @@ class ProgressGate {
   std::mutex mutex_;
 };
 
-// max over i <= j of |u_i' u_j - delta_ij| for the unit columns u: the Gram
-// matrix U'U in blocks of columns (one blocked product each), shared out over
-// a few threads, the longest blocks first so that the threads end together.
-double largest_gram_deviation(const Matrix& u, const CheckProgress& progress) {
+// max over i <= j of |u_i' u_j - delta_ij| for the columns u as they are
+// (as_given) and, when their lengths are given, for the unit columns
+// u_i / lengths_i (of_unit): the Gram matrix U'U in blocks of columns (one
+// blocked product each), shared out over a few threads, the longest blocks
+// first so that the threads end together.
+struct GramDeviation {
+  double as_given = 0.0;
+  double of_unit = 0.0;
+};
+
+GramDeviation largest_gram_deviation(const Matrix& u, const std::vector<double>& lengths,
+                                     const CheckProgress& progress) {
   constexpr Index kBlock = 64;
   const Index m = u.cols();
   const Index blocks = (m + kBlock - 1) / kBlock;
   ProgressGate gate(progress, "checking orthogonality", static_cast<std::size_t>(blocks));
   const unsigned workers = static_cast<unsigned>(std::min<Index>(
       std::max(1u, std::min(8u, std::thread::hardware_concurrency())), std::max<Index>(blocks, 1)));
-  std::vector<double> worst(workers, 0.0);
+  std::vector<GramDeviation> worst(workers);
   std::atomic<Index> next{0};
   std::atomic<std::size_t> finished{0};
   auto work = [&](unsigned w) {
@@ -194,7 +205,13 @@ double largest_gram_deviation(const Matrix& u, const CheckProgress& progress) {
       for (Index c = 0; c < width; ++c) {
         for (Index r = 0; r <= first + c; ++r) {
           const double delta = r == first + c ? 1.0 : 0.0;
-          worst[w] = larger_or_nan(worst[w], std::fabs(gram(r, c) - delta));
+          worst[w].as_given = larger_or_nan(worst[w].as_given, std::fabs(gram(r, c) - delta));
+          if (lengths.empty()) continue;
+          // Divided one length at a time: the product of two lengths can
+          // leave the range where the quotients do not.
+          const double unit_dot = gram(r, c) / lengths[static_cast<std::size_t>(r)] /
+                                  lengths[static_cast<std::size_t>(first + c)];
+          worst[w].of_unit = larger_or_nan(worst[w].of_unit, std::fabs(unit_dot - delta));
         }
       }
       gate.done(++finished);
@@ -204,9 +221,21 @@ double largest_gram_deviation(const Matrix& u, const CheckProgress& progress) {
   for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work, w);
   work(0);
   for (std::thread& thread : pool) thread.join();
-  double largest = 0.0;
-  for (const double x : worst) largest = larger_or_nan(largest, x);
+  GramDeviation largest;
+  for (const GramDeviation& x : worst) {
+    largest.as_given = larger_or_nan(largest.as_given, x.as_given);
+    largest.of_unit = larger_or_nan(largest.of_unit, x.of_unit);
+  }
+  if (lengths.empty()) largest.of_unit = largest.as_given;
   return largest;
+}
+
+bool is_ascending(const std::vector<double>& lambda) {
+  // Not std::is_sorted: a NaN must make the order fail, not pass.
+  for (std::size_t i = 1; i < lambda.size(); ++i) {
+    if (!(lambda[i - 1] <= lambda[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -217,39 +246,61 @@ DecompositionCheck check_decomposition(const std::vector<double>& d, const std::
                                        const CheckProgress& progress) {
   const std::size_t n = d.size();
   DecompositionCheck check;
+  check.limit = options.unit_columns ? kUnitColumnsLimit : kCheckLimit;
   if (n == 0) {
+    if (options.unit_columns) {
+      check.orthonormality = 0.0;
+      check.ascending = true;
+    }
     check.passed = true;
     return check;
   }
   if (z.size() < n || lambda.size() != n || q.size() != n * n) {
     check.residual = check.orthogonality = kNaN;
+    if (options.unit_columns) check.orthonormality = kNaN;
     return check;
   }
   const ScaledMatrix a = scaled_matrix(d, z, rho);
   check.norm_a = std::ldexp(a.norm, a.exponent);
 
   const std::vector<std::size_t> columns = orthogonality_columns(n, options);
+  // The sample holds unit columns, or with unit_columns the columns as
+  // returned (their lengths beside them), so that one Gram matrix gives both
+  // the orthogonality and the orthonormality.
   Matrix measured(static_cast<Index>(n), static_cast<Index>(columns.size()));
+  std::vector<double> lengths;
   std::vector<double> scratch(n), r(n);
   double residual = 0.0;
   ProgressGate residual_gate(progress, "checking residuals", n);
   for (std::size_t i = 0, next = 0; i < n; ++i) {
-    // Columns of the orthogonality sample are normalised straight into it.
+    const double* column = &q[i * n];
     const bool sampled = next < columns.size() && columns[next] == i;
-    double* qn = sampled ? measured.col(static_cast<Index>(next++)).data() : scratch.data();
-    unit_column(&q[i * n], n, qn);
+    double* sample = sampled ? measured.col(static_cast<Index>(next++)).data() : nullptr;
+    // Columns of the sample are normalised straight into it when the check
+    // measures unit columns alone.
+    double* qn = sample != nullptr && !options.unit_columns ? sample : scratch.data();
+    unit_column(column, n, qn);
+    if (sample != nullptr && options.unit_columns) {
+      std::copy(column, column + n, sample);
+      lengths.push_back(euclidean_norm(column, n));
+    }
     residual = larger_or_nan(residual, column_residual(a, lambda[i], qn, r));
     residual_gate.done(i + 1);
   }
 
-  const double orthogonality = largest_gram_deviation(measured, progress);
+  const GramDeviation gram = largest_gram_deviation(measured, lengths, progress);
 
   const double unit = static_cast<double>(n) * kEps;
   check.residual = residual / unit;
-  check.orthogonality = orthogonality / unit;
+  check.orthogonality = gram.of_unit / unit;
   check.orthogonality_columns = columns.size();
   if (columns.size() < n) check.sample_seed = options.seed;
-  check.passed = check.residual <= kCheckLimit && check.orthogonality <= kCheckLimit;
+  check.passed = check.residual <= check.limit && check.orthogonality <= check.limit;
+  if (options.unit_columns) {
+    check.orthonormality = gram.as_given / unit;
+    check.ascending = is_ascending(lambda);
+    check.passed = check.passed && *check.orthonormality <= check.limit && *check.ascending;
+  }
   return check;
 }
 

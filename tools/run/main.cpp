@@ -6,6 +6,7 @@
 #include <string>
 
 #include "decomposition_check.h"
+#include "dynamic_library.h"
 #include "exit_status.h"
 #include "loader.h"
 #include "progress.h"
@@ -15,20 +16,33 @@ namespace {
 
 using sorvenat::run::CheckOptions;
 using sorvenat::run::kCheckLimit;
+using sorvenat::run::kUnitColumnsLimit;
+using sorvenat::run::ModuleFunction;
 using sorvenat::run::Progress;
 
 std::string usage_text() {
   const CheckOptions check;
   const std::string limit = std::to_string(static_cast<int>(kCheckLimit));
+  const std::string unit_limit = std::to_string(static_cast<int>(kUnitColumnsLimit));
   const std::string quiet = std::to_string(static_cast<int>(Progress::kQuietSeconds));
-  return "usage: sorvenat-run [--module PATH] --demo\n"
-         "       sorvenat-run [--module PATH] [--vectors] [--summary] [--progress] [FILE]\n"
-         "       sorvenat-run [--module PATH] --batch [FILE]\n"
+  return "usage: sorvenat-run [--function NAME] [--module PATH] --demo\n"
+         "       sorvenat-run [--function NAME] [--module PATH] [--vectors] [--summary]\n"
+         "                    [--progress] [FILE]\n"
+         "       sorvenat-run [--function NAME] [--module PATH] --batch [FILE]\n"
          "\n"
          "Eigenvalues (and with --vectors eigenvectors) of diag(d) + rho*z*z', computed by\n"
-         "calling the MEX module as MATLAB would: lambda = sorvenat(d, z, rho) or\n"
-         "[lambda, Q] = sorvenat(d, z, rho).\n"
+         "calling the MEX module as MATLAB would: lambda = NAME(d, z, rho) or\n"
+         "[lambda, Q] = NAME(d, z, rho).\n"
          "\n"
+         "  --function NAME  the function to call, in the module file NAME.mexa64 (.mexw64,\n"
+         "                .mexw32 on Windows):\n"
+         "                  sorvenat      (the default) d strictly ascending, no zero in z,\n"
+         "                                rho > 0; the columns of Q of arbitrary lengths\n"
+         "                  sorvenat_eig  any real d (any order, repeats), z (zeros\n"
+         "                                allowed) and rho (any sign, 0 included); lambda\n"
+         "                                ascending, Q with orthonormal columns\n"
+         "  --module PATH the module file (default: the one of NAME built beside this\n"
+         "                program)\n"
          "  --demo        built-in example: prints d, z, rho, lambda and Q in full precision\n"
          "                and checks the decomposition\n"
          "  FILE          a problem file (below); standard input when FILE is absent or -\n"
@@ -37,7 +51,6 @@ std::string usage_text() {
          "  --progress    show progress on standard error from the start, also when it is\n"
          "                a file or a pipe (below)\n"
          "  --batch       one call per line of FILE or standard input, in hex (below)\n"
-         "  --module PATH the module file (default: the one built beside this program)\n"
          "  --help        this text\n"
          "\n"
          "Problem file: d, z and rho, in one of two forms.\n"
@@ -66,23 +79,33 @@ std::string usage_text() {
          "  peak_array_bytes       the most bytes of array data (the inputs and every\n"
          "                         array the module made) live at once during the call\n"
          "  and with --vectors:\n"
-         "  matrix_norm            ||A|| = max|d| + rho*||z||^2, A = diag(d) + rho*z*z'\n"
+         "  matrix_norm            ||A|| = max|d| + |rho|*||z||^2, A = diag(d) + rho*z*z'\n"
          "  residual               max_i ||A*qn_i - lambda_i*qn_i|| / ||A||, in n*eps\n"
          "  orthogonality          max_ij |qn_i'*qn_j - delta_ij|, in n*eps\n"
          "  orthogonality_columns  the columns the orthogonality was measured on\n"
+         "  and for sorvenat_eig:\n"
+         "  orthonormality         max_ij |q_i'*q_j - delta_ij| over the same columns of\n"
+         "                         Q as returned (not normalised), in n*eps\n"
+         "  lambda_ascending       yes or no\n"
          "  check                  passed, failed, or none (no --vectors, or n = 0)\n"
          "\n"
          "Check: qn_i is column i of Q scaled to unit length (by way of its largest\n"
          "magnitude, so no length over- or underflows), eps = 2^-53, and A*q is formed\n"
-         "as d.*q + rho*z*(z'*q), never as a matrix. It passes when the residual and the\n"
-         "orthogonality are both at most " +
+         "as d.*q + rho*z*(z'*q), never as a matrix. For sorvenat it passes when the\n"
+         "residual and the orthogonality are both at most " +
          limit +
-         ". The residual is taken over every column; the\n"
-         "orthogonality over every column up to n = " +
+         ". For sorvenat_eig, which\n"
+         "promises unit columns and ascending eigenvalues, it passes when the residual,\n"
+         "the orthogonality and the orthonormality are all at most " +
+         unit_limit +
+         " (the bounds\n"
+         "sorvenat_eig promises: 10*n*eps*||A|| and 10*n*eps) and lambda is ascending.\n"
+         "The residual is taken over every column; the orthogonality over every column\n"
+         "up to n = " +
          std::to_string(check.all_columns_up_to) + ", above that over " +
          std::to_string(check.sampled_columns) +
-         " columns\n"
-         "(the first two, the last two, the others a seeded random sample, seed " +
+         " columns (the first two, the last two, the\n"
+         "others a seeded random sample, seed " +
          std::to_string(check.seed) +
          ").\n"
          "\n"
@@ -95,17 +118,22 @@ std::string usage_text() {
          "tenth of a phase. Standard output never carries it.\n"
          "\n"
          "Batch: lines NLHS N RHO D_1..D_N Z_1..Z_N, doubles as 16 hex digits of their\n"
-         "bits; prints L_1..L_N | Q (when NLHS >= 2) | Z_1..Z_N for each, where Z is the\n"
-         "caller's z after the call, or 'error <identifier>' for an error the module\n"
-         "raised, 'error malformed' for a line it cannot read, 'error host-fault'.\n"
+         "bits, d and z passed as N-by-1 columns and rho as a scalar. For each line:\n"
+         "  sorvenat      L_1..L_N | Q | Z_1..Z_N, Q column-major (empty when NLHS < 2)\n"
+         "                and Z the caller's z after the call\n"
+         "  sorvenat_eig  L_1..L_N | Q, Q column-major, when NLHS >= 2; L_1..L_N alone\n"
+         "                otherwise\n"
+         "or 'error <identifier>' for an error the module raised, 'error malformed' for\n"
+         "a line it cannot read, 'error host-fault'.\n"
          "\n"
          "Errors raised by the module go to standard error as 'identifier: message'.\n"
          "Exit status:\n"
          "  0  success (with --vectors the check passed; with --batch every line was read\n"
          "     and called cleanly, errors the module raised included)\n"
          "  1  the module raised an error\n"
-         "  2  bad usage, or an input that cannot be read or is not in the syntax above\n"
-         "     (with --batch: a malformed line)\n"
+         "  2  bad usage (an unknown option or function name among them), or an input\n"
+         "     that cannot be read or is not in the syntax above (with --batch: a\n"
+         "     malformed line)\n"
          "  3  the decomposition check failed\n"
          "  4  the module file could not be loaded, or a call broke the host's rules\n"
          "     (a host fault, reported on standard error)\n";
@@ -122,7 +150,7 @@ int main(int argc, char** argv) {
   bool demo = false;
   bool batch = false;
   sorvenat::run::ProblemOptions options;
-  std::string module_path = sorvenat::host::default_module_path();
+  std::string module_path;  // empty: the function's module beside this program
   std::string input_path;
   for (int k = 1; k < argc; ++k) {
     const std::string arg = argv[k];
@@ -139,6 +167,14 @@ int main(int argc, char** argv) {
       options.summary = true;
     } else if (arg == "--progress") {
       options.progress = true;
+    } else if (arg == "--function") {
+      if (++k == argc) return usage_error("--function needs a name");
+      const auto function = sorvenat::run::function_named(argv[k]);
+      if (!function) {
+        return usage_error(std::string("unknown function ") + argv[k] +
+                           " (the functions are sorvenat and sorvenat_eig)");
+      }
+      options.function = *function;
     } else if (arg == "--module") {
       if (++k == argc) return usage_error("--module needs a path");
       module_path = argv[k];
@@ -157,6 +193,10 @@ int main(int argc, char** argv) {
         "--progress go with a problem file");
   }
 
+  if (module_path.empty()) {
+    module_path = sorvenat::host::executable_directory() + "/" +
+                  sorvenat::host::module_file_name(function_name(options.function));
+  }
   std::string why;
   const auto module = sorvenat::host::Module::open(module_path, why);
   if (!module) {
@@ -164,7 +204,7 @@ int main(int argc, char** argv) {
                  why.c_str());
     return sorvenat::run::kExitHostFault;
   }
-  if (demo) return sorvenat::run::run_demo(*module);
+  if (demo) return sorvenat::run::run_demo(*module, options.function);
 
   std::ifstream file;
   if (!input_path.empty() && input_path != "-") {
@@ -175,6 +215,6 @@ int main(int argc, char** argv) {
     }
   }
   std::istream& in = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
-  if (batch) return sorvenat::run::run_batch(*module, in);
+  if (batch) return sorvenat::run::run_batch(*module, in, options.function);
   return sorvenat::run::run_problem(*module, in, options);
 }

@@ -47,6 +47,26 @@ std::string orthogonality_scope(const DecompositionCheck& check, std::size_t n) 
          std::to_string(check.sample_seed) + ")";
 }
 
+// The check of a function that promises unit columns and ascending
+// eigenvalues: the same figures, and Q as returned beside them.
+void print_unit_columns_check(const DecompositionCheck& check, std::size_t n) {
+  std::printf("%% check of A = diag(d) + rho*z*z', A*q formed as d.*q + rho*z*(z'*q), qn_i\n");
+  std::printf(
+      "%% column i of Q normalised; figures in n*eps (eps = 2^-53), ||A|| = max|d| +"
+      " |rho|*||z||^2 = %.3e:\n",
+      check.norm_a);
+  std::printf("%%   residual       max_i ||A*qn_i - lambda_i*qn_i|| / ||A|| = %.3g   (limit %g)\n",
+              check.residual, check.limit);
+  std::printf(
+      "%%   orthogonality  max_ij |qn_i'*qn_j - delta_ij|             = %.3g   (limit %g; %s)\n",
+      check.orthogonality, check.limit, orthogonality_scope(check, n).c_str());
+  std::printf(
+      "%%   orthonormality max_ij |q_i'*q_j - delta_ij|, Q as returned = %.3g   (limit %g)\n",
+      *check.orthonormality, check.limit);
+  std::printf("%%   lambda ascending: %s\n", *check.ascending ? "yes" : "NO");
+  std::printf("%%   %s\n", check.passed ? "decomposition correct" : "DECOMPOSITION CHECK FAILED");
+}
+
 }  // namespace
 
 void print_statements(const SolvedProblem& problem, Progress& progress) {
@@ -58,6 +78,10 @@ void print_statements(const SolvedProblem& problem, Progress& progress) {
 }
 
 void print_check(const DecompositionCheck& check, std::size_t n) {
+  if (check.orthonormality) {
+    print_unit_columns_check(check, n);
+    return;
+  }
   std::printf("%% check of A = diag(d) + rho*z*z', A*q formed as d.*q + rho*z*(z'*q), columns\n");
   std::printf(
       "%% of Q normalised; figures in n*eps (eps = 2^-53), ||A|| = max|d| + rho*||z||^2"
@@ -81,6 +105,10 @@ void print_summary(const SolvedProblem& problem, const DecompositionCheck* check
     std::printf("residual: %.4g\n", check->residual);
     std::printf("orthogonality: %.4g\n", check->orthogonality);
     std::printf("orthogonality_columns: %s\n", orthogonality_scope(*check, n).c_str());
+    if (check->orthonormality) {
+      std::printf("orthonormality: %.4g\n", *check->orthonormality);
+      std::printf("lambda_ascending: %s\n", *check->ascending ? "yes" : "no");
+    }
   }
   std::printf("check: %s\n", check == nullptr ? "none" : check->passed ? "passed" : "failed");
 }

@@ -1,9 +1,14 @@
 // Batch mode: one module call per input line, in the hex exchange format.
 //
-//   NLHS N RHO D_1..D_N Z_1..Z_N  ->  L_1..L_N | Q (when NLHS >= 2) | Z_1..Z_N
+//   sorvenat      NLHS N RHO D_1..D_N Z_1..Z_N  ->  L_1..L_N | Q | Z_1..Z_N
+//   sorvenat_eig  NLHS N RHO D_1..D_N Z_1..Z_N  ->  L_1..L_N | Q
 //
-// d and z are passed as N-by-1 columns, rho as a scalar; Z is the caller's z
-// as the call left it. A raised error gives "error <identifier>".
+// Q is column-major, given when NLHS >= 2; below that sorvenat's line has an
+// empty field in its place and sorvenat_eig's ends after L. d and z are
+// passed as N-by-1 columns, rho as a scalar; Z is the caller's z as the call
+// left it, which sorvenat's reference files record (sorvenat_eig's inputs
+// are only read, and the host reports any change as a fault). A raised
+// error gives "error <identifier>".
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -56,9 +61,18 @@ std::string values_of(const std::optional<ArrayValue>& array) {
   return array ? format_hex_list(array->real.data(), array->real.size()) : std::string();
 }
 
+// The output line of a clean call.
+std::string result_line(const host::CallResult& result, int nlhs, ModuleFunction function) {
+  const std::string lambda = values_of(result.outputs[0]);
+  if (function == ModuleFunction::kSorvenatEig)
+    return nlhs >= 2 ? lambda + " | " + values_of(result.outputs[1]) : lambda;
+  const std::string q = nlhs >= 2 ? values_of(result.outputs[1]) : std::string();
+  return lambda + " | " + q + " | " + values_of(result.inputs_after[1]);
+}
+
 }  // namespace
 
-int run_batch(host::Module& module, std::istream& in) {
+int run_batch(host::Module& module, std::istream& in, ModuleFunction function) {
   std::string line;
   long line_number = 0;
   int status = kExitOk;
@@ -84,9 +98,7 @@ int run_batch(host::Module& module, std::istream& in) {
       std::cout << "error " << result.identifier << '\n';
       continue;
     }
-    const std::string q = c->nlhs >= 2 ? values_of(result.outputs[1]) : std::string();
-    std::cout << values_of(result.outputs[0]) << " | " << q << " | "
-              << values_of(result.inputs_after[1]) << '\n';
+    std::cout << result_line(result, c->nlhs, function) << '\n';
   }
   std::cout.flush();
   return status;

@@ -4,21 +4,23 @@
 #include <istream>
 
 #include "loader.h"
+#include "module_function.h"
 
 namespace sorvenat::run {
 
 struct ProblemOptions {
+  ModuleFunction function = ModuleFunction::kSorvenat;
   bool want_vectors = false;  // two outputs, and the decomposition check
   bool summary = false;       // name: value lines instead of the arrays
   bool progress = false;      // progress on standard error even when it is no terminal
 };
 
 // Built-in example with everything printed and the decomposition checked.
-int run_demo(host::Module& module);
+int run_demo(host::Module& module, ModuleFunction function);
 // A problem file (see problem_text.h): MATLAB-pasteable output or a summary.
 int run_problem(host::Module& module, std::istream& in, const ProblemOptions& options);
 // Lines NLHS N RHO D_1..D_N Z_1..Z_N in hex, one output line each.
-int run_batch(host::Module& module, std::istream& in);
+int run_batch(host::Module& module, std::istream& in, ModuleFunction function);
 
 // Reports an error the module raised, with its identifier, on standard error.
 void report_error(const host::CallResult& result);

@@ -2,7 +2,7 @@
 // through the module, printed, and with eigenvectors checked. Reading
 // (problem_text), solving (the host's call), printing (problem_output) and
 // checking (decomposition_check) are separate pieces; what is particular to
-// sorvenat is the names of its inputs and outputs and the check.
+// a function is the names of its inputs and outputs and the check's options.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -20,8 +20,8 @@ namespace {
 
 using host::ArrayValue;
 
-// [lambda, Q] = sorvenat(d, z, rho)
-const FunctionNames& sorvenat_names() {
+// [lambda, Q] = sorvenat(d, z, rho), and the same of sorvenat_eig.
+const FunctionNames& input_output_names() {
   static const FunctionNames names{{"d", "z", "rho"}, {"lambda", "Q"}};
   return names;
 }
@@ -38,10 +38,12 @@ host::CallResult solve(host::Module& module, int outputs, const std::vector<doub
   return result;
 }
 
-DecompositionCheck check(const SolvedProblem& problem, Progress& progress) {
+DecompositionCheck check(const SolvedProblem& problem, ModuleFunction function,
+                         Progress& progress) {
   return check_decomposition(
       problem.d, problem.z, problem.rho[0], problem.result.outputs[0]->real,
-      problem.result.outputs[1]->real, CheckOptions{},
+      problem.result.outputs[1]->real,
+      CheckOptions{.unit_columns = promises_unit_columns(function)},
       [&progress](const char* phase, double fraction) { progress.report(phase, fraction); });
 }
 
@@ -67,13 +69,13 @@ int solve_and_report(host::Module& module, const std::vector<double>& d,
   const bool checked = options.want_vectors && !d.empty();
   DecompositionCheck figures;
   if (options.summary) {
-    if (checked) figures = check(problem, progress);
+    if (checked) figures = check(problem, options.function, progress);
     print_summary(problem, checked ? &figures : nullptr);
   } else {
     print_statements(problem, progress);
     if (checked) {
       std::fflush(stdout);
-      figures = check(problem, progress);
+      figures = check(problem, options.function, progress);
       print_check(figures, d.size());
     }
   }
@@ -89,22 +91,29 @@ int run_problem(host::Module& module, std::istream& in, const ProblemOptions& op
   std::vector<std::vector<double>> inputs;
   std::string error;
   if (!read_statements(in, statements, error) ||
-      !bind_inputs(statements, sorvenat_names(), inputs, error)) {
+      !bind_inputs(statements, input_output_names(), inputs, error)) {
     std::fprintf(stderr, "sorvenat-run: %s\n", error.c_str());
     return kExitBadInput;
   }
   return solve_and_report(module, inputs[0], inputs[1], inputs[2], options, progress);
 }
 
-int run_demo(host::Module& module) {
-  // Poles of both signs, one pair close together, and a z of length below 1.
-  const std::vector<double> d = {-2.0, -0.5, 0.0, 0.125, 1.25, 3.0};
-  const std::vector<double> z = {0.3, -0.4, 0.2, 0.5, -0.3, 0.4};
-  const std::vector<double> rho = {1.5};
-  std::printf("%% [lambda, Q] = sorvenat(d, z, rho): eigenvalues and eigenvectors of\n");
+int run_demo(host::Module& module, ModuleFunction function) {
+  const bool general = function == ModuleFunction::kSorvenatEig;
+  // sorvenat: poles of both signs, one pair close together, and a z of
+  // length below 1. sorvenat_eig: what sorvenat refuses, d out of order with
+  // a repeated pole, a zero weight and rho < 0.
+  const std::vector<double> d = general ? std::vector<double>{1.25, -2.0, 0.125, -0.5, 0.125, 3.0}
+                                        : std::vector<double>{-2.0, -0.5, 0.0, 0.125, 1.25, 3.0};
+  const std::vector<double> z = general ? std::vector<double>{0.3, -0.4, 0.5, 0.0, 0.2, 0.4}
+                                        : std::vector<double>{0.3, -0.4, 0.2, 0.5, -0.3, 0.4};
+  const std::vector<double> rho = {general ? -1.5 : 1.5};
+  const char* name = function_name(function);
+  std::printf("%% [lambda, Q] = %s(d, z, rho): eigenvalues and eigenvectors of\n", name);
   std::printf("%% diag(d) + rho*z*z' through the module file and the stand-in host.\n");
   Progress progress(false);
-  return solve_and_report(module, d, z, rho, ProblemOptions{.want_vectors = true}, progress);
+  return solve_and_report(module, d, z, rho,
+                          ProblemOptions{.function = function, .want_vectors = true}, progress);
 }
 
 void report_error(const host::CallResult& result) {
