@@ -135,6 +135,13 @@ EigFamily close_poles(Random& random) {
                              weights(d.size(), random), random.uniform(0.5, 2.0)));
     }
   }
+  // Poles one ulp apart whose weights are zero, tiny or ordinary in turn.
+  std::vector<double> near = {0.5};
+  for (int k = 1; k < 18; ++k) near.push_back(std::nextafter(near.back(), 1.0));
+  std::vector<double> mixed = weights(near.size(), random);
+  for (std::size_t i = 0; i < mixed.size(); i += 3) mixed[i] = 0.0;
+  for (std::size_t i = 1; i < mixed.size(); i += 3) mixed[i] *= 1e-200;
+  f.cases.push_back(make("1 ulp, zero and tiny weights", near, mixed, 1.0));
   // One cluster only: every pole within 4 ulps of the next.
   std::vector<double> d = {2.0};
   for (int k = 1; k < 12; ++k) d.push_back(std::nextafter(std::nextafter(d.back(), 3.0), 3.0));
@@ -287,6 +294,28 @@ EigFamily large_orders(Random& random) {
   return f;
 }
 
+// Everything at once, drawn afresh for each case: groups of equal poles,
+// poles a few ulps apart, zero and tiny weights, either sign of rho over many
+// scales, d in any order.
+EigFamily everything(Random& random) {
+  EigFamily f{"all of these mixed", {}};
+  for (int t = 0; t < 40; ++t) {
+    std::vector<double> d = repeated_poles(static_cast<int>(random.integer(1, 30)), 1, 6, random);
+    const std::size_t base = d.size();
+    for (std::size_t i = 0; i < base; i += 5) {
+      d.push_back(std::nextafter(d[i], HUGE_VAL));
+      d.push_back(std::nextafter(d.back(), HUGE_VAL));
+    }
+    std::vector<double> z = weights(d.size(), random);
+    zero_weights(z, random.uniform(0.0, 0.6), random);
+    for (std::size_t i = 0; i < z.size(); i += 7) z[i] *= std::pow(10.0, -random.uniform(0, 300));
+    shuffle(d, z, random);
+    const double rho = random.sign() * std::pow(10.0, random.uniform(-6, 6));
+    f.cases.push_back(make("mixed " + std::to_string(t), d, z, rho));
+  }
+  return f;
+}
+
 }  // namespace
 
 std::vector<EigCase> small_deflated_cases() {
@@ -320,6 +349,7 @@ std::vector<EigFamily> eig_families() {
   all.push_back(long_z(random));
   all.push_back(small_orders());
   all.push_back(large_orders(random));
+  all.push_back(everything(random));
   return all;
 }
 
