@@ -115,6 +115,14 @@ double eigenvalue_error(const EigReference& truth, const std::vector<double>& la
 
 class EigFamilies : public ::testing::TestWithParam<EigFamily> {};
 
+}  // namespace
+
+void PrintTo(const EigFamily& family, std::ostream* os) {
+  *os << family.name;
+}
+
+namespace {
+
 TEST_P(EigFamilies, WithinTheBoundsOfTheTruth) {
   const EigFamily& family = GetParam();
   Worst worst;
