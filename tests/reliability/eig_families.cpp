@@ -318,6 +318,12 @@ EigFamily everything(Random& random) {
 
 }  // namespace
 
+EigCase spread_case(int n, unsigned long long seed) {
+  Random random(seed);
+  const std::vector<double> d = spread_poles(n, random);
+  return make("spread, n " + std::to_string(n), d, weights(d.size(), random), 1.0);
+}
+
 std::vector<EigCase> small_deflated_cases() {
   Random random(7);
   std::vector<EigCase> all;

@@ -22,6 +22,10 @@ struct EigFamily {
 
 std::vector<EigFamily> eig_families();
 
+// Distinct spread poles with ordinary weights at order n: where the
+// largest root is hardest to finish.
+EigCase spread_case(int n, unsigned long long seed);
+
 // Small problems (orders up to 20) with repeated poles, zero weights and rho
 // of either sign, for checking the truth itself against the dense solver.
 std::vector<EigCase> small_deflated_cases();

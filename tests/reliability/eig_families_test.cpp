@@ -168,6 +168,24 @@ TEST_P(EigFamilies, WithinTheBoundsOfTheTruth) {
       worst.orthogonality_case.c_str());
 }
 
+// The largest root at order 3000, where the secular solver's own stopping
+// rule leaves some 570 eps ||A||: rank_one_eig must finish it to the same
+// 16 eps ||A|| as every other root. Eigenvalues only (the O(n^3) figures of
+// the vectors at this order would take minutes).
+TEST(EigLargestRoot, FinishedAtOrder3000) {
+  const EigCase c = spread_case(3000, 3000);
+  const std::size_t n = c.d.size();
+  std::vector<double> lambda(n);
+  ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, lambda, nullptr, 0), EigStatus::kOk);
+  const EigReference truth(c.d, c.z, c.rho, 4);
+  const long double unit = rounding_unit(eig_data_norm(c.d, c.z, c.rho));
+  const double largest =
+      static_cast<double>(truth.error_of(static_cast<int>(n) - 1, lambda[n - 1]) / unit);
+  const double all = eigenvalue_error(truth, lambda, unit, c.name);
+  std::printf("order %zu: largest root %.2f eps||A||, every root %.2f eps||A||\n", n, largest, all);
+  EXPECT_LE(all, kValueBound);
+}
+
 INSTANTIATE_TEST_SUITE_P(All, EigFamilies, ::testing::ValuesIn(eig_families()),
                          [](const ::testing::TestParamInfo<EigFamily>& info) {
                            // Numbered: "rho < 0" and "rho = 0" share their letters.
