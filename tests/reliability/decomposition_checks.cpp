@@ -12,14 +12,6 @@ namespace {
 
 constexpr double kEps = 0x1p-53;
 
-// eps * norm plus the spacing of the subnormals: every rounding may be off
-// by eps relatively or, below the normal range, by up to half of 2^-1074
-// absolutely, so that no double answer to data whose norm is subnormal can be
-// better than that. At ordinary scales the second term is nothing.
-long double rounding_unit(long double norm) {
-  return kEps * norm + std::numeric_limits<double>::denorm_min();
-}
-
 // The figures take squares of products of up to three doubles (rho z_i z_j
 // times an entry of Q): an exponent range of a few thousand binary orders
 // holds them all, which x87 extended and quad precision both give.
@@ -158,6 +150,14 @@ long double largest_residual(const SecularProblem& problem, const std::vector<do
 
 }  // namespace
 
+// eps * norm plus the spacing of the subnormals: every rounding may be off
+// by eps relatively or, below the normal range, by up to half of 2^-1074
+// absolutely, so that no double answer to data whose norm is subnormal can be
+// better than that. At ordinary scales the second term is nothing.
+long double rounding_unit(long double norm) {
+  return kEps * norm + std::numeric_limits<double>::denorm_min();
+}
+
 long double data_norm(const SecularProblem& problem) {
   long double weight = 0;
   for (std::size_t j = 0; j < problem.d.size(); ++j) {
@@ -220,6 +220,20 @@ Figures measure(const SecularProblem& problem, const SecularReference& reference
                                            (static_cast<long double>(n) * rounding_unit(norm_a)));
   }
   return figures;
+}
+
+void measure_orthonormal(const SecularProblem& data, const std::vector<double>& lambda,
+                         const std::vector<double>& q, long double norm_a, Figures& figures) {
+  const std::size_t n = data.d.size();
+  figures.finite = figures.finite && all_finite(q);
+  if (n == 0 || q.size() != n * n || lambda.size() != n || !figures.finite) return;
+  const std::vector<long double> qn(q.begin(), q.end());
+  const double unit = static_cast<double>(n) * kEps;
+  const OrthogonalityLoss loss = orthogonality_loss(qn, n);
+  figures.orthogonality = loss.column_sum / unit;
+  figures.orthogonality_entry = loss.entry / unit;
+  figures.residual = static_cast<double>(largest_residual(data, lambda, qn, n) /
+                                         (static_cast<long double>(n) * rounding_unit(norm_a)));
 }
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {

@@ -60,6 +60,19 @@ long double data_norm(const SecularProblem& problem);
 // subnormal (the normalised weight would be zero).
 bool answer_representable(const SecularProblem& problem);
 
+// The eigenvector figures for A = diag(d) + rho*z*z' of `data` with d in any
+// order and rho of any sign, Q taken as it stands (orthonormal columns are
+// asked for, so none is rescaled and a wrong length counts against it):
+//   orthogonality        ||Q'Q - I||_1 / (n * eps)
+//   orthogonality_entry  max_ij |(Q'Q - I)_ij| / (n * eps)
+//   residual             max_j ||A q_j - lambda_j q_j||_2 / (n * u(norm_a))
+// written into `figures` (finite too); the other fields are left alone.
+void measure_orthonormal(const SecularProblem& data, const std::vector<double>& lambda,
+                         const std::vector<double>& q, long double norm_a, Figures& figures);
+
+// eps * norm + 2^-1074: the rounding unit u(norm) of the figures.
+long double rounding_unit(long double norm);
+
 // Equal bit for bit (so -0 differs from 0).
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b);
 

@@ -245,6 +245,10 @@ int solve_root(RootWorkspace& ws, const std::vector<long double>& zz_long, int i
 }  // namespace
 
 SecularReference::SecularReference(const SecularProblem& problem, long bits, unsigned threads)
+    : SecularReference(problem, PooledWeights{}, bits, threads) {}
+
+SecularReference::SecularReference(const SecularProblem& problem,
+                                   const PooledWeights& pooled_weights, long bits, unsigned threads)
     : bits_(bits), problem_(problem) {
   const int n = static_cast<int>(problem.d.size());
   if (n < 1 || problem.z.size() < problem.d.size() || !(problem.rho > 0)) {
@@ -256,15 +260,36 @@ SecularReference::SecularReference(const SecularProblem& problem, long bits, uns
   tau_.reset(new mpfr_t[n]);
   for (int i = 0; i < n; ++i) mpfr_init2(tau_[i], bits);
 
+  const bool pooled = !pooled_weights.empty();
+  if (pooled && pooled_weights.size() != problem.d.size()) {
+    throw std::invalid_argument("secular reference: pooled weights of the wrong length");
+  }
   std::vector<long double> zz_long(n);
-  for (int j = 0; j < n; ++j) zz_long[j] = static_cast<long double>(problem.z[j]) * problem.z[j];
   std::vector<__mpfr_struct> zz_storage(n);
   std::vector<mpfr_ptr> zz(n);
   for (int j = 0; j < n; ++j) {
     zz[j] = &zz_storage[j];
-    mpfr_init2(zz[j], 2 * 53 + 8);
-    mpfr_set_d(zz[j], problem.z[j], MPFR_RNDN);
-    mpfr_sqr(zz[j], zz[j], MPFR_RNDN);  // exact
+    if (!pooled) {
+      zz_long[j] = static_cast<long double>(problem.z[j]) * problem.z[j];
+      mpfr_init2(zz[j], 2 * 53 + 8);
+      mpfr_set_d(zz[j], problem.z[j], MPFR_RNDN);
+      mpfr_sqr(zz[j], zz[j], MPFR_RNDN);  // exact
+      continue;
+    }
+    // A sum of squares of doubles far apart in scale is not exact at any
+    // fixed precision, but at `bits` bits its relative error is far below
+    // what any double answer can resolve.
+    mpfr_init2(zz[j], bits);
+    mpfr_set_zero(zz[j], 1);
+    Mp square(2 * 53 + 8);
+    zz_long[j] = 0;
+    for (const double w : pooled_weights[j]) {
+      zz_long[j] += static_cast<long double>(w) * w;
+      mpfr_set_d(square, w, MPFR_RNDN);
+      mpfr_sqr(square, square, MPFR_RNDN);  // exact
+      mpfr_add(zz[j], zz[j], square, MPFR_RNDN);
+    }
+    if (mpfr_zero_p(zz[j])) throw std::invalid_argument("secular reference: a zero pooled weight");
   }
 
   if (threads == 0) threads = std::min(8u, std::max(1u, std::thread::hardware_concurrency()));
@@ -305,6 +330,17 @@ double SecularReference::root(int i) const {
   mpfr_set_d(x, origin_pole_[i], MPFR_RNDN);
   mpfr_add(x, x, tau_[i], MPFR_RNDN);
   return mpfr_get_d(x, MPFR_RNDN);
+}
+
+int SecularReference::compare(int i, double x) const {
+  // (d_k - x) + tau_i: the difference of two doubles is exact at bits_ + 64
+  // bits unless they lie some 260 binary orders apart, so the sign is that of
+  // the root as the reference holds it.
+  Mp e(bits_ + 64);
+  mpfr_set_d(e, origin_pole_[i], MPFR_RNDN);
+  mpfr_sub_d(e, e, x, MPFR_RNDN);
+  mpfr_add(e, e, tau_[i], MPFR_RNDN);
+  return mpfr_sgn(e.get()) > 0 ? 1 : (mpfr_sgn(e.get()) < 0 ? -1 : 0);
 }
 
 std::vector<double> SecularReference::eigenvector(int i) const {

@@ -23,11 +23,19 @@ struct SecularProblem {
   double rho = 1.0;       // > 0
 };
 
+// For problems that come from deflating equal poles: pooled[j] holds the
+// weights folded into pole j, and z_j^2 is taken as the sum of their squares,
+// formed in MPFR (z_j is then used for nothing but a start).
+using PooledWeights = std::vector<std::vector<double>>;
+
 class SecularReference {
  public:
   // Finds all n roots; the roots are independent and shared out over
   // `threads` workers (0: as many as the machine has, at most 8).
   SecularReference(const SecularProblem& problem, long bits = 256, unsigned threads = 0);
+  // The same with z_j^2 = sum of the squares of pooled[j].
+  SecularReference(const SecularProblem& problem, const PooledWeights& pooled, long bits,
+                   unsigned threads);
   ~SecularReference();
   SecularReference(const SecularReference&) = delete;
   SecularReference& operator=(const SecularReference&) = delete;
@@ -42,10 +50,13 @@ class SecularReference {
   // Root i rounded to the nearest double.
   double root(int i) const;
 
+  // The sign of root_i - x, exactly (-1, 0 or 1).
+  int compare(int i, double x) const;
+
   // The unit eigenvector of root i, v_j = z_j / (d_j - lambda_i) normalised,
-  // each entry rounded to double once: d_j - lambda_i is formed as
-  // (d_j - d_k) - tau_i from the split root, so it keeps its accuracy however
-  // close the root lies to its pole.
+  // each entry rounded to double once (z as given: not for pooled problems): d_j - lambda_i is
+  // formed as (d_j - d_k) - tau_i from the split root, so it keeps its accuracy however close the
+  // root lies to its pole.
   std::vector<double> eigenvector(int i) const;
 
   // Largest number of bisection/Newton steps any root needed.
