@@ -1,5 +1,5 @@
 // eig(diag(d) + rho zz') for any real data against the dense solver:
-// eigenvalues within 16 eps ||A||, residuals within 10 n eps ||A||,
+// eigenvalues within its own error, residuals within 10 n eps ||A||,
 // orthogonality within 10 n eps, over families of inputs the secular solver
 // alone refuses (repeats, zero weights, rho <= 0, unsorted d, signed zeros).
 #include "rank_one_eig.h"
@@ -57,9 +57,11 @@ TEST_P(RankOneEig, MatchesTheDenseSolver) {
   const auto nn = static_cast<Eigen::Index>(n);
   for (Eigen::Index i = 0; i < nn; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    // The dense solver's own error is a few eps ||A|| too.
-    EXPECT_NEAR(lambda[k], reference(i), 16 * kEps * norm_a) << "lambda " << i + 1;
-    EXPECT_NEAR(values_only[k], reference(i), 16 * kEps * norm_a) << "lambda " << i + 1;
+    // The dense solver errs too, by up to about 2n eps ||A||; the 16 eps
+    // against the truth are held by the MPFR families (eig_families_test).
+    const double allowance = (16.0 + 2.0 * static_cast<double>(n)) * kEps * norm_a;
+    EXPECT_NEAR(lambda[k], reference(i), allowance) << "lambda " << i + 1;
+    EXPECT_NEAR(values_only[k], reference(i), allowance) << "lambda " << i + 1;
     if (i > 0) {
       EXPECT_LE(lambda[k - 1], lambda[k]);
     }

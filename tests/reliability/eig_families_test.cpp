@@ -189,7 +189,11 @@ TEST(EigLargestRoot, FinishedAtOrder3000) {
 INSTANTIATE_TEST_SUITE_P(All, EigFamilies, ::testing::ValuesIn(eig_families()),
                          [](const ::testing::TestParamInfo<EigFamily>& info) {
                            // Numbered: "rho < 0" and "rho = 0" share their letters.
-                           std::string name = "F" + std::to_string(info.index) + "_";
+                           // (Appended piece by piece: GCC 12 warns falsely
+                           // of overlap on "F" + std::to_string(...).)
+                           std::string name = "F";
+                           name += std::to_string(info.index);
+                           name += '_';
                            for (const char ch : info.param.name) {
                              if (std::isalnum(static_cast<unsigned char>(ch))) name += ch;
                            }
