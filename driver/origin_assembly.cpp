@@ -30,10 +30,14 @@ void assemble_rows(index_t n, index_t r0, index_t r1, const double* d, const dou
     const RootOrigin& root = origins[j];
     const double dk = d[root.k];
     const double dj = d[j];
-    for (index_t i = r0; i < r1; ++i) {
-      if (i == j) continue;
-      w[i - r0] = (((d[i] - dk) - root.tau) / (d[i] - dj)) * w[i - r0];
-    }
+    // Two plain runs, below and above row j, which the compiler vectorises.
+    const auto factor_in = [&](index_t from, index_t to) {
+      for (index_t i = from; i < to; ++i) {
+        w[i - r0] = (((d[i] - dk) - root.tau) / (d[i] - dj)) * w[i - r0];
+      }
+    };
+    factor_in(r0, std::clamp(j, r0, r1));
+    factor_in(std::clamp(j + 1, r0, r1), r1);
   }
   // For interlacing roots every product is negative; a positive one gives
   // NaN, which the caller's checks report.

@@ -121,8 +121,9 @@ void restore(const GuardedArrays& a, const Reduction& r) {
   const int k = r.scaling.quarter_exponent;
   if (k != 0) {
     for (index_t i = 0; i < m; ++i) a.lambda[i] = times_power_of_two(a.lambda[i], -2 * k);
-    // Closed-form vectors (m <= 2) are unit vectors at any scale.
-    if (a.want_vectors && m >= 3) scale_back_columns(m, a.q, k);
+    // Closed-form vectors (m <= 2) are unit vectors at any scale, and lean
+    // vectors are normalised by their caller.
+    if (a.want_vectors && m >= 3 && !a.lean_vectors) scale_back_columns(m, a.q, k);
   }
   if (r.scaling.capped && m > 0) {
     a.lambda[m - 1] = largest_eigenvalue_of_dominant(n, a.d, a.z, r.scaling);

@@ -1,11 +1,14 @@
 #include "rank_one_eig.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <vector>
 
+#include "execution_plan.h"
 #include "guarded_update.h"
+#include "parallel_for.h"
 #include "rank_one_scaling.h"
 
 namespace sorvenat {
@@ -15,24 +18,32 @@ bool all_finite(std::span<const double> x) {
   return std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Column j of the n-by-n q (leading dimension n) at unit length. The norm is
-// taken of the column divided by its largest entry: the unnormalised
-// eigenvectors of the product formula reach 1e300 and beyond, where the
-// plain sum of squares overflows.
-void normalise_columns(index_t n, double* q) {
-  for (index_t j = 0; j < n; ++j) {
-    double* column = q + static_cast<std::ptrdiff_t>(j) * n;
-    double largest = 0.0;
-    for (index_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(column[i]));
-    if (largest == 0.0) continue;
+// Column j of the n-by-n q (leading dimension n) at unit length, its rows
+// put back in the caller's order (row order[r] of the result is row r of
+// the column; order null: as they are), written to column j of out (ld
+// ldout; out may be q itself when ldout = n). The norm is taken of the
+// column divided by its largest entry: the unnormalised eigenvectors of the
+// product formula reach 1e300 and beyond, where the plain sum of squares
+// overflows. scratch: n doubles.
+void finish_column(std::size_t n, const double* column, const index_t* order, double* out,
+                   double* scratch) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(column[i]));
+  double norm = 1.0;
+  if (largest > 0.0) {
     double sum = 0.0;
-    for (index_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       const double ratio = column[i] / largest;
       sum += ratio * ratio;
     }
-    const double norm = largest * std::sqrt(sum);
-    for (index_t i = 0; i < n; ++i) column[i] = column[i] / norm;
+    norm = largest * std::sqrt(sum);
   }
+  if (order == nullptr) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = column[i] / norm;
+    return;
+  }
+  for (std::size_t r = 0; r < n; ++r) scratch[order[r]] = column[r] / norm;
+  std::copy(scratch, scratch + n, out);
 }
 
 // The eigenpairs of diag(ds) + rho zs zs' with ds ascending (repeats
@@ -66,7 +77,6 @@ EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vect
   a.work = work.data();
   a.lean_vectors = true;
   if (general::deflating_eigen_update(a).found) return EigStatus::kOutOfRange;
-  if (vectors) normalise_columns(n, q);
   return EigStatus::kOk;
 }
 
@@ -115,12 +125,20 @@ EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, dou
       std::swap_ranges(solved + j * size, solved + (j + 1) * size, solved + (size - 1 - j) * size);
     }
   }
-  std::vector<double> row_order(size);
-  for (std::size_t j = 0; j < size; ++j) {
-    const double* column = solved + j * size;
-    for (std::size_t r = 0; r < size; ++r) row_order[order[r]] = column[r];
-    std::copy(row_order.begin(), row_order.end(), q + static_cast<std::ptrdiff_t>(j) * ldq);
-  }
+  // Unit columns in the caller's row order, the columns shared out over the
+  // threads the solver used.
+  bool sorted = true;
+  for (std::size_t r = 0; r < size && sorted; ++r) sorted = order[r] == static_cast<index_t>(r);
+  const index_t* rows = sorted ? nullptr : order.data();
+  const int threads = plan_from_environment(n, true).threads;
+  std::atomic<std::size_t> next{0};
+  parallel_for(threads, [&](int) {
+    std::vector<double> scratch(rows != nullptr ? size : 0);
+    for (std::size_t j = next.fetch_add(1); j < size; j = next.fetch_add(1)) {
+      finish_column(size, solved + j * size, rows, q + static_cast<std::ptrdiff_t>(j) * ldq,
+                    scratch.data());
+    }
+  });
   return EigStatus::kOk;
 }
 
