@@ -122,7 +122,7 @@ void restore(const GuardedArrays& a, const Reduction& r) {
   if (k != 0) {
     for (index_t i = 0; i < m; ++i) a.lambda[i] = times_power_of_two(a.lambda[i], -2 * k);
     // Closed-form vectors (m <= 2) are unit vectors at any scale, and lean
-    // vectors are normalised by their caller.
+    // vectors were normalised by the residual check.
     if (a.want_vectors && m >= 3 && !a.lean_vectors) scale_back_columns(m, a.q, k);
   }
   if (r.scaling.capped && m > 0) {
@@ -189,7 +189,7 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
     // matrix the solver was given; the driver overwrote z_work.
     if (a.want_vectors) {
       load_weights();
-      if (!residuals_within_bound(m, a.d_work, a.z_work, rho, a.lambda, a.q)) {
+      if (!residuals_within_bound(m, a.d_work, a.z_work, rho, a.lambda, a.q, a.lean_vectors)) {
         return {true, true, 0, 0.0};
       }
     }

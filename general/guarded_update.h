@@ -37,9 +37,8 @@ struct GuardedArrays {
   double* work = nullptr;    // n*n with vectors, n without (max(n, 4) when lean)
   // Eigenvectors formed from where each root was found, without the n-by-n
   // workspace of distances (origin_assembly.h): accuracy as before, other
-  // bits, and columns of any length (not scaled back: the caller
-  // normalises them). Only for callers that do not ask for the bits of
-  // eigen_update.
+  // bits, and unit columns (normalised where the residual check forms their
+  // norms). Only for callers that do not ask for the bits of eigen_update.
   bool lean_vectors = false;
 };
 

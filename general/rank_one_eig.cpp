@@ -18,31 +18,17 @@ bool all_finite(std::span<const double> x) {
   return std::all_of(x.begin(), x.end(), [](double v) { return std::isfinite(v); });
 }
 
-// Column j of the n-by-n q (leading dimension n) at unit length, its rows
-// put back in the caller's order (row order[r] of the result is row r of
-// the column; order null: as they are), written to column j of out (ld
-// ldout; out may be q itself when ldout = n). The norm is taken of the
-// column divided by its largest entry: the unnormalised eigenvectors of the
-// product formula reach 1e300 and beyond, where the plain sum of squares
-// overflows. scratch: n doubles.
-void finish_column(std::size_t n, const double* column, const index_t* order, double* out,
+// Column j of the n-by-n q (leading dimension n), its rows put back in the
+// caller's order (row order[r] of the result is row r of the column; order
+// null: as they are), written to out (which may be the column itself).
+// scratch: n doubles.
+void put_rows_back(std::size_t n, const double* column, const index_t* order, double* out,
                    double* scratch) {
-  double largest = 0.0;
-  for (std::size_t i = 0; i < n; ++i) largest = std::max(largest, std::fabs(column[i]));
-  double norm = 1.0;
-  if (largest > 0.0) {
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double ratio = column[i] / largest;
-      sum += ratio * ratio;
-    }
-    norm = largest * std::sqrt(sum);
-  }
   if (order == nullptr) {
-    for (std::size_t i = 0; i < n; ++i) out[i] = column[i] / norm;
+    if (out != column) std::copy(column, column + n, out);
     return;
   }
-  for (std::size_t r = 0; r < n; ++r) scratch[order[r]] = column[r] / norm;
+  for (std::size_t r = 0; r < n; ++r) scratch[order[r]] = column[r];
   std::copy(scratch, scratch + n, out);
 }
 
@@ -125,17 +111,18 @@ EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, dou
       std::swap_ranges(solved + j * size, solved + (j + 1) * size, solved + (size - 1 - j) * size);
     }
   }
-  // Unit columns in the caller's row order, the columns shared out over the
-  // threads the solver used.
+  // The caller's row order (the columns are of unit length already), the
+  // columns shared out over the threads the solver used.
   bool sorted = true;
   for (std::size_t r = 0; r < size && sorted; ++r) sorted = order[r] == static_cast<index_t>(r);
   const index_t* rows = sorted ? nullptr : order.data();
+  if (rows == nullptr && solved == q) return EigStatus::kOk;
   const int threads = plan_from_environment(n, true).threads;
   std::atomic<std::size_t> next{0};
   parallel_for(threads, [&](int) {
     std::vector<double> scratch(rows != nullptr ? size : 0);
     for (std::size_t j = next.fetch_add(1); j < size; j = next.fetch_add(1)) {
-      finish_column(size, solved + j * size, rows, q + static_cast<std::ptrdiff_t>(j) * ldq,
+      put_rows_back(size, solved + j * size, rows, q + static_cast<std::ptrdiff_t>(j) * ldq,
                     scratch.data());
     }
   });

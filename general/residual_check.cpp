@@ -42,7 +42,7 @@ ColumnSums column_sums(index_t m, const double* z, const double* column, double 
 // Column j of q: non-zero, finite, and within the bound. Two passes over the
 // column: its sums, then its residual.
 bool column_within_bound(index_t m, const double* d, const double* z, double rho, double lambda,
-                         const double* column, double bound) {
+                         double* column, double bound, bool normalise) {
   ColumnSums sums = column_sums(m, z, column, 1.0);
   if (!(sums.largest > 0.0 && sums.largest <= std::numeric_limits<double>::max())) return false;
   double scale = 1.0;
@@ -60,13 +60,18 @@ bool column_within_bound(index_t m, const double* d, const double* z, double rho
     const double r = (d[i] - lambda) * (column[i] * scale) + weight * z[i];
     residual_squared += r * r;
   }
-  return std::sqrt(residual_squared) <= bound * std::sqrt(sums.length_squared);
+  const double length = std::sqrt(sums.length_squared);
+  if (!(std::sqrt(residual_squared) <= bound * length)) return false;
+  if (normalise) {
+    for (index_t i = 0; i < m; ++i) column[i] = (column[i] * scale) / length;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool residuals_within_bound(index_t m, const double* d, const double* z, double rho,
-                            const double* lambda, const double* q) {
+                            const double* lambda, double* q, bool normalise) {
   if (m == 0) return true;
   const double first = std::fabs(lambda[0]);
   const double last = std::fabs(lambda[m - 1]);
@@ -84,8 +89,8 @@ bool residuals_within_bound(index_t m, const double* d, const double* z, double 
          t = next.fetch_add(1)) {
       const index_t end = (t + 1) * kColumnsPerTask < m ? (t + 1) * kColumnsPerTask : m;
       for (index_t j = t * kColumnsPerTask; j < end; ++j) {
-        const double* column = q + static_cast<std::ptrdiff_t>(j) * m;
-        if (!column_within_bound(m, d, z, rho, lambda[j], column, bound)) {
+        double* column = q + static_cast<std::ptrdiff_t>(j) * m;
+        if (!column_within_bound(m, d, z, rho, lambda[j], column, bound, normalise)) {
           sound.store(false, std::memory_order_relaxed);
           return;
         }

@@ -25,7 +25,9 @@ inline constexpr double kResidualBound = 8.0;
 // lambda(1..m) (finite, ascending) and eigenvectors q (m-by-m, leading
 // dimension m, any column scaling): true when every column is non-zero and
 // its residual within the bound, ||A|| taken as max(|lambda_1|, |lambda_m|).
+// With `normalise`, each column that passes is left at unit length (its
+// norm is the one the check forms anyway, without overflow).
 bool residuals_within_bound(index_t m, const double* d, const double* z, double rho,
-                            const double* lambda, const double* q);
+                            const double* lambda, double* q, bool normalise = false);
 
 }  // namespace sorvenat::general
