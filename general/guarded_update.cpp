@@ -172,12 +172,16 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   load_weights();
   const double rho = times_power_of_two(r.scaling.rho, 2 * k);
   if (m > 0) {
-    if (a.want_vectors && a.lean_vectors && m >= 3) {
-      const ExecutionPlan plan = plan_from_environment(m, true);
+    if (a.lean_vectors && m >= 3) {
+      // The same eigenvalues with and without vectors: the largest root is
+      // carried on in both.
+      const ExecutionPlan plan = plan_from_environment(m, a.want_vectors);
       std::vector<RootOrigin> origins(static_cast<std::size_t>(m));
       roots_with_origins(plan, m, a.d_work, a.z_work, rho, a.lambda, a.work, origins.data());
       tighten_largest_root(m, a.d_work, a.z_work, rho, a.work, origins.back(), &a.lambda[m - 1]);
-      assemble_from_origins(plan.threads, m, a.d_work, a.z_work, origins.data(), a.q, m);
+      if (a.want_vectors) {
+        assemble_from_origins(plan.threads, m, a.d_work, a.z_work, origins.data(), a.q, m);
+      }
     } else {
       const index_t flag = a.want_vectors ? 1 : 0;
       const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq

@@ -38,7 +38,8 @@ struct GuardedArrays {
   // Eigenvectors formed from where each root was found, without the n-by-n
   // workspace of distances (origin_assembly.h): accuracy as before, other
   // bits, and unit columns (normalised where the residual check forms their
-  // norms). Only for callers that do not ask for the bits of eigen_update.
+  // norms); the largest root carried on to the last bits (with or without
+  // vectors). Only for callers that do not ask for the bits of eigen_update.
   bool lean_vectors = false;
 };
 
