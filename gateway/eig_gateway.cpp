@@ -32,12 +32,13 @@ int page_threads(index_t n, std::int64_t pages, bool want_vectors) {
   return static_cast<int>(std::min<std::int64_t>(threads, pages));
 }
 
-// Solves pages first, first + stride, ... ; each writes only its own column
-// of lambda and its own n-by-n slice of Q.
+// Solves pages first .. last - 1; each writes only its own column of lambda
+// and its own n-by-n slice of Q (a thread's pages are contiguous, so threads
+// share at most the cache lines at the ends of their blocks).
 void solve_pages(const EigProblem& problem, double* lambda, double* q, std::int64_t first,
-                 std::int64_t stride, std::vector<EigStatus>& status) {
+                 std::int64_t last, std::vector<EigStatus>& status) {
   const auto n = static_cast<std::size_t>(problem.n);
-  for (std::int64_t k = first; k < problem.pages; k += stride) {
+  for (std::int64_t k = first; k < last; ++k) {
     const auto offset = static_cast<std::size_t>(k) * n;
     const double rho = problem.rho[problem.rho_per_page ? k : 0];
     double* q_page = q != nullptr ? q + offset * n : nullptr;
@@ -76,8 +77,10 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
   if (static_cast<std::int64_t>(n) * pages > 0) {
     std::vector<EigStatus> status(static_cast<std::size_t>(pages), EigStatus::kOk);
     const int threads = page_threads(n, pages, problem.want_vectors);
-    parallel_for(threads,
-                 [&](int t) { solve_pages(problem, lambda.data, q.data, t, threads, status); });
+    parallel_for(threads, [&](int t) {
+      solve_pages(problem, lambda.data, q.data, pages * t / threads, pages * (t + 1) / threads,
+                  status);
+    });
     // The first page that failed decides, whatever the threads' order.
     for (std::int64_t k = 0; k < pages; ++k) {
       if (status[static_cast<std::size_t>(k)] != EigStatus::kOk) {
