@@ -22,7 +22,7 @@ std::vector<ArrayValue> eig_problem(std::vector<double> d, std::vector<double> z
 
 std::vector<std::uint64_t> bits(const std::vector<double>& x) {
   std::vector<std::uint64_t> b(x.size());
-  std::memcpy(b.data(), x.data(), x.size() * sizeof(double));
+  if (!x.empty()) std::memcpy(b.data(), x.data(), x.size() * sizeof(double));
   return b;
 }
 
