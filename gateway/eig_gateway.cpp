@@ -23,13 +23,13 @@ namespace {
 // problem of order n*sqrt(p) (the same pairs), never more threads than
 // pages. A page large enough for threads of its own gets them inside
 // rank_one_eig, and the pages then run one after the other instead.
-int page_threads(index_t n, std::int64_t pages, bool want_vectors) {
+int page_threads(index_t n, mx_int pages, bool want_vectors) {
   if (pages <= 1 || plan_from_environment(n, want_vectors).threads > 1) return 1;
   const double order = std::ceil(n * std::sqrt(static_cast<double>(pages)));
   const auto pooled =
       static_cast<index_t>(std::min(order, static_cast<double>(kMaxOrderWithVectors)));
   const int threads = plan_from_environment(pooled, want_vectors).threads;
-  return static_cast<int>(std::min<std::int64_t>(threads, pages));
+  return std::min(threads, static_cast<int>(pages));
 }
 
 // Solves pages first .. last - 1; each writes only its own column of lambda

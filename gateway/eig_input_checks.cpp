@@ -93,9 +93,11 @@ std::optional<GatewayError> check_order(index_t n, std::int64_t pages, bool want
                "n <= %d); expected at most one output (eigenvalues only) or a smaller n.",
                n, kMaxOrderWithVectors));
   }
-  const auto elements = static_cast<double>(n) * n * static_cast<double>(pages);
-  const double addressable =
-      static_cast<double>(std::numeric_limits<std::ptrdiff_t>::max() / sizeof(double));
+  // In integers: n^2 <= 2^31 and p < 2^31, so n^2 p fits 64 bits (and no
+  // 64-bit integer becomes a double, which 32-bit x86 would do on x87).
+  const std::int64_t elements = static_cast<std::int64_t>(n) * n * pages;
+  const auto addressable =
+      static_cast<std::int64_t>(std::numeric_limits<std::ptrdiff_t>::max() / sizeof(double));
   if (static_cast<std::int64_t>(n) * pages > std::numeric_limits<mx_int>::max() ||
       elements > addressable) {
     return failure("sorvenat:orderTooLarge",
