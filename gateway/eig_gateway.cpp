@@ -77,9 +77,9 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
   if (static_cast<std::int64_t>(n) * pages > 0) {
     std::vector<EigStatus> status(static_cast<std::size_t>(pages), EigStatus::kOk);
     const int threads = page_threads(n, pages, problem.want_vectors);
+    const std::int64_t p = pages;
     parallel_for(threads, [&](int t) {
-      solve_pages(problem, lambda.data, q.data, pages * t / threads, pages * (t + 1) / threads,
-                  status);
+      solve_pages(problem, lambda.data, q.data, p * t / threads, p * (t + 1) / threads, status);
     });
     // The first page that failed decides, whatever the threads' order.
     for (std::int64_t k = 0; k < pages; ++k) {
