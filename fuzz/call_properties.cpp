@@ -46,26 +46,58 @@ std::string check_returned(const FuzzCall& call, const host::CallResult& result)
   return {};
 }
 
-}  // namespace
-
-host::Module& module_under_test() {
-  static const std::unique_ptr<host::Module> opened = [] {
-    const char* override_path = std::getenv("SORVENAT_MODULE");
-    const std::string path = override_path != nullptr ? override_path : SORVENAT_MODULE_PATH;
-    std::string why;
-    auto m = host::Module::open(path, why);
-    if (!m) std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), why.c_str());
-    return m;
-  }();
-  if (!opened) std::abort();
-  return *opened;
+// n and p as sorvenat_eig reads them from d: a vector (or []) is one
+// problem of its length, an n-by-p matrix p problems of order n.
+void eig_order_and_pages(const host::ArrayValue& d, std::int64_t& n, std::int64_t& pages) {
+  if (d.rows == 1 || d.cols == 1 || (d.rows == 0 && d.cols == 0)) {
+    n = static_cast<std::int64_t>(d.real.size());
+    pages = 1;
+  } else {
+    n = d.rows;
+    pages = d.cols;
+  }
 }
 
-std::string check_call(host::Module& module, const FuzzCall& call) {
-  const mx_int live_before = mxh_live_count();
-  const host::CallResult result = module.call(call.nlhs, call.inputs);
-  const mx_int live_after = mxh_live_count();
+std::string check_eig_returned(const FuzzCall& call, const host::CallResult& result) {
+  if (call.inputs.size() != 3) return "returned without exactly three inputs";
+  if (call.nlhs > 2) return "returned with more than two outputs requested";
+  std::int64_t n = 0;
+  std::int64_t pages = 1;
+  eig_order_and_pages(call.inputs[0], n, pages);
+  if (result.outputs.empty() || !result.outputs[0]) return "returned without lambda";
+  const host::ArrayValue& lambda = *result.outputs[0];
+  if (lambda.array_class != host::ArrayClass::kDouble || lambda.is_complex || lambda.is_sparse) {
+    return "lambda is not a real full double array";
+  }
+  if (lambda.rows != n || lambda.cols != pages || !lambda.higher.empty()) {
+    return "lambda is " + std::to_string(lambda.rows) + "-by-" + std::to_string(lambda.cols) +
+           ", expected " + std::to_string(n) + "-by-" + std::to_string(pages);
+  }
+  for (std::size_t k = 0; k < lambda.real.size(); ++k) {
+    const std::string at = "lambda(" + std::to_string(k + 1) + ")";
+    if (!std::isfinite(lambda.real[k])) return at + " is not finite";
+    if (k % static_cast<std::size_t>(n) != 0 && !(lambda.real[k - 1] <= lambda.real[k])) {
+      return at + " is not ascending";
+    }
+  }
+  if (call.nlhs == 2) {
+    if (result.outputs.size() < 2 || !result.outputs[1]) return "returned without Q";
+    const host::ArrayValue& q = *result.outputs[1];
+    const std::vector<std::int32_t> higher =
+        pages == 1 ? std::vector<std::int32_t>{}
+                   : std::vector<std::int32_t>{static_cast<std::int32_t>(pages)};
+    if (q.rows != n || q.cols != n || q.higher != higher) return "Q is not n-by-n-by-p";
+    for (const double x : q.real) {
+      if (!std::isfinite(x)) return "Q holds a value that is not finite";
+    }
+  }
+  return {};
+}
 
+// Properties every call shares: no host fault, no array left alive, and an
+// error only of sorvenat:* with a message. Empty when they hold and the call
+// returned (raised tells which).
+std::string check_common(const host::CallResult& result, mx_int live_before, mx_int live_after) {
   if (!result.faults.empty()) return "host fault: " + result.faults.front();
   if (live_after != live_before) {
     return std::to_string(live_after - live_before) + " array(s) left alive after the call";
@@ -75,8 +107,52 @@ std::string check_call(host::Module& module, const FuzzCall& call) {
       return "raised an error outside sorvenat:*: " + result.error_text();
     }
     if (result.message.empty()) return "raised " + result.identifier + " without a message";
-    return {};
   }
+  return {};
+}
+
+host::Module& open_once(const char* variable, const char* built_path,
+                        std::unique_ptr<host::Module>& opened) {
+  if (!opened) {
+    const char* override_path = std::getenv(variable);
+    const std::string path = override_path != nullptr ? override_path : built_path;
+    std::string why;
+    opened = host::Module::open(path, why);
+    if (!opened) {
+      std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), why.c_str());
+      std::abort();
+    }
+  }
+  return *opened;
+}
+
+}  // namespace
+
+host::Module& eig_module_under_test() {
+  static std::unique_ptr<host::Module> opened;
+  return open_once("SORVENAT_EIG_MODULE", SORVENAT_EIG_MODULE_PATH, opened);
+}
+
+std::string check_eig_call(host::Module& module, const FuzzCall& call) {
+  const mx_int live_before = mxh_live_count();
+  const host::CallResult result = module.call(call.nlhs, call.inputs);
+  const mx_int live_after = mxh_live_count();
+  if (auto fault = check_common(result, live_before, live_after); !fault.empty()) return fault;
+  if (result.raised) return {};
+  return check_eig_returned(call, result);
+}
+
+host::Module& module_under_test() {
+  static std::unique_ptr<host::Module> opened;
+  return open_once("SORVENAT_MODULE", SORVENAT_MODULE_PATH, opened);
+}
+
+std::string check_call(host::Module& module, const FuzzCall& call) {
+  const mx_int live_before = mxh_live_count();
+  const host::CallResult result = module.call(call.nlhs, call.inputs);
+  const mx_int live_after = mxh_live_count();
+  if (auto fault = check_common(result, live_before, live_after); !fault.empty()) return fault;
+  if (result.raised) return {};
   return check_returned(call, result);
 }
 

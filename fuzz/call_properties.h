@@ -5,6 +5,10 @@
 // returns, lambda is n-by-1, finite, ascending and interlaced with d:
 // d_i <= lambda_i <= d_(i+1), lambda_n >= d_n (and Q, when asked for, is
 // n-by-n).
+//
+// sorvenat_eig's calls keep the same general properties; when one returns,
+// lambda is n-by-p for d n-by-p (n-by-1 for a vector), finite and ascending
+// in each column, and Q, when asked for, n-by-n-by-p and finite.
 #pragma once
 
 #include <string>
@@ -18,7 +22,12 @@ namespace sorvenat::fuzz {
 // environment variable SORVENAT_MODULE when set; opened once.
 host::Module& module_under_test();
 
+// The sorvenat_eig module file (SORVENAT_EIG_MODULE_PATH, or the
+// environment variable SORVENAT_EIG_MODULE when set); opened once.
+host::Module& eig_module_under_test();
+
 // Empty when the call behaved; otherwise what went wrong.
 std::string check_call(host::Module& module, const FuzzCall& call);
+std::string check_eig_call(host::Module& module, const FuzzCall& call);
 
 }  // namespace sorvenat::fuzz

@@ -1,5 +1,5 @@
 // Replays corpus files (or every file of the directories given) through the
-// same checks as the fuzzer, without libFuzzer: a regression test for the
+// same checks as the fuzzer, for both modules, without libFuzzer: a regression test for the
 // committed corpus in every build, and small enough to run under valgrind.
 #include <cstdio>
 #include <filesystem>
@@ -17,10 +17,17 @@ int replay(const std::filesystem::path& file) {
                                 std::istreambuf_iterator<char>());
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   using namespace sorvenat::fuzz;
-  const std::string fault = check_call(module_under_test(), decode_call(data, bytes.size()));
-  if (fault.empty()) return 0;
-  std::fprintf(stderr, "%s: %s\n", file.string().c_str(), fault.c_str());
-  return 1;
+  const FuzzCall call = decode_call(data, bytes.size());
+  int failures = 0;
+  if (const std::string fault = check_call(module_under_test(), call); !fault.empty()) {
+    std::fprintf(stderr, "%s: sorvenat: %s\n", file.string().c_str(), fault.c_str());
+    ++failures;
+  }
+  if (const std::string fault = check_eig_call(eig_module_under_test(), call); !fault.empty()) {
+    std::fprintf(stderr, "%s: sorvenat_eig: %s\n", file.string().c_str(), fault.c_str());
+    ++failures;
+  }
+  return failures != 0 ? 1 : 0;
 }
 
 }  // namespace

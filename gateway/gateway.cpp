@@ -1,55 +1,14 @@
 #include "gateway.h"
 
-#include <cstdio>
-
 #include "gateway_error.h"
 #include "guarded_update.h"
 #include "input_checks.h"
+#include "made_arrays.h"
 #include "result_checks.h"
 
 namespace sorvenat::gateway {
-namespace {
 
-// An array made during the call, with its data address. The handle and, for
-// an array with elements, the data are tested before anything is used.
-struct Made {
-  mx_pointer handle = 0;
-  double* data = nullptr;
-};
-
-bool usable(const Made& array, std::int64_t elements) {
-  return array.handle != 0 && (elements == 0 || array.data != nullptr);
-}
-
-GatewayError creation_failure(const char* what, std::int64_t rows, std::int64_t cols) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "The host could not create the %s (%lld-by-%lld double array); expected enough "
-                "memory for it.",
-                what, static_cast<long long>(rows), static_cast<long long>(cols));
-  return GatewayError{"sorvenat:arrayCreationFailed", text};
-}
-
-Made duplicate(const mx_pointer* input) {
-  Made copy;
-  copy.handle = MXDUPLICATEARRAY(input);
-  if (copy.handle != 0) copy.data = MXGETPR(&copy.handle);
-  return copy;
-}
-
-Made create_matrix(mx_int rows, mx_int cols) {
-  const mx_int real = 0;
-  Made matrix;
-  matrix.handle = MX_CREATE_DOUBLE_MATRIX(&rows, &cols, &real);
-  if (matrix.handle != 0) matrix.data = MXGETPR(&matrix.handle);
-  return matrix;
-}
-
-std::int64_t elements_of(const mx_pointer* input) {
-  return static_cast<std::int64_t>(MX_GETM(input)) * MX_GETN(input);
-}
-
-}  // namespace
+const char kFunctionName[] = "sorvenat";
 
 std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                         const mx_pointer* prhs) {

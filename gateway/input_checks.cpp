@@ -1,69 +1,11 @@
 #include "input_checks.h"
 
-#include <cmath>
-#include <cstdarg>
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
-#include "rank_one_scaling.h"
+#include "input_rules.h"
 
 namespace sorvenat::gateway {
 namespace {
-
-constexpr const char* kInputNames[3] = {"d", "z", "rho"};
-
-std::string format(const char* pattern, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
-
-GatewayError failure(const char* identifier, std::string message) {
-  return GatewayError{identifier, std::move(message)};
-}
-
-std::int64_t element_count(const mx_pointer* array) {
-  return static_cast<std::int64_t>(MX_GETM(array)) * static_cast<std::int64_t>(MX_GETN(array));
-}
-
-std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs) {
-  if (nrhs < 3) {
-    return failure("sorvenat:notEnoughInputs",
-                   format("sorvenat needs three inputs, d, z and rho, but got %d.", nrhs));
-  }
-  if (nrhs > 3) {
-    return failure("sorvenat:tooManyInputs",
-                   format("sorvenat takes exactly three inputs, d, z and rho, but got %d.", nrhs));
-  }
-  if (nlhs > 2) {
-    return failure("sorvenat:tooManyOutputs",
-                   format("sorvenat returns at most two outputs, lambda and Q, but %d were "
-                          "requested.",
-                          nlhs));
-  }
-  return std::nullopt;
-}
-
-std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input) {
-  const char* what = nullptr;
-  if (*array == 0) {
-    what = "missing";
-  } else if (MXISDOUBLE(array) == 0) {
-    what = "not of class double";
-  } else if (MXISCOMPLEX(array) != 0) {
-    what = "complex";
-  } else if (MXISSPARSE(array) != 0) {
-    what = "sparse";
-  }
-  if (what == nullptr) return std::nullopt;
-  return failure("sorvenat:notRealFullDouble",
-                 format("Input %d (%s) is %s; expected a real, full (not sparse) double array.",
-                        input + 1, kInputNames[input], what));
-}
 
 // n from d: any empty d is order 0; otherwise d must be a vector, a column
 // or a row, and every element counts.
@@ -95,26 +37,6 @@ std::optional<GatewayError> check_sizes(const mx_pointer* prhs, index_t n) {
   return std::nullopt;
 }
 
-// Data of a caller's array that has elements; null data there is the host's
-// fault and is reported rather than read.
-std::optional<GatewayError> data_of(const mx_pointer* array, int input, const double*& data) {
-  data = MXGETPR(array);
-  if (data != nullptr) return std::nullopt;
-  return failure("sorvenat:inputUnreadable",
-                 format("The host gave no data for input %d (%s); expected its elements.",
-                        input + 1, kInputNames[input]));
-}
-
-std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name) {
-  for (index_t j = 0; j < count; ++j) {
-    if (std::isfinite(x[j])) continue;
-    return failure("sorvenat:notFinite",
-                   format("%s(%d) is %s; expected finite values in d(1..n), z(1..n) and rho.", name,
-                          j + 1, std::isnan(x[j]) ? "NaN" : "Inf"));
-  }
-  return std::nullopt;
-}
-
 std::optional<GatewayError> check_values(const double* d, const double* z, double rho, index_t n) {
   for (index_t j = 1; j < n; ++j) {
     if (d[j - 1] < d[j]) continue;
@@ -137,20 +59,11 @@ std::optional<GatewayError> check_values(const double* d, const double* z, doubl
   return std::nullopt;
 }
 
-// The matrix itself must be representable: rho*||z||^2 is its rank-one
-// term's norm.
-std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho) {
-  const double norm = general::scaled_norm(n, z);
-  if (std::isfinite((rho * norm) * norm)) return std::nullopt;
-  return failure("sorvenat:rankOneOverflow",
-                 "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
-}
-
 }  // namespace
 
 std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_pointer* prhs,
                                          Problem& problem) {
-  if (auto fault = check_counts(nlhs, nrhs)) return fault;
+  if (auto fault = check_counts("sorvenat", nlhs, nrhs)) return fault;
   for (int input = 0; input < 3; ++input) {
     if (auto fault = check_real_full_double(&prhs[input], input)) return fault;
   }

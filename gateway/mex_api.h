@@ -48,10 +48,16 @@ using mx_char_length = std::size_t;
 #define MX_GETM MXGETM700
 #define MX_GETN MXGETN700
 #define MX_CREATE_DOUBLE_MATRIX MXCREATEDOUBLEMATRIX700
+#define MX_CREATE_DOUBLE_ARRAY MXCREATEDOUBLEARRAY700
+#define MX_GETNDIMS MXGETNUMBEROFDIMENSIONS700
+#define MX_GETDIMS MXGETDIMENSIONS700
 #else
 #define MX_GETM MXGETM
 #define MX_GETN MXGETN
 #define MX_CREATE_DOUBLE_MATRIX MXCREATEDOUBLEMATRIX
+#define MX_CREATE_DOUBLE_ARRAY MXCREATEDOUBLEARRAY
+#define MX_GETNDIMS MXGETNUMBEROFDIMENSIONS
+#define MX_GETDIMS MXGETDIMENSIONS
 #endif
 
 extern "C" {
@@ -67,6 +73,16 @@ SORVENAT_MX_API mx_int MX_GETN(const mx_pointer* array);
 // none could be made.
 SORVENAT_MX_API mx_pointer MX_CREATE_DOUBLE_MATRIX(const mx_int* m, const mx_int* n,
                                                    const mx_int* complexity);
+// libmx: a new zero-filled double array of ndim dimensions dims[0..ndim)
+// (complexity 0: real; trailing dimensions of one past the second are
+// dropped); 0 when none could be made. MX_GETN of it is the product of all
+// dimensions after the first.
+SORVENAT_MX_API mx_pointer MX_CREATE_DOUBLE_ARRAY(const mx_int* ndim, const mx_int* dims,
+                                                  const mx_int* complexity);
+// libmx: the number of dimensions (at least 2) and the address of the
+// dimensions themselves, owned by the array.
+SORVENAT_MX_API mx_int MX_GETNDIMS(const mx_pointer* array);
+SORVENAT_MX_API const mx_int* MX_GETDIMS(const mx_pointer* array);
 // libmx: 1 if the array is of class double / has an imaginary part / is
 // sparse, else 0.
 SORVENAT_MX_API mx_int MXISDOUBLE(const mx_pointer* array);

@@ -1,4 +1,5 @@
-// The module's one export.
+// The module's one export, the same for every module: the module's own work
+// is its run_gateway (gateway.h).
 //
 // Nothing thrown inside may leave it: an exception crossing into the host
 // (another runtime, perhaps another compiler) could not be caught there, so
@@ -14,6 +15,7 @@
 // call has been destroyed and no try block is open, and whatever unwinds
 // from the error call has nothing of the module to run or skip.
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -54,9 +56,13 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
     if (!fault) return false;
     set_error(error, fault->identifier, fault->message.c_str());
   } catch (const std::bad_alloc&) {
-    set_error(error, "sorvenat:outOfMemory", "sorvenat ran out of memory.");
+    set_error(error, "sorvenat:outOfMemory", "");
+    std::snprintf(error.message, sizeof error.message, "%s ran out of memory.",
+                  sorvenat::gateway::kFunctionName);
   } catch (...) {
-    set_error(error, "sorvenat:internalError", "sorvenat failed unexpectedly.");
+    set_error(error, "sorvenat:internalError", "");
+    std::snprintf(error.message, sizeof error.message, "%s failed unexpectedly.",
+                  sorvenat::gateway::kFunctionName);
   }
   return true;
 }

@@ -138,6 +138,8 @@ Array* create_array(mx_int class_id, bool is_complex, bool is_sparse, std::int64
     return nullptr;
   }
   try {
+    array->dims = {array->rows, array->cols};
+    array->wide_dims = {array->rows, array->cols};
     Store& s = store();
     s.live.emplace(handle_of(array), array);
     s.live_bytes += bytes_held(*array);
@@ -146,6 +148,43 @@ Array* create_array(mx_int class_id, bool is_complex, bool is_sparse, std::int64
     std::free(array->real_block);
     std::free(array->imag_block);
     delete array;
+    return nullptr;
+  }
+  return array;
+}
+
+Array* create_nd_array(mx_int class_id, bool is_complex, bool is_sparse, std::int64_t ndim,
+                       const std::int64_t* dims) {
+  if (ndim < 0 || (ndim > 0 && dims == nullptr)) {
+    creation_fails();  // still counts as a creation
+    return nullptr;
+  }
+  std::vector<std::int64_t> shape;
+  try {
+    shape.assign(dims, dims + ndim);
+  } catch (...) {
+    creation_fails();
+    return nullptr;
+  }
+  while (shape.size() < 2) shape.push_back(1);
+  while (shape.size() > 2 && shape.back() == 1) shape.pop_back();
+  // The columns as the size calls report them: every dimension after the
+  // first, multiplied out (refused when that leaves 32 bits).
+  std::int64_t cols = 1;
+  bool fits = shape[0] >= 0;
+  for (std::size_t k = 1; k < shape.size(); ++k) {
+    if (shape[k] < 0 || shape[k] > INT32_MAX) fits = false;
+    if (fits && shape[k] != 0 && cols > INT32_MAX / shape[k]) fits = false;
+    if (fits) cols *= shape[k];
+  }
+  if (!fits) cols = -1;  // refused below, after the creation is counted
+  Array* array = create_array(class_id, is_complex, is_sparse, shape[0], cols);
+  if (array == nullptr) return nullptr;
+  try {
+    array->dims.assign(shape.begin(), shape.end());
+    array->wide_dims.assign(shape.begin(), shape.end());
+  } catch (...) {
+    destroy_array(handle_of(array));
     return nullptr;
   }
   return array;
@@ -181,6 +220,18 @@ SORVENAT_MX_API mx_pointer mxh_create(mx_int class_id, mx_int is_complex, mx_int
       sorvenat::host::create_array(class_id, is_complex != 0, is_sparse != 0, rows, cols));
 }
 
+SORVENAT_MX_API mx_pointer mxh_create_nd(mx_int class_id, mx_int is_complex, mx_int is_sparse,
+                                         mx_int ndim, const mx_int* dims) {
+  std::vector<std::int64_t> wide;
+  try {
+    if (ndim > 0) wide.assign(dims, dims + ndim);
+  } catch (...) {
+    return 0;
+  }
+  return sorvenat::host::handle_of(sorvenat::host::create_nd_array(
+      class_id, is_complex != 0, is_sparse != 0, ndim, wide.data()));
+}
+
 SORVENAT_MX_API void mxh_destroy(mx_pointer array) {
   sorvenat::host::destroy_array(array);
 }
@@ -208,6 +259,14 @@ SORVENAT_MX_API mx_int mxh_rows(mx_pointer array) {
 SORVENAT_MX_API mx_int mxh_cols(mx_pointer array) {
   const Array* a = find_array(array, "mxh_cols");
   return a != nullptr ? a->cols : 0;
+}
+SORVENAT_MX_API mx_int mxh_ndims(mx_pointer array) {
+  const Array* a = find_array(array, "mxh_ndims");
+  return a != nullptr ? static_cast<mx_int>(a->dims.size()) : 0;
+}
+SORVENAT_MX_API const mx_int* mxh_dims(mx_pointer array) {
+  const Array* a = find_array(array, "mxh_dims");
+  return a != nullptr ? a->dims.data() : nullptr;
 }
 SORVENAT_MX_API mx_int mxh_element_size(mx_pointer array) {
   const Array* a = find_array(array, "mxh_element_size");

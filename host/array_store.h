@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mex_api.h"
 
@@ -15,7 +16,11 @@ struct Array {
   bool is_complex = false;
   bool is_sparse = false;
   mx_int rows = 0;
-  mx_int cols = 0;
+  mx_int cols = 0;  // the product of every dimension after the first
+  // Every dimension, at least two (trailing ones past the second dropped),
+  // in both widths the size calls hand out.
+  std::vector<mx_int> dims;
+  std::vector<std::intptr_t> wide_dims;
   std::size_t element_size = 8;
   std::int64_t serial = 0;
   // Each part is one block: guard, data, guard.
@@ -37,6 +42,10 @@ Array* find_array(mx_pointer handle, const char* call);
 // allocation or an armed creation failure.
 Array* create_array(mx_int class_id, bool is_complex, bool is_sparse, std::int64_t rows,
                     std::int64_t cols);
+// The same with the dimensions dims[0..ndim): fewer than two are padded
+// with ones, trailing ones past the second are dropped.
+Array* create_nd_array(mx_int class_id, bool is_complex, bool is_sparse, std::int64_t ndim,
+                       const std::int64_t* dims);
 void destroy_array(mx_pointer handle);
 bool guards_intact(const Array& array);
 

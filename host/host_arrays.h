@@ -21,6 +21,11 @@ extern "C" {
 // allocation fails, or when the armed creation failure hits.
 SORVENAT_MX_API mx_pointer mxh_create(mx_int class_id, mx_int is_complex, mx_int is_sparse,
                                       mx_int rows, mx_int cols);
+// The same with ndim dimensions (fewer than two padded with ones, trailing
+// ones past the second dropped); mxh_cols then reports the product of all
+// dimensions after the first.
+SORVENAT_MX_API mx_pointer mxh_create_nd(mx_int class_id, mx_int is_complex, mx_int is_sparse,
+                                         mx_int ndim, const mx_int* dims);
 // Frees a live array (records a fault for anything else).
 SORVENAT_MX_API void mxh_destroy(mx_pointer array);
 SORVENAT_MX_API mx_int mxh_is_live(mx_pointer array);
@@ -30,6 +35,9 @@ SORVENAT_MX_API mx_int mxh_is_complex(mx_pointer array);
 SORVENAT_MX_API mx_int mxh_is_sparse(mx_pointer array);
 SORVENAT_MX_API mx_int mxh_rows(mx_pointer array);
 SORVENAT_MX_API mx_int mxh_cols(mx_pointer array);
+// Number of dimensions (at least 2) and the dimensions themselves.
+SORVENAT_MX_API mx_int mxh_ndims(mx_pointer array);
+SORVENAT_MX_API const mx_int* mxh_dims(mx_pointer array);
 SORVENAT_MX_API mx_int mxh_element_size(mx_pointer array);
 // Raw element storage (rows*cols elements of the class's size); the
 // imaginary part is null for a real array.

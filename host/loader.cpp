@@ -113,12 +113,19 @@ std::size_t element_count(mx_pointer array) {
 }
 
 mx_pointer make_array(const ArrayValue& value) {
-  const std::size_t count = static_cast<std::size_t>(std::max(value.rows, 0)) *
-                            static_cast<std::size_t>(std::max(value.cols, 0));
+  const std::size_t count = value.element_count();
   if (value.real.size() != count || (value.is_complex && value.imag.size() != count)) return 0;
   const mx_int class_id = class_id_of(value.array_class);
-  const mx_pointer array = mxh_create(class_id, value.is_complex ? 1 : 0, value.is_sparse ? 1 : 0,
-                                      value.rows, value.cols);
+  mx_pointer array = 0;
+  if (value.higher.empty()) {
+    array = mxh_create(class_id, value.is_complex ? 1 : 0, value.is_sparse ? 1 : 0, value.rows,
+                       value.cols);
+  } else {
+    std::vector<mx_int> dims{value.rows, value.cols};
+    dims.insert(dims.end(), value.higher.begin(), value.higher.end());
+    array = mxh_create_nd(class_id, value.is_complex ? 1 : 0, value.is_sparse ? 1 : 0,
+                          static_cast<mx_int>(dims.size()), dims.data());
+  }
   if (array == 0) return 0;
   store_elements(class_id, value.real, mxh_real_data(array));
   if (value.is_complex) store_elements(class_id, value.imag, mxh_imag_data(array));
@@ -133,6 +140,11 @@ ArrayValue read_array(mx_pointer array) {
   value.is_sparse = mxh_is_sparse(array) != 0;
   value.rows = mxh_rows(array);
   value.cols = mxh_cols(array);
+  if (const mx_int ndims = mxh_ndims(array); ndims > 2) {
+    const mx_int* dims = mxh_dims(array);
+    value.cols = dims[1];
+    value.higher.assign(dims + 2, dims + ndims);
+  }
   value.real = load_elements(class_id, mxh_real_data(array), element_count(array));
   if (value.is_complex)
     value.imag = load_elements(class_id, mxh_imag_data(array), element_count(array));
@@ -142,6 +154,7 @@ ArrayValue read_array(mx_pointer array) {
 // Everything about an array that a call must leave as it found it.
 struct Snapshot {
   mx_int class_id, is_complex, is_sparse, rows, cols;
+  std::vector<mx_int> dims;
   std::vector<unsigned char> real, imag;
 
   static Snapshot of(mx_pointer array) {
@@ -151,7 +164,10 @@ struct Snapshot {
                mxh_rows(array),
                mxh_cols(array),
                {},
+               {},
                {}};
+    const mx_int* dims = mxh_dims(array);
+    if (dims != nullptr) s.dims.assign(dims, dims + mxh_ndims(array));
     const std::size_t bytes =
         element_count(array) * static_cast<std::size_t>(mxh_element_size(array));
     const auto* real = static_cast<const unsigned char*>(mxh_real_data(array));
@@ -202,6 +218,20 @@ ArrayValue ArrayValue::matrix(std::int32_t rows, std::int32_t cols, std::vector<
   value.real = std::move(values);
   return value;
 }
+ArrayValue ArrayValue::pages(std::int32_t rows, std::int32_t cols, std::int32_t pages,
+                             std::vector<double> values) {
+  ArrayValue value = matrix(rows, cols, std::move(values));
+  if (pages != 1) value.higher = {pages};
+  return value;
+}
+
+std::size_t ArrayValue::element_count() const {
+  std::size_t count =
+      static_cast<std::size_t>(std::max(rows, 0)) * static_cast<std::size_t>(std::max(cols, 0));
+  for (const std::int32_t dim : higher) count *= static_cast<std::size_t>(std::max(dim, 0));
+  return count;
+}
+
 ArrayValue ArrayValue::column(std::vector<double> values) {
   const auto rows = static_cast<std::int32_t>(values.size());
   return matrix(rows, 1, std::move(values));

@@ -33,14 +33,20 @@ struct ArrayValue {
   bool is_complex = false;
   bool is_sparse = false;
   std::int32_t rows = 0;
-  std::int32_t cols = 0;
-  std::vector<double> real;  // rows*cols, column-major
-  std::vector<double> imag;  // rows*cols when is_complex
+  std::int32_t cols = 0;             // the second dimension
+  std::vector<std::int32_t> higher;  // dimensions past the second; empty for a matrix
+  std::vector<double> real;          // every element (rows*cols*higher...), column-major
+  std::vector<double> imag;          // as many, when is_complex
 
   static ArrayValue matrix(std::int32_t rows, std::int32_t cols, std::vector<double> values);
   static ArrayValue column(std::vector<double> values);
   static ArrayValue row(std::vector<double> values);
   static ArrayValue scalar(double value);
+  // rows-by-cols-by-pages (a matrix when pages is 1).
+  static ArrayValue pages(std::int32_t rows, std::int32_t cols, std::int32_t pages,
+                          std::vector<double> values);
+
+  std::size_t element_count() const;
 };
 
 struct CallOptions {

@@ -36,6 +36,15 @@ mx_pointer create_double(std::int64_t m, std::int64_t n, std::int64_t complexity
       sorvenat::host::create_array(kMxhDouble, complexity != 0, false, m, n));
 }
 
+template <class Size>
+mx_pointer create_double_array(Size ndim, const Size* dims, std::int64_t complexity) {
+  std::int64_t shape[64];
+  if (ndim < 0 || ndim > 64 || (ndim > 0 && dims == nullptr)) ndim = -1;
+  for (Size k = 0; k < ndim; ++k) shape[k] = dims[k];
+  return sorvenat::host::handle_of(
+      sorvenat::host::create_nd_array(kMxhDouble, complexity != 0, false, ndim, shape));
+}
+
 }  // namespace
 
 extern "C" {
@@ -60,6 +69,32 @@ SORVENAT_MX_API mx_int MXGETN700(const mx_pointer* array) {
 SORVENAT_MX_API mx_pointer MXCREATEDOUBLEMATRIX700(const mx_int* m, const mx_int* n,
                                                    const mx_int* complexity) {
   return create_double(*m, *n, *complexity);
+}
+
+SORVENAT_MX_API mx_pointer MXCREATEDOUBLEARRAY700(const mx_int* ndim, const mx_int* dims,
+                                                  const mx_int* complexity) {
+  return create_double_array(*ndim, dims, *complexity);
+}
+SORVENAT_MX_API mx_int MXGETNUMBEROFDIMENSIONS700(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETNUMBEROFDIMENSIONS700");
+  return a != nullptr ? static_cast<mx_int>(a->dims.size()) : 0;
+}
+SORVENAT_MX_API const mx_int* MXGETDIMENSIONS700(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETDIMENSIONS700");
+  return a != nullptr ? a->dims.data() : nullptr;
+}
+
+SORVENAT_MX_API mx_pointer MXCREATEDOUBLEARRAY(const mx_size* ndim, const mx_size* dims,
+                                               const mx_int* complexity) {
+  return create_double_array(*ndim, dims, *complexity);
+}
+SORVENAT_MX_API mx_size MXGETNUMBEROFDIMENSIONS(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETNUMBEROFDIMENSIONS");
+  return a != nullptr ? static_cast<mx_size>(a->wide_dims.size()) : 0;
+}
+SORVENAT_MX_API const mx_size* MXGETDIMENSIONS(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETDIMENSIONS");
+  return a != nullptr ? a->wide_dims.data() : nullptr;
 }
 
 SORVENAT_MX_API mx_size MXGETM(const mx_pointer* array) {

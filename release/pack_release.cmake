@@ -1,4 +1,4 @@
-# Builds the module in both Windows presets and packs the release archive.
+# Builds the modules in both Windows presets and packs the release archive.
 #
 #   cmake -DSOURCE_DIR=.. -DSTAGING_DIR=.. -DZIP=zip -DARCHIVE=out.zip
 #         -P pack_release.cmake
@@ -28,14 +28,17 @@ foreach(entry mingw64:mexw64:x86_64-w64-mingw32 mingw32:mexw32:i686-w64-mingw32)
   list(GET entry 1 suffix)
   list(GET entry 2 triple)
   run(${CMAKE_COMMAND} --preset ${preset})
-  run(${CMAKE_COMMAND} --build --preset ${preset} --target sorvenat_mex)
-  set(module ${STAGING_DIR}/sorvenat.${suffix})
-  file(COPY_FILE ${SOURCE_DIR}/build/${preset}/bin/sorvenat.${suffix} ${module})
-  # Symbols and debug sections are of no use to MATLAB; the export table
-  # stays as it is.
-  run(${triple}-strip --strip-unneeded ${module})
+  run(${CMAKE_COMMAND} --build --preset ${preset} --target sorvenat_mex sorvenat_eig_mex)
+  foreach(name sorvenat sorvenat_eig)
+    set(module ${STAGING_DIR}/${name}.${suffix})
+    file(COPY_FILE ${SOURCE_DIR}/build/${preset}/bin/${name}.${suffix} ${module})
+    # Symbols and debug sections are of no use to MATLAB; the export table
+    # stays as it is.
+    run(${triple}-strip --strip-unneeded ${module})
+  endforeach()
 endforeach()
-file(COPY ${SOURCE_DIR}/gateway/sorvenat.m DESTINATION ${STAGING_DIR})
+file(COPY ${SOURCE_DIR}/gateway/sorvenat.m ${SOURCE_DIR}/gateway/sorvenat_eig.m
+  DESTINATION ${STAGING_DIR})
 file(COPY ${SOURCE_DIR}/release/README.txt DESTINATION ${STAGING_DIR})
 
 # The readme in Windows line ends, for Notepad.
@@ -45,7 +48,8 @@ file(WRITE ${STAGING_DIR}/README.txt "${text}")
 
 file(REMOVE ${ARCHIVE})
 execute_process(
-  COMMAND ${ZIP} -q -X -j ${ARCHIVE} sorvenat.mexw64 sorvenat.mexw32 sorvenat.m README.txt
+  COMMAND ${ZIP} -q -X -j ${ARCHIVE} sorvenat.mexw64 sorvenat.mexw32 sorvenat.m
+    sorvenat_eig.mexw64 sorvenat_eig.mexw32 sorvenat_eig.m README.txt
   WORKING_DIRECTORY ${STAGING_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -55,7 +59,8 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ARCHIVE} OUTPUT_VARIABLE li
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listing "${listing}")
 list(SORT listing)
-if(NOT listing STREQUAL "README.txt;sorvenat.m;sorvenat.mexw32;sorvenat.mexw64")
+if(NOT listing STREQUAL
+   "README.txt;sorvenat.m;sorvenat.mexw32;sorvenat.mexw64;sorvenat_eig.m;sorvenat_eig.mexw32;sorvenat_eig.mexw64")
   message(FATAL_ERROR "the archive holds [${listing}]")
 endif()
 message("packed ${ARCHIVE}: ${listing}")

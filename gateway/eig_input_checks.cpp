@@ -1,0 +1,179 @@
+#include "eig_input_checks.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+
+#include "input_checks.h"
+#include "input_rules.h"
+
+namespace sorvenat::gateway {
+namespace {
+
+struct Shape {
+  mx_int rows = 0;
+  mx_int cols = 0;
+};
+
+Shape shape_of(const mx_pointer* array) {
+  return Shape{MX_GETM(array), MX_GETN(array)};
+}
+
+bool is_vector(Shape s) {
+  return s.rows == 1 || s.cols == 1 || (s.rows == 0 && s.cols == 0);
+}
+
+// Inputs are matrices: an N-d array is refused before its columns (every
+// dimension after the first, multiplied) are taken for pages.
+std::optional<GatewayError> check_matrix(const mx_pointer* array, int input) {
+  const mx_int ndims = MX_GETNDIMS(array);
+  if (ndims <= 2) return std::nullopt;
+  return failure("sorvenat:tooManyDimensions",
+                 format("Input %d (%s) has %d dimensions; expected a vector or a matrix (one "
+                        "problem per column).",
+                        input + 1, kInputNames[input], ndims));
+}
+
+// n and p from d: a row or a column (or []) is one problem of its length;
+// an n-by-p matrix with n, p > 1 is p problems of order n, one per column.
+void order_and_pages(Shape d, index_t& n, std::int64_t& pages) {
+  if (d.rows == 0 && d.cols == 0) {
+    n = 0;
+    pages = 1;
+  } else if (d.rows == 1 || d.cols == 1) {
+    n = d.rows == 1 ? d.cols : d.rows;
+    pages = 1;
+  } else {
+    n = d.rows;
+    pages = d.cols;
+  }
+}
+
+std::optional<GatewayError> check_z_shape(Shape d, Shape z, index_t n, std::int64_t pages) {
+  const bool fits = pages == 1 ? is_vector(z) && static_cast<std::int64_t>(z.rows) * z.cols == n
+                               : z.rows == d.rows && z.cols == d.cols;
+  if (fits) return std::nullopt;
+  if (pages == 1) {
+    return failure("sorvenat:sizeMismatch",
+                   format("z is %d-by-%d; expected a vector of n = %d elements (row or column), "
+                          "as many as d.",
+                          z.rows, z.cols, n));
+  }
+  return failure("sorvenat:sizeMismatch",
+                 format("z is %d-by-%d; expected the size of d, %d-by-%d (one problem per "
+                        "column).",
+                        z.rows, z.cols, d.rows, d.cols));
+}
+
+std::optional<GatewayError> check_rho_shape(Shape rho, std::int64_t pages) {
+  const std::int64_t count = static_cast<std::int64_t>(rho.rows) * rho.cols;
+  if (count == 0) {
+    return failure("sorvenat:rhoEmpty",
+                   "rho is empty; expected a scalar (or one value per column of d).");
+  }
+  if (count == 1 || (is_vector(rho) && count == pages)) return std::nullopt;
+  if (pages == 1) {
+    return failure("sorvenat:rhoSizeMismatch",
+                   format("rho is %d-by-%d; expected a scalar.", rho.rows, rho.cols));
+  }
+  return failure("sorvenat:rhoSizeMismatch",
+                 format("rho is %d-by-%d; expected a scalar or a vector of p = %lld values, one "
+                        "per column of d.",
+                        rho.rows, rho.cols, static_cast<long long>(pages)));
+}
+
+// Q is n-by-n-by-p: its elements must be addressable, and its columns as
+// the host counts them (n*p) must fit the 32-bit sizes.
+std::optional<GatewayError> check_order(index_t n, std::int64_t pages, bool want_vectors) {
+  if (!want_vectors) return std::nullopt;
+  if (n > kMaxOrderWithVectors) {
+    return failure(
+        "sorvenat:orderTooLarge",
+        format("n = %d is too large for eigenvectors (the n-by-n arrays are limited to "
+               "n <= %d); expected at most one output (eigenvalues only) or a smaller n.",
+               n, kMaxOrderWithVectors));
+  }
+  // In integers: n^2 <= 2^31 and p < 2^31, so n^2 p fits 64 bits (and no
+  // 64-bit integer becomes a double, which 32-bit x86 would do on x87).
+  const std::int64_t elements = static_cast<std::int64_t>(n) * n * pages;
+  const auto addressable =
+      static_cast<std::int64_t>(std::numeric_limits<std::ptrdiff_t>::max() / sizeof(double));
+  if (static_cast<std::int64_t>(n) * pages > std::numeric_limits<mx_int>::max() ||
+      elements > addressable) {
+    return failure("sorvenat:orderTooLarge",
+                   format("Q would be %d-by-%d-by-%lld, too large an array; expected at most one "
+                          "output (eigenvalues only) or fewer pages.",
+                          n, n, static_cast<long long>(pages)));
+  }
+  return std::nullopt;
+}
+
+std::optional<GatewayError> check_rank_one_pages(const EigProblem& problem) {
+  for (std::int64_t k = 0; k < problem.pages; ++k) {
+    const double rho = problem.rho[problem.rho_per_page ? k : 0];
+    auto fault = check_rank_one(problem.n, problem.z + k * problem.n, rho);
+    if (!fault) continue;
+    if (problem.pages > 1) {
+      fault->message += format(" (column %lld)", static_cast<long long>(k + 1));
+    }
+    return fault;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<GatewayError> check_eig_inputs(mx_int nlhs, mx_int nrhs, const mx_pointer* prhs,
+                                             EigProblem& problem) {
+  if (auto fault = check_counts("sorvenat_eig", nlhs, nrhs)) return fault;
+  for (int input = 0; input < 3; ++input) {
+    if (auto fault = check_real_full_double(&prhs[input], input)) return fault;
+  }
+  for (int input = 0; input < 3; ++input) {
+    if (auto fault = check_matrix(&prhs[input], input)) return fault;
+  }
+  const Shape d_shape = shape_of(&prhs[0]);
+  index_t n = 0;
+  std::int64_t pages = 1;
+  order_and_pages(d_shape, n, pages);
+  if (auto fault = check_z_shape(d_shape, shape_of(&prhs[1]), n, pages)) return fault;
+  const Shape rho_shape = shape_of(&prhs[2]);
+  if (auto fault = check_rho_shape(rho_shape, pages)) return fault;
+  const std::int64_t rho_count = static_cast<std::int64_t>(rho_shape.rows) * rho_shape.cols;
+
+  const std::int64_t count = static_cast<std::int64_t>(n) * pages;
+  const double* d = nullptr;
+  const double* z = nullptr;
+  const double* rho = nullptr;
+  if (count > 0) {
+    if (auto fault = data_of(&prhs[0], 0, d)) return fault;
+    if (auto fault = data_of(&prhs[1], 1, z)) return fault;
+  }
+  if (auto fault = data_of(&prhs[2], 2, rho)) return fault;
+
+  // Element counts of an input fit index_t: each is one array's rows*cols
+  // as the host reports them in 32 bits, checked below for the product.
+  if (count > std::numeric_limits<index_t>::max()) {
+    return failure("sorvenat:orderTooLarge",
+                   format("d has %lld elements; expected at most %d.",
+                          static_cast<long long>(count), std::numeric_limits<index_t>::max()));
+  }
+  if (auto fault = check_finite(d, static_cast<index_t>(count), "d")) return fault;
+  if (auto fault = check_finite(z, static_cast<index_t>(count), "z")) return fault;
+  if (auto fault = check_finite(rho, static_cast<index_t>(rho_count), "rho")) return fault;
+
+  // Q only when it is handed back (nlhs = 0 gives lambda as ans).
+  const bool want_vectors = nlhs == 2;
+  if (auto fault = check_order(n, pages, want_vectors)) return fault;
+
+  problem.n = n;
+  problem.pages = pages;
+  problem.want_vectors = want_vectors;
+  problem.d = d;
+  problem.z = z;
+  problem.rho = rho;
+  problem.rho_per_page = rho_count > 1;
+  return check_rank_one_pages(problem);
+}
+
+}  // namespace sorvenat::gateway

@@ -1,0 +1,90 @@
+#include "input_rules.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <utility>
+
+#include "rank_one_scaling.h"
+
+namespace sorvenat::gateway {
+
+std::string format(const char* pattern, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return text;
+}
+
+GatewayError failure(const char* identifier, std::string message) {
+  return GatewayError{identifier, std::move(message)};
+}
+
+std::int64_t element_count(const mx_pointer* array) {
+  return static_cast<std::int64_t>(MX_GETM(array)) * static_cast<std::int64_t>(MX_GETN(array));
+}
+
+std::optional<GatewayError> check_counts(const char* function, mx_int nlhs, mx_int nrhs) {
+  if (nrhs < 3) {
+    return failure("sorvenat:notEnoughInputs",
+                   format("%s needs three inputs, d, z and rho, but got %d.", function, nrhs));
+  }
+  if (nrhs > 3) {
+    return failure(
+        "sorvenat:tooManyInputs",
+        format("%s takes exactly three inputs, d, z and rho, but got %d.", function, nrhs));
+  }
+  if (nlhs > 2) {
+    return failure("sorvenat:tooManyOutputs",
+                   format("%s returns at most two outputs, lambda and Q, but %d were "
+                          "requested.",
+                          function, nlhs));
+  }
+  return std::nullopt;
+}
+
+std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input) {
+  const char* what = nullptr;
+  if (*array == 0) {
+    what = "missing";
+  } else if (MXISDOUBLE(array) == 0) {
+    what = "not of class double";
+  } else if (MXISCOMPLEX(array) != 0) {
+    what = "complex";
+  } else if (MXISSPARSE(array) != 0) {
+    what = "sparse";
+  }
+  if (what == nullptr) return std::nullopt;
+  return failure("sorvenat:notRealFullDouble",
+                 format("Input %d (%s) is %s; expected a real, full (not sparse) double array.",
+                        input + 1, kInputNames[input], what));
+}
+
+std::optional<GatewayError> data_of(const mx_pointer* array, int input, const double*& data) {
+  data = MXGETPR(array);
+  if (data != nullptr) return std::nullopt;
+  return failure("sorvenat:inputUnreadable",
+                 format("The host gave no data for input %d (%s); expected its elements.",
+                        input + 1, kInputNames[input]));
+}
+
+std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name) {
+  for (index_t j = 0; j < count; ++j) {
+    if (std::isfinite(x[j])) continue;
+    return failure("sorvenat:notFinite",
+                   format("%s(%d) is %s; expected finite values in d(1..n), z(1..n) and rho.", name,
+                          j + 1, std::isnan(x[j]) ? "NaN" : "Inf"));
+  }
+  return std::nullopt;
+}
+
+std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho) {
+  const double norm = general::scaled_norm(n, z);
+  if (std::isfinite((std::fabs(rho) * norm) * norm)) return std::nullopt;
+  return failure("sorvenat:rankOneOverflow",
+                 "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
+}
+
+}  // namespace sorvenat::gateway

@@ -1,0 +1,43 @@
+// Checks of single inputs shared by the gateways, with their messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "gateway_error.h"
+#include "mex_api.h"
+#include "types.h"
+
+namespace sorvenat::gateway {
+
+// The inputs' names by position: d, z, rho.
+inline constexpr const char* kInputNames[3] = {"d", "z", "rho"};
+
+// printf-style text of at most 511 characters.
+std::string format(const char* pattern, ...);
+
+GatewayError failure(const char* identifier, std::string message);
+
+// Rows times columns (the columns counting every dimension after the first).
+std::int64_t element_count(const mx_pointer* array);
+
+// Exactly three inputs, d, z and rho, and at most two outputs; function is
+// the name in the messages.
+std::optional<GatewayError> check_counts(const char* function, mx_int nlhs, mx_int nrhs);
+
+// Input number input (0-based) is a real, full double array.
+std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input);
+
+// Data of a caller's array that has elements; null data there is the host's
+// fault and is reported rather than read.
+std::optional<GatewayError> data_of(const mx_pointer* array, int input, const double*& data);
+
+// x[0..count) finite; name(j) in the message, counted from 1.
+std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name);
+
+// The matrix itself must be representable: |rho|*||z||^2 is its rank-one
+// term's norm.
+std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho);
+
+}  // namespace sorvenat::gateway

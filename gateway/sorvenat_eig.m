@@ -1,0 +1,68 @@
+%SORVENAT_EIG Eigendecomposition of any real diagonal plus rank-one matrix.
+%   LAMBDA = SORVENAT_EIG(D, Z, RHO) returns the n eigenvalues of the
+%   symmetric matrix A = diag(D) + RHO*(Z*Z') as an n-by-1 column in
+%   ascending order, where n = numel(D). D may be in any order, with repeated
+%   values; Z may hold zeros; RHO may have any sign, 0 included. Cost O(n^2).
+%
+%   [LAMBDA, Q] = SORVENAT_EIG(D, Z, RHO) also returns the n-by-n matrix Q
+%   with orthonormal columns and A*Q = Q*diag(LAMBDA), as EIG(A) gives them:
+%   column j belongs to LAMBDA(j), row i to D(i) in the order given.
+%
+%   SORVENAT_EIG(D, Z, RHO) with no output (at the prompt) is the one-output
+%   call: LAMBDA goes to ans, and no Q is computed.
+%
+%   Inputs:
+%     D    real, full double vector (row or column), finite.
+%     Z    real, full double vector of as many elements as D, finite.
+%     RHO  real, full double scalar, finite.
+%   An empty D gives LAMBDA = zeros(0,1) and Q = zeros(0,0). The inputs are
+%   never changed.
+%
+%   Pages: with D and Z both n-by-p (n, p >= 2) and RHO a scalar or a vector
+%   of p values, column k is the problem D(:,k), Z(:,k), RHO(k) (RHO for
+%   every column when it is a scalar). LAMBDA is n-by-p and Q n-by-n-by-p,
+%   LAMBDA(:,k) and Q(:,:,k) those of column k, bit for bit the same as
+%   SORVENAT_EIG(D(:,k), Z(:,k), RHO(k)). The columns are shared out over the
+%   threads. When any column fails, the call raises that column's error
+%   (the first such column) and returns nothing.
+%
+%   Accuracy, with normA = max(abs(D)) + abs(RHO)*norm(Z)^2:
+%     every eigenvalue within 16*eps*normA of the exact one;
+%     orthonormal columns: max(max(abs(Q'*Q - eye(n)))) <= 10*n*eps;
+%     residuals: max over j of norm(A*Q(:,j) - LAMBDA(j)*Q(:,j)) is at most
+%     10*n*eps*normA.
+%   Zero and negligible weights, and equal or close entries of D, are
+%   deflated at tolerances that keep these bounds. The results are the same
+%   bits on every build and every thread count.
+%
+%   With two outputs, n may be at most 46340.
+
+%   Errors (identifier: cause):
+%     sorvenat:notEnoughInputs     fewer than three inputs
+%     sorvenat:tooManyInputs       more than three inputs
+%     sorvenat:tooManyOutputs      more than two outputs
+%     sorvenat:notRealFullDouble   an input is not a real, full double array
+%     sorvenat:tooManyDimensions   an input has more than two dimensions
+%     sorvenat:sizeMismatch        Z is not of the size of D (a vector of
+%                                  numel(D) elements, or the same n-by-p)
+%     sorvenat:rhoEmpty            RHO is empty
+%     sorvenat:rhoSizeMismatch     RHO is neither a scalar nor one value per
+%                                  column of D
+%     sorvenat:notFinite           NaN or Inf in D, Z or RHO
+%     sorvenat:orderTooLarge       eigenvectors requested with n > 46340, or
+%                                  Q too large an array
+%     sorvenat:rankOneOverflow     abs(RHO)*norm(Z)^2 overflows: A is not a
+%                                  double matrix
+%     sorvenat:outOfRange          results that could not be made sound
+%     sorvenat:arrayCreationFailed an array could not be created (memory)
+%     sorvenat:inputUnreadable     an input array has no data
+%     sorvenat:outOfMemory         memory ran out inside the module
+%
+%   Example:
+%     d = [3; 1; 1; 0];  z = [0.5; 0; 0.5; 0.5];  rho = -1;
+%     [lambda, Q] = sorvenat_eig(d, z, rho);
+%     A = diag(d) + rho*(z*z');
+%     norm(A*Q - Q*diag(lambda)) / norm(A)   % about eps
+%     norm(Q'*Q - eye(4))                    % about eps
+%
+%   SORVENAT_EIG is a MEX function; this file holds its help text only.

@@ -1,0 +1,202 @@
+// Every bad input raises its sorvenat:* identifier before any array is
+// made: no output, no array left behind, the inputs as they were.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "eig_fixture.h"
+#include "host_arrays.h"
+
+namespace sorvenat::test {
+namespace {
+
+using host::ArrayClass;
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct BadCall {
+  const char* name;
+  int nlhs;
+  std::vector<ArrayValue> inputs;
+  const char* identifier;
+  const char* message_part;  // a piece of the message that names the fault
+};
+
+ArrayValue of_class(ArrayValue value, ArrayClass array_class) {
+  value.array_class = array_class;
+  return value;
+}
+ArrayValue complex_of(ArrayValue value) {
+  value.is_complex = true;
+  value.imag.assign(value.real.size(), 0.0);
+  return value;
+}
+ArrayValue sparse_of(ArrayValue value) {
+  value.is_sparse = true;
+  return value;
+}
+
+std::vector<BadCall> bad_calls() {
+  const ArrayValue d = ArrayValue::column({2.0, 1.0, 1.0});
+  const ArrayValue z = ArrayValue::column({0.5, 0.0, 0.5});
+  const ArrayValue rho = ArrayValue::scalar(-1.0);
+  const ArrayValue d_pages = ArrayValue::matrix(3, 2, {2.0, 1.0, 1.0, 0.0, 1.0, 2.0});
+  const ArrayValue z_pages = ArrayValue::matrix(3, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
+  return {
+      {"no inputs", 1, {}, "sorvenat:notEnoughInputs", "sorvenat_eig needs three inputs"},
+      {"two inputs", 2, {d, z}, "sorvenat:notEnoughInputs", "got 2"},
+      {"four inputs", 1, {d, z, rho, rho}, "sorvenat:tooManyInputs", "got 4"},
+      {"three outputs", 3, {d, z, rho}, "sorvenat:tooManyOutputs", "3 were requested"},
+      {"d single",
+       1,
+       {of_class(d, ArrayClass::kSingle), z, rho},
+       "sorvenat:notRealFullDouble",
+       "Input 1 (d) is not of class double"},
+      {"z logical",
+       1,
+       {d, of_class(z, ArrayClass::kLogical), rho},
+       "sorvenat:notRealFullDouble",
+       "Input 2 (z)"},
+      {"rho char",
+       1,
+       {d, z, of_class(rho, ArrayClass::kChar)},
+       "sorvenat:notRealFullDouble",
+       "Input 3 (rho)"},
+      {"z complex", 2, {d, complex_of(z), rho}, "sorvenat:notRealFullDouble", "complex"},
+      {"d sparse", 1, {sparse_of(d), z, rho}, "sorvenat:notRealFullDouble", "sparse"},
+      {"d 3-D",
+       1,
+       {ArrayValue::pages(3, 1, 2, {1, 2, 3, 4, 5, 6}), z, rho},
+       "sorvenat:tooManyDimensions",
+       "3 dimensions"},
+      {"z short",
+       1,
+       {d, ArrayValue::column({0.5, 0.5}), rho},
+       "sorvenat:sizeMismatch",
+       "z is 2-by-1"},
+      {"z long",
+       1,
+       {d, ArrayValue::row({0.5, 0.5, 0.5, 0.5}), rho},
+       "sorvenat:sizeMismatch",
+       "n = 3"},
+      {"z a matrix for a vector d",
+       1,
+       {ArrayValue::column({1, 2, 3, 4}), ArrayValue::matrix(2, 2, {1, 2, 3, 4}), rho},
+       "sorvenat:sizeMismatch",
+       "z is 2-by-2"},
+      {"z empty",
+       2,
+       {d, ArrayValue::matrix(0, 0, {}), rho},
+       "sorvenat:sizeMismatch",
+       "z is 0-by-0"},
+      {"pages of z transposed",
+       1,
+       {d_pages, ArrayValue::matrix(2, 3, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5}), rho},
+       "sorvenat:sizeMismatch",
+       "expected the size of d, 3-by-2"},
+      {"pages with a vector z", 1, {d_pages, z, rho}, "sorvenat:sizeMismatch", "3-by-2"},
+      {"rho empty", 1, {d, z, ArrayValue::matrix(1, 0, {})}, "sorvenat:rhoEmpty", "rho is empty"},
+      {"rho a vector",
+       1,
+       {d, z, ArrayValue::row({1.0, 2.0})},
+       "sorvenat:rhoSizeMismatch",
+       "expected a scalar"},
+      {"rho for the wrong number of pages",
+       2,
+       {d_pages, z_pages, ArrayValue::row({1.0, 2.0, 3.0})},
+       "sorvenat:rhoSizeMismatch",
+       "p = 2"},
+      {"rho a matrix of p elements",
+       1,
+       {ArrayValue::matrix(3, 4, std::vector<double>(12, 1.0)),
+        ArrayValue::matrix(3, 4, std::vector<double>(12, 0.5)),
+        ArrayValue::matrix(2, 2, {1, 2, 3, 4})},
+       "sorvenat:rhoSizeMismatch",
+       "rho is 2-by-2"},
+      {"d NaN",
+       1,
+       {ArrayValue::column({2.0, kNaN, 1.0}), z, rho},
+       "sorvenat:notFinite",
+       "d(2) is NaN"},
+      {"z Inf",
+       2,
+       {d, ArrayValue::column({0.5, 0.0, -kInf}), rho},
+       "sorvenat:notFinite",
+       "z(3) is Inf"},
+      {"rho NaN", 1, {d, z, ArrayValue::scalar(kNaN)}, "sorvenat:notFinite", "rho(1) is NaN"},
+      {"NaN in the second page",
+       1,
+       {ArrayValue::matrix(3, 2, {2.0, 1.0, 1.0, 0.0, kNaN, 2.0}), z_pages, rho},
+       "sorvenat:notFinite",
+       "d(5) is NaN"},
+      {"rank-one term overflows, rho < 0",
+       1,
+       {d, ArrayValue::column({1e200, 0.0, 1e200}), rho},
+       "sorvenat:rankOneOverflow",
+       "overflows"},
+      {"rank-one term of the second page overflows",
+       2,
+       {d_pages, ArrayValue::matrix(3, 2, {0.5, 0.5, 0.5, 1e160, 0.0, 0.0}),
+        ArrayValue::row({1.0, 1e10})},
+       "sorvenat:rankOneOverflow",
+       "(column 2)"},
+  };
+}
+
+TEST(EigErrors, EachBadInputHasItsIdentifier) {
+  for (const BadCall& bad : bad_calls()) {
+    SCOPED_TRACE(bad.name);
+    const int live_before = mxh_live_count();
+    const CallResult r = call_eig(bad.nlhs, bad.inputs);
+    ASSERT_TRUE(r.raised);
+    EXPECT_EQ(r.identifier, bad.identifier);
+    EXPECT_NE(r.message.find(bad.message_part), std::string::npos) << r.message;
+    EXPECT_EQ(r.arrays_created, 0);
+    for (const auto& output : r.outputs) EXPECT_FALSE(output);
+    EXPECT_EQ(mxh_live_count(), live_before);
+    ASSERT_EQ(r.inputs_after.size(), bad.inputs.size());
+    // The host compares every input byte for byte (a fault otherwise); the
+    // values read back equal those passed for the double inputs.
+    for (std::size_t k = 0; k < bad.inputs.size(); ++k) {
+      if (bad.inputs[k].array_class != ArrayClass::kDouble) continue;
+      EXPECT_EQ(bits(r.inputs_after[k].real), bits(bad.inputs[k].real)) << "input " << k + 1;
+    }
+  }
+}
+
+// Eigenvectors beyond the 32-bit element count of an n-by-n array are
+// refused before anything is made; eigenvalues of that order are not.
+TEST(EigErrors, OrderTooLargeForVectors) {
+  const int n = 46341;
+  std::vector<double> d(n), z(n, 0.0);
+  for (int j = 0; j < n; ++j) d[static_cast<std::size_t>(j)] = n - j;
+  z[0] = 1.0;
+  const CallResult r = call_eig(2, eig_problem(d, z, 1.0));
+  ASSERT_TRUE(r.raised);
+  EXPECT_EQ(r.identifier, "sorvenat:orderTooLarge");
+  EXPECT_EQ(r.arrays_created, 0);
+}
+
+// An array the host cannot make is reported under its name, with nothing
+// handed back.
+TEST(EigErrors, CreationFailuresAreReported) {
+  const std::vector<ArrayValue> inputs = {ArrayValue::matrix(3, 2, {2, 1, 1, 0, 1, 2}),
+                                          ArrayValue::matrix(3, 2, {.5, .5, .5, .5, .5, .5}),
+                                          ArrayValue::scalar(1.0)};
+  for (const auto& [k, what] : std::vector<std::pair<int, const char*>>{
+           {1, "output lambda (3-by-2"}, {2, "eigenvector array Q (3-by-3-by-2"}}) {
+    SCOPED_TRACE(what);
+    host::CallOptions options;
+    options.fail_creation = k;
+    const CallResult r = call_eig(2, inputs, options);
+    ASSERT_TRUE(r.raised);
+    EXPECT_EQ(r.identifier, "sorvenat:arrayCreationFailed");
+    EXPECT_NE(r.message.find(what), std::string::npos) << r.message;
+    for (const auto& output : r.outputs) EXPECT_FALSE(output);
+  }
+}
+
+}  // namespace
+}  // namespace sorvenat::test

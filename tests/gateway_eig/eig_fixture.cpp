@@ -1,0 +1,69 @@
+#include "eig_fixture.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace sorvenat::test {
+
+CallResult call_eig(int nlhs, const std::vector<ArrayValue>& inputs,
+                    const host::CallOptions& options) {
+  CallResult result = host::module_kept_open(SORVENAT_EIG_MODULE_PATH).call(nlhs, inputs, options);
+  for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
+  return result;
+}
+
+std::vector<ArrayValue> eig_problem(std::vector<double> d, std::vector<double> z, double rho) {
+  return {ArrayValue::column(std::move(d)), ArrayValue::column(std::move(z)),
+          ArrayValue::scalar(rho)};
+}
+
+std::vector<std::uint64_t> bits(const std::vector<double>& x) {
+  std::vector<std::uint64_t> b(x.size());
+  if (!x.empty()) std::memcpy(b.data(), x.data(), x.size() * sizeof(double));
+  return b;
+}
+
+double matrix_norm(const std::vector<double>& d, const std::vector<double>& z, double rho) {
+  double d_max = 0.0;
+  double z_squared = 0.0;
+  for (std::size_t i = 0; i < d.size(); ++i) {
+    d_max = std::max(d_max, std::fabs(d[i]));
+    z_squared += z[i] * z[i];
+  }
+  return d_max + std::fabs(rho) * z_squared;
+}
+
+void expect_accurate(const std::vector<double>& d, const std::vector<double>& z, double rho,
+                     const std::vector<double>& lambda, const std::vector<double>& q) {
+  const auto n = static_cast<Eigen::Index>(d.size());
+  ASSERT_EQ(lambda.size(), d.size());
+  const Eigen::Map<const Eigen::VectorXd> dv(d.data(), n);
+  const Eigen::Map<const Eigen::VectorXd> zv(z.data(), n);
+  const Eigen::MatrixXd a = Eigen::MatrixXd(dv.asDiagonal()) + rho * zv * zv.transpose();
+  const double eps = std::numeric_limits<double>::epsilon();
+  const double norm_a = matrix_norm(d, z, rho);
+
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> dense(a, Eigen::EigenvaluesOnly);
+  for (Eigen::Index j = 0; j < n; ++j) {
+    const auto k = static_cast<std::size_t>(j);
+    if (j > 0) {
+      EXPECT_LE(lambda[k - 1], lambda[k]) << "not ascending at " << j;
+    }
+    EXPECT_LE(std::fabs(lambda[k] - dense.eigenvalues()(j)), (16 + 8) * eps * norm_a)
+        << "lambda(" << j + 1 << ")";
+  }
+  if (q.empty()) return;
+  ASSERT_EQ(q.size(), d.size() * d.size());
+  const Eigen::Map<const Eigen::MatrixXd> qm(q.data(), n, n);
+  const Eigen::Map<const Eigen::VectorXd> lv(lambda.data(), n);
+  const double orthogonality =
+      (qm.transpose() * qm - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff();
+  EXPECT_LE(orthogonality, 10 * n * eps);
+  const double residual = (a * qm - qm * lv.asDiagonal()).colwise().norm().maxCoeff();
+  EXPECT_LE(residual, 10 * n * eps * norm_a);
+}
+
+}  // namespace sorvenat::test

@@ -1,0 +1,37 @@
+// The sorvenat_eig module file, opened once for all tests, and helpers to
+// call it and to judge its answers against the dense solver.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "loader.h"
+
+namespace sorvenat::test {
+
+using host::ArrayValue;
+using host::CallResult;
+
+// A call through the module; host faults (guard zones, changed inputs,
+// misuse of the array library) fail the test.
+CallResult call_eig(int nlhs, const std::vector<ArrayValue>& inputs,
+                    const host::CallOptions& options = {});
+
+// d and z as columns, rho a scalar.
+std::vector<ArrayValue> eig_problem(std::vector<double> d, std::vector<double> z, double rho);
+
+std::vector<std::uint64_t> bits(const std::vector<double>& x);
+
+// max|d| + |rho|*||z||^2, the size of A the accuracy bounds refer to.
+double matrix_norm(const std::vector<double>& d, const std::vector<double>& z, double rho);
+
+// Checks lambda (n) and, when q is not empty, Q (n-by-n, column-major)
+// against A = diag(d) + rho*z*z': ascending eigenvalues within 16 eps ||A||
+// of the dense solver's (allowed its own 8 eps ||A|| on top), orthogonality
+// max|Q'Q - I| <= 10 n eps, residuals ||A q_j - lambda_j q_j|| <= 10 n eps ||A||.
+void expect_accurate(const std::vector<double>& d, const std::vector<double>& z, double rho,
+                     const std::vector<double>& lambda, const std::vector<double>& q);
+
+}  // namespace sorvenat::test
