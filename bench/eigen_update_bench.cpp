@@ -21,6 +21,7 @@
 #include "eigen_update.h"
 #include "execution_plan.h"
 #include "problems.h"
+#include "table_cells.h"
 
 namespace sorvenat::bench {
 namespace {
@@ -162,22 +163,6 @@ class Collector : public benchmark::ConsoleReporter {
     }
   }
 };
-
-std::string milliseconds(const std::optional<double>& s) {
-  if (!s) return "-";
-  char text[32];
-  const double ms = *s * 1e3;
-  std::snprintf(text, sizeof text, ms < 1.0 ? "%.4f" : (ms < 100.0 ? "%.3f" : "%.1f"), ms);
-  return text;
-}
-
-std::string ratio(const std::optional<double>& num, const std::optional<double>& den) {
-  if (!num || !den || *den <= 0.0) return "-";
-  char text[32];
-  const double r = *num / *den;
-  std::snprintf(text, sizeof text, r < 10.0 ? "%.2f" : (r < 1000.0 ? "%.0f" : "%.0f"), r);
-  return text;
-}
 
 void print_table() {
   std::printf("\nTime per call in ms (real time), threads = %d, lanes = %s\n", all_threads(),
