@@ -7,7 +7,6 @@
 //   sorvenat-bench [--plot-data=FILE] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include <Eigen/Dense>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dense_baseline.h"
 #include "eigen_update.h"
 #include "execution_plan.h"
 #include "problems.h"
@@ -84,20 +84,6 @@ void run_ours(benchmark::State& state, const Problem& p, bool vectors, Solver so
     }
     benchmark::DoNotOptimize(lambda.data());
     benchmark::DoNotOptimize(q.data());
-    benchmark::ClobberMemory();
-  }
-}
-
-void run_dense(benchmark::State& state, const Problem& p, bool vectors) {
-  const Eigen::Index n = static_cast<Eigen::Index>(p.d.size());
-  const Eigen::Map<const Eigen::VectorXd> d(p.d.data(), n);
-  const Eigen::Map<const Eigen::VectorXd> z(p.z.data(), n);
-  Eigen::MatrixXd a = p.rho * (z * z.transpose());
-  a.diagonal() += d;
-  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(n);
-  for (auto _ : state) {
-    solver.compute(a, vectors ? Eigen::ComputeEigenvectors : Eigen::EigenvaluesOnly);
-    benchmark::DoNotOptimize(solver.eigenvalues().data());
     benchmark::ClobberMemory();
   }
 }

@@ -8,7 +8,6 @@
 //   sorvenat-eig-bench [Google Benchmark flags]
 #include <benchmark/benchmark.h>
 
-#include <Eigen/Dense>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -18,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dense_baseline.h"
 #include "eigen_update.h"
 #include "problems.h"
 #include "rank_one_eig.h"
@@ -67,32 +67,21 @@ void solve_rank_one_eig(const Problem& p, bool vectors, Buffers& b) {
   rank_one_eig(p.d, p.z, p.rho, b.lambda, vectors ? b.q.data() : nullptr, vectors ? n : 0);
 }
 
-void run_one(benchmark::State& state, const Problem& p, bool vectors, Solver solver) {
-  Buffers b(p.d.size(), vectors);
-  for (auto _ : state) {
-    if (solver == Solver::kEigenUpdate) {
-      solve_eigen_update(p, vectors, b);
-    } else {
-      solve_rank_one_eig(p, vectors, b);
-    }
-    benchmark::DoNotOptimize(b.lambda.data());
-    benchmark::DoNotOptimize(b.q.data());
-    benchmark::ClobberMemory();
+// One call of the chosen solver, its results kept from the optimiser.
+void solve(const Problem& p, bool vectors, Solver solver, Buffers& b) {
+  if (solver == Solver::kEigenUpdate) {
+    solve_eigen_update(p, vectors, b);
+  } else {
+    solve_rank_one_eig(p, vectors, b);
   }
+  benchmark::DoNotOptimize(b.lambda.data());
+  benchmark::DoNotOptimize(b.q.data());
+  benchmark::ClobberMemory();
 }
 
-void run_dense(benchmark::State& state, const Problem& p, bool vectors) {
-  const Eigen::Index n = static_cast<Eigen::Index>(p.d.size());
-  const Eigen::Map<const Eigen::VectorXd> d(p.d.data(), n);
-  const Eigen::Map<const Eigen::VectorXd> z(p.z.data(), n);
-  Eigen::MatrixXd a = p.rho * (z * z.transpose());
-  a.diagonal() += d;
-  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(n);
-  for (auto _ : state) {
-    solver.compute(a, vectors ? Eigen::ComputeEigenvectors : Eigen::EigenvaluesOnly);
-    benchmark::DoNotOptimize(solver.eigenvalues().data());
-    benchmark::ClobberMemory();
-  }
+void run_one(benchmark::State& state, const Problem& p, bool vectors, Solver solver) {
+  Buffers b(p.d.size(), vectors);
+  for (auto _ : state) solve(p, vectors, solver, b);
 }
 
 const std::vector<Problem>& pages() {
@@ -110,16 +99,7 @@ const std::vector<Problem>& pages() {
 void run_pages(benchmark::State& state, bool vectors, Solver solver) {
   Buffers b(kPageOrder, vectors);
   for (auto _ : state) {
-    for (const Problem& p : pages()) {
-      if (solver == Solver::kEigenUpdate) {
-        solve_eigen_update(p, vectors, b);
-      } else {
-        solve_rank_one_eig(p, vectors, b);
-      }
-      benchmark::DoNotOptimize(b.lambda.data());
-      benchmark::DoNotOptimize(b.q.data());
-      benchmark::ClobberMemory();
-    }
+    for (const Problem& p : pages()) solve(p, vectors, solver, b);
   }
 }
 
