@@ -1,0 +1,58 @@
+#include "arguments.h"
+
+#include <sorvenat/sorvenat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "data_checks.h"
+#include "order_limits.h"
+
+namespace sorvenat::capi {
+namespace {
+
+// ldq >= max(1, n), and Q's last element addressable: (n - 1) ldq + n
+// doubles, counted without overflow.
+bool leading_dimension_valid(std::ptrdiff_t n, std::ptrdiff_t ldq) {
+  if (ldq < std::max<std::ptrdiff_t>(1, n)) return false;
+  if (n == 0) return true;
+  const std::ptrdiff_t limit = std::numeric_limits<std::ptrdiff_t>::max() / sizeof(double);
+  return ldq <= (limit - n) / n;
+}
+
+}  // namespace
+
+int check_arguments(const double* d, const double* z, const Outputs& out) {
+  if (out.n < 0) return SORVENAT_INVALID_ARGUMENT;
+  if (out.n > 0 && out.lambda == nullptr) return SORVENAT_INVALID_ARGUMENT;
+  if (out.q != nullptr && !leading_dimension_valid(out.n, out.ldq)) {
+    return SORVENAT_INVALID_ARGUMENT;
+  }
+  if (out.n > 0 && (d == nullptr || z == nullptr)) return SORVENAT_INPUT_UNREADABLE;
+  if (out.n > std::numeric_limits<index_t>::max()) return SORVENAT_ORDER_TOO_LARGE;
+  return SORVENAT_OK;
+}
+
+int check_finite(index_t n, const double* d, const double* z, double rho) {
+  const bool finite = general::first_non_finite(d, n) < 0 && general::first_non_finite(z, n) < 0 &&
+                      general::first_non_finite(&rho, 1) < 0;
+  return finite ? SORVENAT_OK : SORVENAT_NOT_FINITE;
+}
+
+int check_order_with_vectors(index_t n, bool want_vectors) {
+  return want_vectors && n > kMaxOrderWithVectors ? SORVENAT_ORDER_TOO_LARGE : SORVENAT_OK;
+}
+
+void mark_failed(const Outputs& out) {
+  if (out.n < 0) return;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (out.lambda != nullptr) std::fill(out.lambda, out.lambda + out.n, nan);
+  if (out.q == nullptr || !leading_dimension_valid(out.n, out.ldq)) return;
+  for (std::ptrdiff_t j = 0; j < out.n; ++j) {
+    double* column = out.q + j * out.ldq;
+    std::fill(column, column + out.n, nan);
+  }
+}
+
+}  // namespace sorvenat::capi
