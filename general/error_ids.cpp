@@ -43,6 +43,7 @@ std::span<const ErrorEntry> error_table() {
 
 const char* identifier_of_code(int code) {
   if (code == SORVENAT_OK) return "";
+  if (code == kNoCode) return nullptr;  // the entries without a C code
   for (const ErrorEntry& entry : kTable) {
     if (entry.code == code) return entry.identifier;
   }
