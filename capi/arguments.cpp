@@ -44,11 +44,13 @@ int check_order_with_vectors(index_t n, bool want_vectors) {
   return want_vectors && n > kMaxOrderWithVectors ? SORVENAT_ORDER_TOO_LARGE : SORVENAT_OK;
 }
 
-void mark_failed(const Outputs& out) {
+void mark_failed(const Outputs& out, int code) {
   if (out.n < 0) return;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (out.lambda != nullptr) std::fill(out.lambda, out.lambda + out.n, nan);
-  if (out.q == nullptr || !leading_dimension_valid(out.n, out.ldq)) return;
+  const bool computation_failed = code == SORVENAT_OUT_OF_RANGE || code == SORVENAT_OUT_OF_MEMORY ||
+                                  code == SORVENAT_INTERNAL_ERROR;
+  if (!computation_failed || out.q == nullptr || !leading_dimension_valid(out.n, out.ldq)) return;
   for (std::ptrdiff_t j = 0; j < out.n; ++j) {
     double* column = out.q + j * out.ldq;
     std::fill(column, column + out.n, nan);

@@ -28,9 +28,10 @@ int check_finite(index_t n, const double* d, const double* z, double rho);
 // Eigenvectors only up to the order every door admits (ORDER_TOO_LARGE).
 int check_order_with_vectors(index_t n, bool want_vectors);
 
-// A failed call's outputs: NaN wherever they can be written safely (lambda
-// when n >= 0 and it is not null, Q when ldq is valid as well), so that a
-// result read without looking at the code cannot pass for an answer.
-void mark_failed(const Outputs& out);
+// A failed call's outputs: lambda NaN (when n >= 0 and it is not null), so
+// that a result read without looking at the code cannot pass for an answer;
+// Q NaN as well when the computation itself failed (it may hold part of
+// its results then). Data refused by the checks leave Q untouched.
+void mark_failed(const Outputs& out, int code);
 
 }  // namespace sorvenat::capi

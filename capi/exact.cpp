@@ -76,6 +76,6 @@ extern "C" int sorvenat_exact(std::ptrdiff_t n, const double* d, const double* z
   using namespace sorvenat::capi;
   const Outputs out{n, lambda, q, ldq};
   const int code = code_of_call([&] { return solve_exact(d, z, rho, out); });
-  if (code != SORVENAT_OK) mark_failed(out);
+  if (code != SORVENAT_OK) mark_failed(out, code);
   return code;
 }

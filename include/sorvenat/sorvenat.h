@@ -10,8 +10,10 @@
  * column-major with leading dimension ldq >= max(1, n) (column j at
  * q + j*ldq, rows 0..n-1; rows n..ldq-1 are never touched). The inputs are
  * only read. When a function returns a non-zero code, lambda is NaN in all
- * n elements (when n >= 0 and lambda is not NULL) and so is every column of
- * Q (when ldq is valid): an ignored code cannot pass for an answer.
+ * n elements (when n >= 0 and lambda is not NULL), so that an ignored code
+ * cannot pass for an answer; Q is left as it was when the data are refused,
+ * and is NaN in every column when the computation itself failed
+ * (OUT_OF_RANGE, OUT_OF_MEMORY, INTERNAL_ERROR).
  *
  * Every function is reentrant: concurrent calls on distinct output arrays
  * are safe. A call may use several threads of its own (SORVENAT_NUM_THREADS,
