@@ -16,9 +16,10 @@ namespace {
 // doubles, counted without overflow.
 bool leading_dimension_valid(std::ptrdiff_t n, std::ptrdiff_t ldq) {
   if (ldq < std::max<std::ptrdiff_t>(1, n)) return false;
-  if (n == 0) return true;
-  const std::ptrdiff_t limit = std::numeric_limits<std::ptrdiff_t>::max() / sizeof(double);
-  return ldq <= (limit - n) / n;
+  if (n <= 1) return true;
+  constexpr auto kLimit = static_cast<std::ptrdiff_t>(std::numeric_limits<std::ptrdiff_t>::max() /
+                                                      static_cast<std::ptrdiff_t>(sizeof(double)));
+  return ldq <= (kLimit - n) / (n - 1);
 }
 
 }  // namespace

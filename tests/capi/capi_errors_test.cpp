@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capi_fixture.h"
@@ -28,139 +29,112 @@ enum Functions : unsigned { kExact = 1, kEig = 2, kBoth = 3 };
 // module's as well unless `c_only` (pointers, negative orders and leading
 // dimensions have no MATLAB form).
 struct BadCall {
-  const char* name;
-  unsigned functions;
-  std::ptrdiff_t n;
-  std::vector<double> d, z;
-  double rho;
-  bool vectors;
-  int code;
-  const char* identifier;
+  const char* name = "";
+  unsigned functions = kBoth;
+  std::ptrdiff_t n = 3;
+  std::vector<double> d = {0.0, 1.0, 2.0};
+  std::vector<double> z = {0.5, 0.5, 0.5};
+  double rho = 1.0;
+  bool vectors = false;
+  int code = SORVENAT_OK;
+  const char* identifier = "";
   bool c_only = false;
   bool null_d = false, null_z = false, null_lambda = false;
-  std::ptrdiff_t ldq = 0;  // 0: max(1, n)
+  std::ptrdiff_t ldq = -1;  // -1: max(1, n)
 };
+
+// Data that the MATLAB functions take as well.
+BadCall bad_data(const char* name, unsigned functions, std::vector<double> d, std::vector<double> z,
+                 double rho, bool vectors, int code, const char* identifier) {
+  BadCall call;
+  call.name = name;
+  call.functions = functions;
+  call.n = static_cast<std::ptrdiff_t>(d.size());
+  call.d = std::move(d);
+  call.z = std::move(z);
+  call.rho = rho;
+  call.vectors = vectors;
+  call.code = code;
+  call.identifier = identifier;
+  return call;
+}
+
+// The C form alone gets wrong: order 3 of sound data, changed by `change`.
+template <class Change>
+BadCall misuse(const char* name, bool vectors, int code, const char* identifier, Change change) {
+  BadCall call;
+  call.name = name;
+  call.vectors = vectors;
+  call.code = code;
+  call.identifier = identifier;
+  call.c_only = true;
+  change(call);
+  return call;
+}
 
 std::vector<BadCall> bad_calls() {
   const std::vector<double> d = {0.0, 1.0, 2.0};
   const std::vector<double> z = {0.5, 0.5, 0.5};
   const std::vector<double> huge = {1e200, 1e200, 1e200};
+  constexpr int kNotFinite = SORVENAT_NOT_FINITE;
+  constexpr int kInvalid = SORVENAT_INVALID_ARGUMENT;
+  constexpr int kUnreadable = SORVENAT_INPUT_UNREADABLE;
+  const char* not_finite = "sorvenat:notFinite";
+  const char* invalid = "sorvenat:invalidArgument";
+  const char* unreadable = "sorvenat:inputUnreadable";
   std::vector<BadCall> calls = {
-      {"NaN in d",
-       kBoth,
-       3,
-       {0.0, kNaN, 2.0},
-       z,
-       1.0,
-       false,
-       SORVENAT_NOT_FINITE,
-       "sorvenat:notFinite"},
-      {"Inf in z",
-       kBoth,
-       3,
-       d,
-       {0.5, 0.5, -kInf},
-       1.0,
-       true,
-       SORVENAT_NOT_FINITE,
-       "sorvenat:notFinite"},
-      {"NaN rho", kBoth, 3, d, z, kNaN, true, SORVENAT_NOT_FINITE, "sorvenat:notFinite"},
+      bad_data("NaN in d", kBoth, {0.0, kNaN, 2.0}, z, 1.0, false, kNotFinite, not_finite),
+      bad_data("Inf in z", kBoth, d, {0.5, 0.5, -kInf}, 1.0, true, kNotFinite, not_finite),
+      bad_data("NaN rho", kBoth, d, z, kNaN, true, kNotFinite, not_finite),
       // Finiteness is checked before the order of d.
-      {"descending d with an Inf",
-       kExact,
-       3,
-       {2.0, 1.0, kInf},
-       z,
-       1.0,
-       false,
-       SORVENAT_NOT_FINITE,
-       "sorvenat:notFinite"},
-      {"repeated d",
-       kExact,
-       3,
-       {0.0, 1.0, 1.0},
-       z,
-       1.0,
-       false,
-       SORVENAT_D_NOT_ASCENDING,
-       "sorvenat:dNotAscending"},
-      {"-0 after +0",
-       kExact,
-       2,
-       {0.0, -0.0},
-       {0.5, 0.5},
-       1.0,
-       true,
-       SORVENAT_D_NOT_ASCENDING,
-       "sorvenat:dNotAscending"},
-      {"rho zero", kExact, 3, d, z, 0.0, false, SORVENAT_RHO_NOT_POSITIVE,
-       "sorvenat:rhoNotPositive"},
+      bad_data("descending d with an Inf", kExact, {2.0, 1.0, kInf}, z, 1.0, false, kNotFinite,
+               not_finite),
+      bad_data("repeated d", kExact, {0.0, 1.0, 1.0}, z, 1.0, false, SORVENAT_D_NOT_ASCENDING,
+               "sorvenat:dNotAscending"),
+      bad_data("-0 after +0", kExact, {0.0, -0.0}, {0.5, 0.5}, 1.0, true, SORVENAT_D_NOT_ASCENDING,
+               "sorvenat:dNotAscending"),
+      bad_data("rho zero", kExact, d, z, 0.0, false, SORVENAT_RHO_NOT_POSITIVE,
+               "sorvenat:rhoNotPositive"),
       // The sign of rho is checked before the size of the rank-one term.
-      {"rho negative and huge z", kExact, 3, d, huge, -1.0, true, SORVENAT_RHO_NOT_POSITIVE,
-       "sorvenat:rhoNotPositive"},
-      {"rho negative and huge z", kEig, 3, d, huge, -1.0, true, SORVENAT_RANK_ONE_OVERFLOW,
-       "sorvenat:rankOneOverflow"},
-      {"zero weight",
-       kExact,
-       3,
-       d,
-       {0.5, -0.0, 0.5},
-       1.0,
-       true,
-       SORVENAT_ZERO_WEIGHT,
-       "sorvenat:zeroWeight"},
-      {"rank-one term overflows", kBoth, 3, d, huge, 1.0, false, SORVENAT_RANK_ONE_OVERFLOW,
-       "sorvenat:rankOneOverflow"},
-      {"negative order", kBoth, -1, d, z, 1.0, false, SORVENAT_INVALID_ARGUMENT,
-       "sorvenat:invalidArgument", true},
-      {"null lambda", kBoth, 3, d, z, 1.0, false, SORVENAT_INVALID_ARGUMENT,
-       "sorvenat:invalidArgument", true, false, false, true},
-      {"ldq below n", kBoth, 3, d, z, 1.0, true, SORVENAT_INVALID_ARGUMENT,
-       "sorvenat:invalidArgument", true, false, false, false, 2},
-      {"ldq 0 at order 0",
-       kBoth,
-       0,
-       {},
-       {},
-       1.0,
-       true,
-       SORVENAT_INVALID_ARGUMENT,
-       "sorvenat:invalidArgument",
-       true,
-       false,
-       false,
-       false,
-       -1},
-      {"null d", kBoth, 3, d, z, 1.0, false, SORVENAT_INPUT_UNREADABLE, "sorvenat:inputUnreadable",
-       true, true},
-      {"null z", kBoth, 3, d, z, 1.0, true, SORVENAT_INPUT_UNREADABLE, "sorvenat:inputUnreadable",
-       true, false, true},
+      bad_data("rho negative and huge z", kExact, d, huge, -1.0, true, SORVENAT_RHO_NOT_POSITIVE,
+               "sorvenat:rhoNotPositive"),
+      bad_data("rho negative and huge z", kEig, d, huge, -1.0, true, SORVENAT_RANK_ONE_OVERFLOW,
+               "sorvenat:rankOneOverflow"),
+      bad_data("zero weight", kExact, d, {0.5, -0.0, 0.5}, 1.0, true, SORVENAT_ZERO_WEIGHT,
+               "sorvenat:zeroWeight"),
+      bad_data("rank-one term overflows", kBoth, d, huge, 1.0, false, SORVENAT_RANK_ONE_OVERFLOW,
+               "sorvenat:rankOneOverflow"),
+      misuse("negative order", false, kInvalid, invalid, [](BadCall& c) { c.n = -1; }),
+      misuse("null lambda", false, kInvalid, invalid, [](BadCall& c) { c.null_lambda = true; }),
+      misuse("ldq below n", true, kInvalid, invalid, [](BadCall& c) { c.ldq = 2; }),
+      misuse("Q beyond the address space", true, kInvalid, invalid,
+             [](BadCall& c) { c.ldq = std::numeric_limits<std::ptrdiff_t>::max() / 4; }),
+      misuse("ldq 0 at order 0", true, kInvalid, invalid,
+             [](BadCall& c) {
+               c.n = 0;
+               c.d.clear();
+               c.z.clear();
+               c.ldq = 0;
+             }),
+      misuse("null d", false, kUnreadable, unreadable, [](BadCall& c) { c.null_d = true; }),
+      misuse("null z", true, kUnreadable, unreadable, [](BadCall& c) { c.null_z = true; }),
       // Argument faults come before the values: a NaN behind a null lambda.
-      {"null lambda and NaN",
-       kBoth,
-       3,
-       {kNaN, 1.0, 2.0},
-       z,
-       1.0,
-       false,
-       SORVENAT_INVALID_ARGUMENT,
-       "sorvenat:invalidArgument",
-       true,
-       false,
-       false,
-       true},
+      misuse("null lambda and NaN", false, kInvalid, invalid,
+             [](BadCall& c) {
+               c.d[0] = kNaN;
+               c.null_lambda = true;
+             }),
   };
   // Eigenvectors above the order every door admits (no Q of that size is
   // made or touched); finiteness comes first.
-  std::vector<double> large = std::vector<double>(46341);
+  std::vector<double> large(46341);
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<double>(i);
   const std::vector<double> weights(large.size(), 1e-3);
-  calls.push_back({"eigenvectors at n = 46341", kBoth, 46341, large, weights, 1.0, true,
-                   SORVENAT_ORDER_TOO_LARGE, "sorvenat:orderTooLarge"});
-  std::vector<double> large_nan = large;
-  large_nan.back() = kNaN;
-  calls.push_back({"eigenvectors at n = 46341, a NaN in d", kBoth, 46341, large_nan, weights, 1.0,
-                   true, SORVENAT_NOT_FINITE, "sorvenat:notFinite"});
+  calls.push_back(bad_data("eigenvectors at n = 46341", kBoth, large, weights, 1.0, true,
+                           SORVENAT_ORDER_TOO_LARGE, "sorvenat:orderTooLarge"));
+  large.back() = kNaN;
+  calls.push_back(bad_data("eigenvectors at n = 46341, a NaN in d", kBoth, large, weights, 1.0,
+                           true, kNotFinite, not_finite));
   return calls;
 }
 
@@ -176,7 +150,7 @@ void expect_call(const BadCall& bad, bool eig) {
   const std::vector<double> z = bad.z;
   std::vector<double> lambda(bad.d.size(), kUntouched);
   double q_cell = kUntouched;  // never written: every case is refused by the checks
-  const std::ptrdiff_t ldq = bad.ldq == 0 ? (bad.n > 1 ? bad.n : 1) : (bad.ldq < 0 ? 0 : bad.ldq);
+  const std::ptrdiff_t ldq = bad.ldq >= 0 ? bad.ldq : (bad.n > 1 ? bad.n : 1);
   const auto f = eig ? sorvenat_eig : sorvenat_exact;
   const int code =
       f(bad.n, bad.null_d ? nullptr : d.data(), bad.null_z ? nullptr : z.data(), bad.rho,
