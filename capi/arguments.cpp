@@ -12,10 +12,9 @@
 namespace sorvenat::capi {
 namespace {
 
-// ldq >= max(1, n), and Q's last element addressable: (n - 1) ldq + n
-// doubles, counted without overflow.
-bool leading_dimension_valid(std::ptrdiff_t n, std::ptrdiff_t ldq) {
-  if (ldq < std::max<std::ptrdiff_t>(1, n)) return false;
+// Q's last element addressable: (n - 1) ldq + n doubles, counted without
+// overflow (ldq >= n >= 0).
+bool addressable(std::ptrdiff_t n, std::ptrdiff_t ldq) {
   if (n <= 1) return true;
   constexpr auto kLimit = static_cast<std::ptrdiff_t>(std::numeric_limits<std::ptrdiff_t>::max() /
                                                       static_cast<std::ptrdiff_t>(sizeof(double)));
@@ -27,7 +26,7 @@ bool leading_dimension_valid(std::ptrdiff_t n, std::ptrdiff_t ldq) {
 int check_arguments(const double* d, const double* z, const Outputs& out) {
   if (out.n < 0) return SORVENAT_INVALID_ARGUMENT;
   if (out.n > 0 && out.lambda == nullptr) return SORVENAT_INVALID_ARGUMENT;
-  if (out.q != nullptr && !leading_dimension_valid(out.n, out.ldq)) {
+  if (out.q != nullptr && out.ldq < std::max<std::ptrdiff_t>(1, out.n)) {
     return SORVENAT_INVALID_ARGUMENT;
   }
   if (out.n > 0 && (d == nullptr || z == nullptr)) return SORVENAT_INPUT_UNREADABLE;
@@ -41,8 +40,10 @@ int check_finite(index_t n, const double* d, const double* z, double rho) {
   return finite ? SORVENAT_OK : SORVENAT_NOT_FINITE;
 }
 
-int check_order_with_vectors(index_t n, bool want_vectors) {
-  return want_vectors && n > kMaxOrderWithVectors ? SORVENAT_ORDER_TOO_LARGE : SORVENAT_OK;
+int check_order_with_vectors(const Outputs& out) {
+  if (out.q == nullptr) return SORVENAT_OK;
+  const bool fits = out.n <= kMaxOrderWithVectors && addressable(out.n, out.ldq);
+  return fits ? SORVENAT_OK : SORVENAT_ORDER_TOO_LARGE;
 }
 
 void mark_failed(const Outputs& out, int code) {
@@ -51,7 +52,8 @@ void mark_failed(const Outputs& out, int code) {
   if (out.lambda != nullptr) std::fill(out.lambda, out.lambda + out.n, nan);
   const bool computation_failed = code == SORVENAT_OUT_OF_RANGE || code == SORVENAT_OUT_OF_MEMORY ||
                                   code == SORVENAT_INTERNAL_ERROR;
-  if (!computation_failed || out.q == nullptr || !leading_dimension_valid(out.n, out.ldq)) return;
+  // Past the checks, Q is known to be valid.
+  if (!computation_failed || out.q == nullptr) return;
   for (std::ptrdiff_t j = 0; j < out.n; ++j) {
     double* column = out.q + j * out.ldq;
     std::fill(column, column + out.n, nan);

@@ -32,7 +32,7 @@ int solve_eig(const double* d, const double* z, double rho, const Outputs& out) 
   if (const int code = check_arguments(d, z, out)) return code;
   const auto n = static_cast<index_t>(out.n);
   if (const int code = check_finite(n, d, z, rho)) return code;
-  if (const int code = check_order_with_vectors(n, out.q != nullptr)) return code;
+  if (const int code = check_order_with_vectors(out)) return code;
   const auto size = static_cast<std::size_t>(n);
   // rank_one_eig checks the rank-one term itself (kNotRepresentable).
   return code_of(rank_one_eig(std::span<const double>(d, size), std::span<const double>(z, size),

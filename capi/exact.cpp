@@ -17,11 +17,12 @@ namespace sorvenat::capi {
 namespace {
 
 // The module's checks of the values after their finiteness.
-int check_rules(index_t n, const double* d, const double* z, double rho, bool want_vectors) {
+int check_rules(const double* d, const double* z, double rho, const Outputs& out) {
+  const auto n = static_cast<index_t>(out.n);
   if (general::first_not_ascending(n, d) >= 0) return SORVENAT_D_NOT_ASCENDING;
   if (!(rho > 0.0)) return SORVENAT_RHO_NOT_POSITIVE;
   if (general::first_zero_weight(n, z) >= 0) return SORVENAT_ZERO_WEIGHT;
-  if (const int code = check_order_with_vectors(n, want_vectors)) return code;
+  if (const int code = check_order_with_vectors(out)) return code;
   if (!general::rank_one_representable(n, z, rho)) return SORVENAT_RANK_ONE_OVERFLOW;
   return SORVENAT_OK;
 }
@@ -31,7 +32,7 @@ int solve_exact(const double* d, const double* z, double rho, const Outputs& out
   const auto n = static_cast<index_t>(out.n);
   if (const int code = check_finite(n, d, z, rho)) return code;
   const bool want_vectors = out.q != nullptr;
-  if (const int code = check_rules(n, d, z, rho, want_vectors)) return code;
+  if (const int code = check_rules(d, z, rho, out)) return code;
   if (n == 0) return SORVENAT_OK;
 
   // The gateway's arrays: copies of d and z for the solver to overwrite,

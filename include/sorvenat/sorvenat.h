@@ -55,7 +55,8 @@ enum sorvenat_code {
    * double range. */
   SORVENAT_OUT_OF_RANGE = 3,
   /* sorvenat:orderTooLarge: n above 2^31 - 1, or eigenvectors asked for
-   * with n above 46340. */
+   * with n above 46340 or in a Q (ldq by n) the address space cannot
+   * hold. */
   SORVENAT_ORDER_TOO_LARGE = 4,
   /* sorvenat:dNotAscending: d not strictly ascending (sorvenat_exact). */
   SORVENAT_D_NOT_ASCENDING = 5,

@@ -107,7 +107,8 @@ std::vector<BadCall> bad_calls() {
       misuse("negative order", false, kInvalid, invalid, [](BadCall& c) { c.n = -1; }),
       misuse("null lambda", false, kInvalid, invalid, [](BadCall& c) { c.null_lambda = true; }),
       misuse("ldq below n", true, kInvalid, invalid, [](BadCall& c) { c.ldq = 2; }),
-      misuse("Q beyond the address space", true, kInvalid, invalid,
+      // As the MATLAB function calls a Q too large to make.
+      misuse("Q beyond the address space", true, SORVENAT_ORDER_TOO_LARGE, "sorvenat:orderTooLarge",
              [](BadCall& c) { c.ldq = std::numeric_limits<std::ptrdiff_t>::max() / 4; }),
       misuse("ldq 0 at order 0", true, kInvalid, invalid,
              [](BadCall& c) {
