@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the named groups, when missing; with no
-# group, every group. Run as root (or with sudo available); does nothing
-# when all are present.
+# group, every group but plot (what scripts/test.sh needs). Run as root (or
+# with sudo available); does nothing when all are present.
 #
 #   native   the native build of the library, the modules and the tools
 #            (scripts/demo.sh: the `demo` preset, no tests)
@@ -9,7 +9,9 @@
 #            MPFR, valgrind memcheck, pkg-config for the installed package
 #   windows  the mingw64 and mingw32 presets and the release archive
 #   fuzz     the fuzz preset (clang and its sanitizer runtimes)
-#   bench    the benchmarks (built by the release preset) and their plot
+#   bench    Google Benchmark (the release, asan and fuzz presets build the
+#            benchmarks)
+#   plot     gnuplot, for scripts/bench.sh's plot
 #
 #   scripts/install-deps.sh native tests
 set -euo pipefail
@@ -24,9 +26,10 @@ packages_of() {
     windows) echo g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
       wine wine64 wine32:i386 zip ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
-    bench) echo libbenchmark-dev gnuplot-nox ;;
+    bench) echo libbenchmark-dev ;;
+    plot) echo gnuplot-nox ;;
     *)
-      echo "install-deps.sh: unknown group '$1' (native, tests, windows, fuzz, bench)" >&2
+      echo "install-deps.sh: unknown group '$1' (native, tests, windows, fuzz, bench, plot)" >&2
       exit 2
       ;;
   esac
