@@ -205,6 +205,7 @@ TEST(CApiErrors, EigTakesWhatExactRefuses) {
 // Memory that runs out inside the call is a code, not an exception: lambda
 // and Q come back NaN, and the next call succeeds.
 TEST(CApiErrors, MemoryRunningOutIsACode) {
+  if (!FailingAllocations::in_effect()) GTEST_SKIP() << "operator new is not this program's";
   const std::vector<double> d = {0.0, 1.0, 2.0, 3.0, 4.0};
   const std::vector<double> z = {0.4, 0.4, 0.4, 0.4, 0.4};
   for (const bool eig : {false, true}) {

@@ -25,6 +25,20 @@ FailingAllocations::~FailingAllocations() {
   failing.store(false);
 }
 
+bool FailingAllocations::in_effect() {
+  const FailingAllocations failing_now;
+  // Through pointers, so that the calls are not inlined past a checker's
+  // redirection of operator new.
+  void* (*volatile allocation)(std::size_t) = &::operator new;
+  void (*volatile release)(void*) noexcept = &::operator delete;
+  try {
+    release(allocation(1));
+  } catch (const std::bad_alloc&) {
+    return true;
+  }
+  return false;
+}
+
 }  // namespace sorvenat::test
 
 void* operator new(std::size_t size) {

@@ -11,6 +11,10 @@ class FailingAllocations {
   ~FailingAllocations();
   FailingAllocations(const FailingAllocations&) = delete;
   FailingAllocations& operator=(const FailingAllocations&) = delete;
+
+  // Whether the replacement is the operator new the program runs (a memory
+  // checker such as valgrind puts its own in place).
+  static bool in_effect();
 };
 
 }  // namespace sorvenat::test
