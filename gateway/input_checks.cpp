@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "data_checks.h"
 #include "input_rules.h"
 
 namespace sorvenat::gateway {
@@ -38,8 +39,7 @@ std::optional<GatewayError> check_sizes(const mx_pointer* prhs, index_t n) {
 }
 
 std::optional<GatewayError> check_values(const double* d, const double* z, double rho, index_t n) {
-  for (index_t j = 1; j < n; ++j) {
-    if (d[j - 1] < d[j]) continue;
+  if (const index_t j = general::first_not_ascending(n, d); j >= 0) {
     return failure("sorvenat:dNotAscending",
                    format("d(%d) = %.17g is not greater than d(%d) = %.17g; expected d strictly "
                           "ascending.",
@@ -48,9 +48,7 @@ std::optional<GatewayError> check_values(const double* d, const double* z, doubl
   if (!(rho > 0.0)) {
     return failure("sorvenat:rhoNotPositive", format("rho = %.17g; expected rho > 0.", rho));
   }
-  // For n = 1 a zero weight is harmless: the answer d_1 is exact.
-  for (index_t j = 0; n >= 2 && j < n; ++j) {
-    if (z[j] != 0.0) continue;
+  if (const index_t j = general::first_zero_weight(n, z); j >= 0) {
     return failure("sorvenat:zeroWeight",
                    format("z(%d) is zero; expected z(1..n) without zeros (remove d(%d) and z(%d) "
                           "from the problem: d(%d) is then an eigenvalue).",

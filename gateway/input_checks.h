@@ -5,13 +5,10 @@
 
 #include "gateway_error.h"
 #include "mex_api.h"
+#include "order_limits.h"
 #include "types.h"
 
 namespace sorvenat::gateway {
-
-// The largest order whose n-by-n arrays still count their elements in a
-// 32-bit signed integer: 46340^2 <= 2^31 - 1 < 46341^2.
-inline constexpr index_t kMaxOrderWithVectors = 46340;
 
 struct Problem {
   index_t n = 0;              // order: the number of elements of d

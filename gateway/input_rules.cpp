@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "rank_one_scaling.h"
+#include "data_checks.h"
 
 namespace sorvenat::gateway {
 
@@ -71,18 +71,15 @@ std::optional<GatewayError> data_of(const mx_pointer* array, int input, const do
 }
 
 std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name) {
-  for (index_t j = 0; j < count; ++j) {
-    if (std::isfinite(x[j])) continue;
-    return failure("sorvenat:notFinite",
-                   format("%s(%d) is %s; expected finite values in d(1..n), z(1..n) and rho.", name,
-                          j + 1, std::isnan(x[j]) ? "NaN" : "Inf"));
-  }
-  return std::nullopt;
+  const index_t j = general::first_non_finite(x, count);
+  if (j < 0) return std::nullopt;
+  return failure("sorvenat:notFinite",
+                 format("%s(%d) is %s; expected finite values in d(1..n), z(1..n) and rho.", name,
+                        j + 1, std::isnan(x[j]) ? "NaN" : "Inf"));
 }
 
 std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho) {
-  const double norm = general::scaled_norm(n, z);
-  if (std::isfinite((std::fabs(rho) * norm) * norm)) return std::nullopt;
+  if (general::rank_one_representable(n, z, rho)) return std::nullopt;
   return failure("sorvenat:rankOneOverflow",
                  "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
 }

@@ -61,6 +61,7 @@
 %     sorvenat:arrayCreationFailed an array could not be created (memory)
 %     sorvenat:inputUnreadable     an input array has no data
 %     sorvenat:outOfMemory         memory ran out inside the module
+%     sorvenat:internalError       any other failure inside the module
 %
 %   Example:
 %     d = [0; 1; 2; 3];  z = [0.5; 0.5; 0.5; 0.5];  rho = 1;

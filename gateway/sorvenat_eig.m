@@ -57,6 +57,7 @@
 %     sorvenat:arrayCreationFailed an array could not be created (memory)
 %     sorvenat:inputUnreadable     an input array has no data
 %     sorvenat:outOfMemory         memory ran out inside the module
+%     sorvenat:internalError       any other failure inside the module
 %
 %   Example:
 %     d = [3; 1; 1; 0];  z = [0.5; 0; 0.5; 0.5];  rho = -1;

@@ -6,7 +6,7 @@
 # Extra arguments go to the benchmark, e.g. --benchmark_filter=values/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh --bench
+scripts/install-deps.sh native tests bench plot
 cmake --preset release >/dev/null
 cmake --build --preset release --target sorvenat-bench
 

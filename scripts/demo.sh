@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the native release and solves the built-in example through the MEX
-# module file, loaded and called by the stand-in host.
+# Builds what the demo needs (the `demo` preset: the native release without
+# tests or benchmarks, in build/demo) and solves the built-in example through
+# the MEX module file, loaded and called by the stand-in host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset release >/dev/null
-cmake --build --preset release --target sorvenat-run >/dev/null
-exec build/release/bin/sorvenat-run --demo
+scripts/install-deps.sh native
+cmake --preset demo >/dev/null
+cmake --build --preset demo --target sorvenat-run >/dev/null
+exec build/demo/bin/sorvenat-run --demo

@@ -1,23 +1,50 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
-# Run as root (or with sudo available); does nothing when all are present.
-# With --bench, also what scripts/bench.sh needs (gnuplot for the plot).
+# Installs the Debian packages of the named groups, when missing; with no
+# group, every group but plot (what scripts/test.sh needs). Run as root (or
+# with sudo available); does nothing when all are present.
+#
+#   native   the native build of the library, the modules and the tools
+#            (scripts/demo.sh: the `demo` preset, no tests)
+#   tests    the native test suite (presets release, asan): GoogleTest,
+#            MPFR, valgrind memcheck, pkg-config for the installed package
+#   windows  the mingw64 and mingw32 presets and the release archive
+#   fuzz     the fuzz preset (clang and its sanitizer runtimes)
+#   bench    Google Benchmark (the release, asan and fuzz presets build the
+#            benchmarks)
+#   plot     gnuplot, for scripts/bench.sh's plot
+#
+#   scripts/install-deps.sh native tests
 set -euo pipefail
 
-packages=(
-  g++ cmake ninja-build
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libeigen3-dev libmpfr-dev libgmp-dev
-  clang-14 libclang-rt-14-dev valgrind
-  # Windows modules: cross compilers, GoogleTest's source (compiled for
-  # Windows), Wine to run the programs (the 32-bit loader is an i386
-  # package), zip for the release archive
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
-  wine wine64 wine32:i386 zip
-)
-if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(gnuplot-nox)
+packages_of() {
+  case "$1" in
+    native) echo g++ cmake ninja-build libeigen3-dev ;;
+    tests) echo libgtest-dev libgmock-dev libmpfr-dev libgmp-dev valgrind pkg-config ;;
+    # Cross compilers, GoogleTest's source (compiled for Windows), Wine to
+    # run the programs (the 32-bit loader is an i386 package), zip for the
+    # release archive.
+    windows) echo g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest \
+      wine wine64 wine32:i386 zip ;;
+    fuzz) echo clang-14 libclang-rt-14-dev ;;
+    bench) echo libbenchmark-dev ;;
+    plot) echo gnuplot-nox ;;
+    *)
+      echo "install-deps.sh: unknown group '$1' (native, tests, windows, fuzz, bench, plot)" >&2
+      exit 2
+      ;;
+  esac
+}
+
+groups=("$@")
+if ((${#groups[@]} == 0)); then
+  groups=(native tests windows fuzz bench)
 fi
+packages=()
+for group in "${groups[@]}"; do
+  list="$(packages_of "$group")"  # an unknown group ends the script here
+  read -r -a group_packages <<<"$list"
+  packages+=("${group_packages[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,63 @@
+#include "arguments.h"
+
+#include <sorvenat/sorvenat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "data_checks.h"
+#include "order_limits.h"
+
+namespace sorvenat::capi {
+namespace {
+
+// Q's last element addressable: (n - 1) ldq + n doubles, counted without
+// overflow (ldq >= n >= 0).
+bool addressable(std::ptrdiff_t n, std::ptrdiff_t ldq) {
+  if (n <= 1) return true;
+  constexpr auto kLimit = static_cast<std::ptrdiff_t>(std::numeric_limits<std::ptrdiff_t>::max() /
+                                                      static_cast<std::ptrdiff_t>(sizeof(double)));
+  return ldq <= (kLimit - n) / (n - 1);
+}
+
+}  // namespace
+
+int check_arguments(const double* d, const double* z, const Outputs& out) {
+  if (out.n < 0) return SORVENAT_INVALID_ARGUMENT;
+  if (out.n > 0 && out.lambda == nullptr) return SORVENAT_INVALID_ARGUMENT;
+  if (out.q != nullptr && out.ldq < std::max<std::ptrdiff_t>(1, out.n)) {
+    return SORVENAT_INVALID_ARGUMENT;
+  }
+  if (out.n > 0 && (d == nullptr || z == nullptr)) return SORVENAT_INPUT_UNREADABLE;
+  if (out.n > std::numeric_limits<index_t>::max()) return SORVENAT_ORDER_TOO_LARGE;
+  return SORVENAT_OK;
+}
+
+int check_finite(index_t n, const double* d, const double* z, double rho) {
+  const bool finite = general::first_non_finite(d, n) < 0 && general::first_non_finite(z, n) < 0 &&
+                      general::first_non_finite(&rho, 1) < 0;
+  return finite ? SORVENAT_OK : SORVENAT_NOT_FINITE;
+}
+
+int check_order_with_vectors(const Outputs& out) {
+  if (out.q == nullptr) return SORVENAT_OK;
+  const bool fits = out.n <= kMaxOrderWithVectors && addressable(out.n, out.ldq);
+  return fits ? SORVENAT_OK : SORVENAT_ORDER_TOO_LARGE;
+}
+
+void mark_failed(const Outputs& out, int code) {
+  if (out.n < 0) return;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  if (out.lambda != nullptr) std::fill(out.lambda, out.lambda + out.n, nan);
+  const bool computation_failed = code == SORVENAT_OUT_OF_RANGE || code == SORVENAT_OUT_OF_MEMORY ||
+                                  code == SORVENAT_INTERNAL_ERROR;
+  // Past the checks, Q is known to be valid.
+  if (!computation_failed || out.q == nullptr) return;
+  for (std::ptrdiff_t j = 0; j < out.n; ++j) {
+    double* column = out.q + j * out.ldq;
+    std::fill(column, column + out.n, nan);
+  }
+}
+
+}  // namespace sorvenat::capi

@@ -1,0 +1,40 @@
+// The checks both C functions make, as codes, in the order the MATLAB
+// functions meet the same faults (so that data with several faults get the
+// same identifier through either door).
+#pragma once
+
+#include <cstddef>
+
+#include "types.h"
+
+namespace sorvenat::capi {
+
+// Where a call's results go: lambda (n) and, when q is not null, Q (n
+// columns of ldq).
+struct Outputs {
+  std::ptrdiff_t n = 0;
+  double* lambda = nullptr;
+  double* q = nullptr;
+  std::ptrdiff_t ldq = 0;
+};
+
+// Before any value is read: the order, the pointers and ldq >= max(1, n)
+// (INVALID_ARGUMENT, INPUT_UNREADABLE), an order beyond index_t
+// (ORDER_TOO_LARGE).
+int check_arguments(const double* d, const double* z, const Outputs& out);
+
+// NaN or Inf in d[0..n), z[0..n) or rho (NOT_FINITE).
+int check_finite(index_t n, const double* d, const double* z, double rho);
+
+// Eigenvectors only up to the order every door admits, and in a Q the
+// address space can hold (ORDER_TOO_LARGE, as the MATLAB functions call a
+// Q too large to make).
+int check_order_with_vectors(const Outputs& out);
+
+// A failed call's outputs: lambda NaN (when n >= 0 and it is not null), so
+// that a result read without looking at the code cannot pass for an answer;
+// Q NaN as well when the computation itself failed (it may hold part of
+// its results then). Data refused by the checks leave Q untouched.
+void mark_failed(const Outputs& out, int code);
+
+}  // namespace sorvenat::capi

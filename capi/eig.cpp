@@ -1,0 +1,52 @@
+// sorvenat_eig: rank_one_eig (general/rank_one_eig.h) behind the checks the
+// MATLAB function sorvenat_eig makes for one problem, in its order.
+#include <sorvenat/sorvenat.h>
+
+#include <cstddef>
+#include <span>
+
+#include "arguments.h"
+#include "call_guard.h"
+#include "rank_one_eig.h"
+
+namespace sorvenat::capi {
+namespace {
+
+int code_of(EigStatus status) {
+  switch (status) {
+    case EigStatus::kOk:
+      return SORVENAT_OK;
+    case EigStatus::kNotFinite:
+      return SORVENAT_NOT_FINITE;
+    case EigStatus::kSizeMismatch:
+      return SORVENAT_SIZE_MISMATCH;
+    case EigStatus::kNotRepresentable:
+      return SORVENAT_RANK_ONE_OVERFLOW;
+    case EigStatus::kOutOfRange:
+      break;
+  }
+  return SORVENAT_OUT_OF_RANGE;
+}
+
+int solve_eig(const double* d, const double* z, double rho, const Outputs& out) {
+  if (const int code = check_arguments(d, z, out)) return code;
+  const auto n = static_cast<index_t>(out.n);
+  if (const int code = check_finite(n, d, z, rho)) return code;
+  if (const int code = check_order_with_vectors(out)) return code;
+  const auto size = static_cast<std::size_t>(n);
+  // rank_one_eig checks the rank-one term itself (kNotRepresentable).
+  return code_of(rank_one_eig(std::span<const double>(d, size), std::span<const double>(z, size),
+                              rho, std::span<double>(out.lambda, size), out.q, out.ldq));
+}
+
+}  // namespace
+}  // namespace sorvenat::capi
+
+extern "C" int sorvenat_eig(std::ptrdiff_t n, const double* d, const double* z, double rho,
+                            double* lambda, double* q, std::ptrdiff_t ldq) {
+  using namespace sorvenat::capi;
+  const Outputs out{n, lambda, q, ldq};
+  const int code = code_of_call([&] { return solve_eig(d, z, rho, out); });
+  if (code != SORVENAT_OK) mark_failed(out, code);
+  return code;
+}

@@ -1,0 +1,9 @@
+// sorvenat_error_id over the one table of identifiers (general/error_ids.h).
+#include <sorvenat/sorvenat.h>
+
+#include "error_ids.h"
+
+extern "C" const char* sorvenat_error_id(int code) {
+  const char* identifier = sorvenat::identifier_of_code(code);
+  return identifier != nullptr ? identifier : "sorvenat:unknownCode";
+}

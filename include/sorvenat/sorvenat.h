@@ -1,0 +1,124 @@
+/* sorvenat: eigenvalues and eigenvectors of A = diag(d) + rho*z*z', from C.
+ *
+ * Plain C (C89 and later, and C++ through sorvenat.hpp). Every function
+ * returns 0 or an error code; nothing is thrown across this interface and
+ * nothing is printed. sorvenat_error_id(code) is the identifier the MATLAB
+ * function of the same name raises for the same data, so that programs in
+ * every language report the same errors.
+ *
+ * Arrays are plain doubles: d and z of n elements, lambda of n, and Q
+ * column-major with leading dimension ldq >= max(1, n) (column j at
+ * q + j*ldq, rows 0..n-1; rows n..ldq-1 are never touched). The inputs are
+ * only read. When a function returns a non-zero code, lambda is NaN in all
+ * n elements (when n >= 0 and lambda is not NULL), so that an ignored code
+ * cannot pass for an answer; Q is left as it was when the data are refused,
+ * and is NaN in every column when the computation itself failed
+ * (OUT_OF_RANGE, OUT_OF_MEMORY, INTERNAL_ERROR).
+ *
+ * Every function is reentrant: concurrent calls on distinct output arrays
+ * are safe. A call may use several threads of its own (SORVENAT_NUM_THREADS,
+ * SORVENAT_SIMD: see the README); the results are the same bits whatever
+ * the thread count and instruction set.
+ */
+#ifndef SORVENAT_SORVENAT_H
+#define SORVENAT_SORVENAT_H
+
+#include <stddef.h>
+
+#if defined(_WIN32) && !defined(SORVENAT_STATIC)
+#if defined(SORVENAT_BUILDING_LIBRARY)
+#define SORVENAT_API __declspec(dllexport)
+#else
+#define SORVENAT_API __declspec(dllimport)
+#endif
+#elif defined(__GNUC__)
+#define SORVENAT_API __attribute__((visibility("default")))
+#else
+#define SORVENAT_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The codes, each with the identifier sorvenat_error_id gives for it. The
+ * numbers stay as they are from one release to the next; new ones are
+ * added at the end. */
+enum sorvenat_code {
+  SORVENAT_OK = 0, /* "" */
+  /* sorvenat:notFinite: a NaN or Inf in d, z or rho. */
+  SORVENAT_NOT_FINITE = 1,
+  /* sorvenat:rankOneOverflow: |rho|*||z||^2 overflows (A is not a matrix
+   * of doubles). */
+  SORVENAT_RANK_ONE_OVERFLOW = 2,
+  /* sorvenat:outOfRange: results that could not be made sound in the
+   * double range. */
+  SORVENAT_OUT_OF_RANGE = 3,
+  /* sorvenat:orderTooLarge: n above 2^31 - 1, or eigenvectors asked for
+   * with n above 46340 or in a Q (ldq by n) the address space cannot
+   * hold. */
+  SORVENAT_ORDER_TOO_LARGE = 4,
+  /* sorvenat:dNotAscending: d not strictly ascending (sorvenat_exact). */
+  SORVENAT_D_NOT_ASCENDING = 5,
+  /* sorvenat:rhoNotPositive: rho <= 0 (sorvenat_exact). */
+  SORVENAT_RHO_NOT_POSITIVE = 6,
+  /* sorvenat:zeroWeight: a zero in z with n >= 2 (sorvenat_exact). */
+  SORVENAT_ZERO_WEIGHT = 7,
+  /* sorvenat:sizeMismatch: d and z of different lengths (the C++ eig). */
+  SORVENAT_SIZE_MISMATCH = 8,
+  /* sorvenat:zTooShort: z shorter than d (the C++ exact). */
+  SORVENAT_Z_TOO_SHORT = 9,
+  /* sorvenat:inputUnreadable: d or z NULL with n > 0. */
+  SORVENAT_INPUT_UNREADABLE = 10,
+  /* sorvenat:invalidArgument: n < 0, lambda NULL with n > 0, ldq below
+   * max(1, n) with q, or (C++) output spans too short. */
+  SORVENAT_INVALID_ARGUMENT = 11,
+  /* sorvenat:outOfMemory: memory ran out during the call. */
+  SORVENAT_OUT_OF_MEMORY = 12,
+  /* sorvenat:internalError: any other failure inside the call. */
+  SORVENAT_INTERNAL_ERROR = 13
+  /* sorvenat_update's codes follow from 14 on. */
+};
+
+/* The eigenvalues of A = diag(d) + rho*z*z' for any finite real d, z and
+ * rho (d in any order, with repeats; z with zeros; rho of either sign or
+ * 0), as the MATLAB function sorvenat_eig(d, z, rho) gives them:
+ *   lambda  n eigenvalues, ascending, each within 16 eps ||A|| of the exact
+ *           one (||A|| = max|d_i| + |rho| ||z||^2);
+ *   q       NULL: eigenvalues only (no n-by-n array anywhere). Otherwise
+ *           orthonormal eigenvectors: column j belongs to lambda[j], row i
+ *           to d[i] as given; max|Q'Q - I| <= 10 n eps, residuals within
+ *           10 n eps ||A||. lambda is the same bits with and without q.
+ * Codes: NOT_FINITE, RANK_ONE_OVERFLOW, OUT_OF_RANGE, ORDER_TOO_LARGE,
+ * INPUT_UNREADABLE, INVALID_ARGUMENT, OUT_OF_MEMORY, INTERNAL_ERROR. */
+SORVENAT_API int sorvenat_eig(ptrdiff_t n, const double* d, const double* z, double rho,
+                              double* lambda, double* q, ptrdiff_t ldq);
+
+/* The computation of the MATLAB function sorvenat(d, z, rho), to the bit:
+ * the same lambda and Q (and the same reference vectors) on every build.
+ * Its data must be d strictly ascending, z without zeros (n >= 2), rho > 0,
+ * all finite; Q's columns for n >= 3 are eigenvectors that are not
+ * normalised (unit columns for n <= 2), and q == NULL gives the bits of the
+ * one-output call.
+ * Codes: as sorvenat_eig, and D_NOT_ASCENDING, RHO_NOT_POSITIVE,
+ * ZERO_WEIGHT. */
+SORVENAT_API int sorvenat_exact(ptrdiff_t n, const double* d, const double* z, double rho,
+                                double* lambda, double* q, ptrdiff_t ldq);
+
+/* sorvenat_update takes its place here, in the same form: the order
+ * first, then the inputs (a matrix with its leading dimension), then the
+ * outputs with theirs, an int code back, NaN outputs on failure:
+ *   int sorvenat_update(ptrdiff_t n, const double* u0, ptrdiff_t ldu0,
+ *                       const double* d, const double* v, double rho,
+ *                       double* lambda, double* q, ptrdiff_t ldq);       */
+
+/* The identifier of code, e.g. "sorvenat:notFinite"; "" for 0, and
+ * "sorvenat:unknownCode" for a number that is no code. Static storage,
+ * never NULL. */
+SORVENAT_API const char* sorvenat_error_id(int code);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SORVENAT_SORVENAT_H */

@@ -1,0 +1,186 @@
+// The C functions give the bits of the MATLAB functions: the committed
+// reference lines, and the module files called on the same data (data of
+// extreme scale included, where the guarded computation rewrites the
+// problem), with and without Q and for Q inside a larger array.
+#include <sorvenat/sorvenat.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "capi_fixture.h"
+
+namespace sorvenat::test {
+namespace {
+
+using CFunction = int (*)(std::ptrdiff_t, const double*, const double*, double, double*, double*,
+                          std::ptrdiff_t);
+
+struct Solution {
+  int code = -1;
+  std::vector<double> lambda, q;
+};
+
+// One C call; Q (n-by-n, ld n) when vectors.
+Solution solve(CFunction f, const std::vector<double>& d, const std::vector<double>& z, double rho,
+               bool vectors) {
+  const auto n = static_cast<std::ptrdiff_t>(d.size());
+  Solution s;
+  s.lambda.assign(d.size(), 0.0);
+  if (vectors) s.q.assign(d.size() * d.size(), 0.0);
+  s.code =
+      f(n, d.data(), z.data(), rho, s.lambda.data(), vectors ? s.q.data() : nullptr, n > 1 ? n : 1);
+  return s;
+}
+
+TEST(CApiBits, ExactGivesTheReferenceVectors) {
+  const auto cases = reference_cases(SORVENAT_VECTORS_DIR "/eigen_update.txt");
+  ASSERT_GT(cases.size(), 100u);
+  for (const ReferenceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "W = " << c.flag << ", n = " << c.n);
+    const bool vectors = c.flag == 1;
+    const Solution s = solve(sorvenat_exact, c.d, c.z, c.rho, vectors);
+    ASSERT_EQ(s.code, SORVENAT_OK);
+    EXPECT_EQ(bits(s.lambda), bits(c.lambda));
+    if (vectors) {
+      EXPECT_EQ(bits(s.q), bits(c.q));
+    }
+  }
+}
+
+TEST(CApiBits, EigGivesTheModulesCommittedBits) {
+  const auto cases = reference_cases(SORVENAT_DATA_DIR "/eig_batch.txt");
+  ASSERT_GT(cases.size(), 10u);
+  for (const ReferenceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "nlhs = " << c.flag << ", n = " << c.n);
+    const bool vectors = c.flag >= 2;
+    const Solution s = solve(sorvenat_eig, c.d, c.z, c.rho, vectors);
+    ASSERT_EQ(s.code, SORVENAT_OK);
+    EXPECT_EQ(bits(s.lambda), bits(c.lambda));
+    if (vectors) {
+      EXPECT_EQ(bits(s.q), bits(c.q));
+    }
+  }
+}
+
+struct Problem {
+  const char* name;
+  std::vector<double> d, z;
+  double rho;
+};
+
+std::vector<double> spread(int n, double first, double step) {
+  std::vector<double> x(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = first + step * i;
+  return x;
+}
+
+std::vector<double> seeded_weights(int n, unsigned seed) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> weight(0.1, 1.0);
+  std::vector<double> z(static_cast<std::size_t>(n));
+  for (double& w : z) w = weight(random) / std::sqrt(static_cast<double>(n));
+  return z;
+}
+
+// Data the three-argument computation takes: ordinary, and of scales at
+// which it rewrites the matrix (powers of four, z at unit length,
+// negligible weights deflated).
+std::vector<Problem> exact_problems() {
+  return {
+      {"order 1", {2.5}, {-0.75}, 3.0},
+      {"order 2", {-1.0, 4.0}, {0.6, 0.8}, 0.5},
+      {"ordinary, order 40", spread(40, -3.0, 0.125), seeded_weights(40, 7), 1.5},
+      {"sum of squares above 1", spread(6, 0.0, 1.0), {1.0, 2.0, -1.0, 3.0, 0.5, 2.0}, 0.25},
+      {"tiny matrix", spread(8, 1e-300, 1e-300), seeded_weights(8, 3), 1e-300},
+      {"huge rho", spread(7, 0.0, 1.0), seeded_weights(7, 5), 1e250},
+      {"negligible weight", spread(5, 0.0, 1.0), {0.5, 1e-200, 0.5, 0.5, 0.5}, 1.0},
+  };
+}
+
+// Data only the general function takes, and some both do.
+std::vector<Problem> eig_problems() {
+  std::vector<Problem> problems = exact_problems();
+  problems.push_back({"unsorted, repeats, zero weights",
+                      {3.0, 1.0, 1.0, 0.0, -2.0, 1.0},
+                      {0.5, 0.0, 0.5, 0.5, -0.25, 0.75},
+                      -1.0});
+  problems.push_back({"rho zero", {2.0, -1.0, 0.5}, {1.0, 1.0, 1.0}, 0.0});
+  problems.push_back({"order 0", {}, {}, 1.0});
+  problems.push_back(
+      {"negative rho, order 30", spread(30, 5.0, -0.5), seeded_weights(30, 11), -2.0});
+  return problems;
+}
+
+void expect_module_bits(CFunction f, const Problem& p, bool eig) {
+  for (const int nlhs : {1, 2}) {
+    SCOPED_TRACE(testing::Message() << p.name << ", nlhs = " << nlhs);
+    const CallResult module =
+        eig ? call_sorvenat_eig(nlhs, p.d, p.z, p.rho) : call_sorvenat(nlhs, p.d, p.z, p.rho);
+    ASSERT_FALSE(module.raised) << module.error_text();
+    const Solution s = solve(f, p.d, p.z, p.rho, nlhs == 2);
+    ASSERT_EQ(s.code, SORVENAT_OK);
+    EXPECT_EQ(bits(s.lambda), bits(output(module, 0)));
+    if (nlhs == 2) {
+      EXPECT_EQ(bits(s.q), bits(output(module, 1)));
+    }
+  }
+}
+
+TEST(CApiBits, ExactGivesTheBitsOfTheModuleSorvenat) {
+  for (const Problem& p : exact_problems()) expect_module_bits(sorvenat_exact, p, false);
+}
+
+TEST(CApiBits, EigGivesTheBitsOfTheModuleSorvenatEig) {
+  for (const Problem& p : eig_problems()) expect_module_bits(sorvenat_eig, p, true);
+}
+
+// Q inside a larger array (ldq = n + 3): the same bits as with ldq = n, and
+// the rows past n of every column, and everything past the last column,
+// left as they were.
+TEST(CApiBits, LeadingDimensionAboveOrderWritesOnlyTheColumns) {
+  constexpr double kSentinel = 12345.5;
+  for (const bool eig : {false, true}) {
+    const CFunction f = eig ? sorvenat_eig : sorvenat_exact;
+    for (const Problem& p : exact_problems()) {
+      SCOPED_TRACE(testing::Message() << p.name << (eig ? ", eig" : ", exact"));
+      const auto n = static_cast<std::ptrdiff_t>(p.d.size());
+      const std::ptrdiff_t ldq = n + 3;
+      std::vector<double> lambda(p.d.size());
+      std::vector<double> q(static_cast<std::size_t>(ldq * n + 5), kSentinel);
+      ASSERT_EQ(f(n, p.d.data(), p.z.data(), p.rho, lambda.data(), q.data(), ldq), SORVENAT_OK);
+      const Solution plain = solve(f, p.d, p.z, p.rho, true);
+      EXPECT_EQ(bits(lambda), bits(plain.lambda));
+      for (std::ptrdiff_t j = 0; j < n; ++j) {
+        const auto column = q.begin() + j * ldq;
+        EXPECT_EQ(bits(std::vector<double>(column, column + n)),
+                  bits(std::vector<double>(plain.q.begin() + j * n, plain.q.begin() + (j + 1) * n)))
+            << "column " << j;
+        for (std::ptrdiff_t i = n; i < ldq; ++i) EXPECT_EQ(column[i], kSentinel);
+      }
+      for (std::size_t k = static_cast<std::size_t>(ldq * n); k < q.size(); ++k) {
+        EXPECT_EQ(q[k], kSentinel);
+      }
+    }
+  }
+}
+
+// q == NULL: eigenvalues only. sorvenat_eig gives the same bits as with
+// vectors (the largest root is carried on in both); sorvenat_exact gives the
+// one-output call's (checked against the module above).
+TEST(CApiBits, EigValuesAloneAreTheBitsOfTheFullCall) {
+  for (const Problem& p : eig_problems()) {
+    SCOPED_TRACE(p.name);
+    const Solution values = solve(sorvenat_eig, p.d, p.z, p.rho, false);
+    const Solution full = solve(sorvenat_eig, p.d, p.z, p.rho, true);
+    ASSERT_EQ(values.code, SORVENAT_OK);
+    ASSERT_EQ(full.code, SORVENAT_OK);
+    EXPECT_EQ(bits(values.lambda), bits(full.lambda));
+  }
+}
+
+}  // namespace
+}  // namespace sorvenat::test
