@@ -17,6 +17,13 @@
 namespace sorvenat::general {
 namespace {
 
+// Exponents of the largest entry of a scaled-back column between which the
+// column is kept at its formula's length: above 2^1023 it overflows, and
+// below 2^-969 = 2^(-1022 + 53) its smaller entries, 53 bits below the
+// largest, would fall into the subnormal range and lose digits.
+constexpr int kHighestColumnExponent = 1023;
+constexpr int kLowestColumnExponent = -1022 + 53;
+
 // Column j of the m-by-m q times 2^k, the scale-back of the eigenvectors of
 // d*4^k, rho*4^k. A column whose largest entry would leave the range (the
 // unscaled formula's vector is not representable) is brought to [1, 2)
@@ -31,9 +38,8 @@ void scale_back_columns(index_t m, double* q, int k) {
     }
     if (largest == 0.0) continue;
     const int top = exponent_of(largest) + k;  // exponent of the scaled-back largest entry
-    // Above the range: overflow; below 2^-969 the column keeps fewer than
-    // 53 bits relative to its largest entry.
-    const int shift = (top > 1023 || top < -969) ? -exponent_of(largest) : k;
+    const int shift =
+        (top > kHighestColumnExponent || top < kLowestColumnExponent) ? -exponent_of(largest) : k;
     for (index_t i = 0; i < m; ++i) column[i] = times_power_of_two(column[i], shift);
   }
 }

@@ -21,17 +21,24 @@
 
 #include <vector>
 
+#include "constants.h"
 #include "types.h"
 
 namespace sorvenat::general {
 
 inline constexpr double kUnderflowCoupling = 0x1p-512;
 
+// eps/2, the numerator of the retry level eps/(2 sqrt(n)).
+inline constexpr double kRetryCouplingScale = 0.5 * kEpsilon;
+static_assert(kRetryCouplingScale == 0x1p-54);
+
 inline double retry_coupling(index_t n) {
-  // eps = 2^-53; sqrt(n) bounds ||z_D|| / max_{j in D} |z_j| / ||z||.
+  // sqrt(n) bounds ||z_D|| / max_{j in D} |z_j|; it is rounded up to a
+  // power of two, so that the division is exact and the level no larger
+  // than eps/(2 sqrt(n)).
   double root = 1.0;
   while (root * root < static_cast<double>(n)) root += root;
-  return 0x1p-54 / root;
+  return kRetryCouplingScale / root;
 }
 
 // The indices j (0-based, ascending) whose coupling rho*||z||*|z_j| is at

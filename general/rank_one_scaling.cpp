@@ -127,7 +127,8 @@ void choose_scale(RankOneScaling& scaling, const double* d, const std::vector<in
 double largest_eigenvalue_of_dominant(index_t n, const double* d, const double* z,
                                       const RankOneScaling& scaling) {
   // u'Au = rho*||z||^2 + sum_j d_j u_j^2; the eigenvalue exceeds it by at
-  // most max|d|^2 / (rho*||z||^2) <= 2^-128 max|d|.
+  // most max|d|^2 / (rho*||z||^2), which for a rank-one term beyond
+  // 2^64 max|d| lies below 2^-64 max|d| and below 2^-128 rho*||z||^2.
   double mean = 0.0;
   for (index_t j = 0; j < n; ++j) {
     const double u = z[j] / scaling.z_norm;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "constants.h"
 #include "execution_plan.h"
 #include "parallel_for.h"
 #include "power_of_two.h"
@@ -76,7 +77,7 @@ bool residuals_within_bound(index_t m, const double* d, const double* z, double 
   const double first = std::fabs(lambda[0]);
   const double last = std::fabs(lambda[m - 1]);
   const double norm_a = first > last ? first : last;
-  const double bound = kResidualBound * static_cast<double>(m) * 0x1p-53 * norm_a;
+  const double bound = kResidualBound * static_cast<double>(m) * kEpsilon * norm_a;
 
   // The columns are independent: shared out over the threads the solver
   // itself would use for this order.

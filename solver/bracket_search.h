@@ -32,6 +32,17 @@ namespace sorvenat {
 // Four times that leaves a wide margin; only NaN data reach it.
 inline constexpr int kMaxSearchEvaluations = 512;
 
+// Bisection is geometric (sqrt(lo hi)) while the magnitudes of the ends lie
+// more than this factor apart, arithmetic once they are closer: a geometric
+// step then gains little over the plain midpoint, and the plain one reaches
+// adjacent doubles without the rounding of two square roots.
+inline constexpr double kGeometricRatio = 4.0;
+
+// A Newton step must shrink the bracket to this fraction of its width, or
+// the next step bisects: Newton's steps from one side of a root can creep
+// (each moves the near end only), and a bisection then restores progress.
+inline constexpr double kNewtonShrink = 0.5;
+
 // f at one offset tau from the origin pole, as the root's iteration evaluates
 // it: its value, its slope (positive) and its stopping test.
 struct SearchEvaluation {
@@ -67,7 +78,7 @@ inline double bracket_midpoint(double lo, double hi) {
   // stands in for it.
   if (a == 0.0) a = std::numeric_limits<double>::denorm_min();
   // sqrt(a) sqrt(b) rather than sqrt(a b), which could overflow or underflow.
-  const double mid = (b > 4.0 * a) ? std::sqrt(a) * std::sqrt(b) : a + (b - a) * 0.5;
+  const double mid = (b > kGeometricRatio * a) ? std::sqrt(a) * std::sqrt(b) : a + (b - a) * 0.5;
   return negative ? -mid : mid;
 }
 
@@ -132,7 +143,7 @@ bool search_in_bracket(Bracket& bracket, double low, double high, const Evaluate
       return true;
     }
     const double newton = tau - e.w / e.slope;
-    const bool stalled = last_was_newton && (hi - lo) > 0.5 * width_before_newton;
+    const bool stalled = last_was_newton && (hi - lo) > kNewtonShrink * width_before_newton;
     if (newton > lo && newton < hi && !stalled) {
       width_before_newton = hi - lo;
       last_was_newton = true;

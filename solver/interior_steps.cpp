@@ -15,6 +15,14 @@
 namespace sorvenat {
 namespace {
 
+// The fitting of the models switches when a correction leaves |f| above a
+// tenth of its previous value with the same sign. A fitting that suits the
+// root converges quadratically, and a step that keeps a tenth of |f| is far
+// from that: the poles the fitting keeps exact are not the ones that shape
+// f near the root. (A divisor, not a factor 0.1: 0.1 is not a double, and
+// the division is the computation whose bits the reference vectors hold.)
+constexpr double kSwitchDivisor = 10.0;
+
 // Correction from the three-pole model on d_{k-1}, d_k, d_{k+1}. The origin
 // pole keeps its exact weight z_k^2; the neighbours share the rest of the
 // slope according to the fitting chosen by `switched`.
@@ -112,8 +120,10 @@ InteriorEvaluation finish_evaluation(const InteriorSums& sums, double zk, double
   e.dw = (e.dpsi + e.dphi) + e.tk * e.tk;
   const double origin_term = e.tk * zk;
   e.w = e.v + origin_term;
-  e.err_bound = (e.phi - e.psi) * 8.0 + sums.bound_sum + (rhoinv + rhoinv) +
-                std::fabs(origin_term) * 3.0 + std::fabs(tau) * e.dw;
+  // psi <= 0 <= phi, so phi - psi is the sum of the terms' magnitudes
+  // (constants.h says what each allowance stands for).
+  e.err_bound = (e.phi - e.psi) * kTermErrorWeight + sums.bound_sum + (rhoinv + rhoinv) +
+                std::fabs(origin_term) * kOriginTermErrorWeight + std::fabs(tau) * e.dw;
   e.converged = e.err_bound * kEpsilon >= std::fabs(e.w);
   return e;
 }
@@ -215,7 +225,7 @@ void record_evaluation(InteriorState& s, const InteriorEvaluation& e) {
   s.e = e;
   // Switch the fitting when f has not fallen to a tenth of its magnitude
   // with the same sign, i.e. when the current fitting converges slowly.
-  const double tenth = std::fabs(w_prev) / 10.0;
+  const double tenth = std::fabs(w_prev) / kSwitchDivisor;
   if (iter == 2) {
     s.switched = s.origin_left ? (tenth < -e.w) : (tenth < e.w);
   } else if (w_prev * e.w > 0.0 && std::fabs(e.w) > tenth) {

@@ -43,7 +43,10 @@ LargestRootEvaluation evaluate(index_t n, const double* z, const double* delta, 
   e.phi = z[n - 1] * t;
   e.dphi = t * t;
   e.w = e.psi + (rhoinv + e.phi);
-  e.err_bound = -(e.psi + e.phi) * 8.0 + std::fabs(running) - e.phi + rhoinv +
+  // Every term is negative here, so -(psi + phi) is the sum of their
+  // magnitudes and -phi + rhoinv that of the last two addends of w
+  // (constants.h says what each allowance stands for).
+  e.err_bound = -(e.psi + e.phi) * kTermErrorWeight + std::fabs(running) - e.phi + rhoinv +
                 std::fabs(tau) * (e.dpsi + e.dphi);
   e.converged = e.err_bound * kEpsilon >= std::fabs(e.w);
   return e;
@@ -91,6 +94,12 @@ LargestRootStart first_estimate(index_t n, const double* d, const double* z, dou
   }
   return {model_root(), 0.0, h};
 }
+
+// Half-width, relative to tau, of the bracket in which tightening searches:
+// the iteration's stopping test leaves an error of a few hundred eps, and
+// 2^-40 = 2^13 eps leaves room for it. The search checks both ends and
+// falls back to (0, rho sum z_j^2] when one of them does not bound the root.
+constexpr double kTightenWidth = 0x1p-40;
 
 }  // namespace
 
@@ -210,9 +219,7 @@ void tighten_largest_root(index_t n, const double* d, const double* z, double rh
   const double largest = std::numeric_limits<double>::max();
   const double high = trace > rho ? (trace < largest ? trace : largest) : rho;
   const double tau = origin.tau;
-  // The root lies within a few hundred eps of tau: a bracket of 2^-40 tau
-  // around it, whose ends the search checks (falling back to (0, high]).
-  Bracket bracket{tau, tau - tau * 0x1p-40, tau + tau * 0x1p-40};
+  Bracket bracket{tau, tau - tau * kTightenWidth, tau + tau * kTightenWidth};
   if (!(tau > 0.0) || !search_in_bracket(bracket, 0.0, high, evaluate_at)) return;
   origin.tau = bracket.tau;
   *lam = bracket.tau + dn;

@@ -11,55 +11,25 @@
 #include <cmath>
 
 #include "constants.h"
+#include "step_scaling.h"
 
 namespace sorvenat {
 namespace {
 
-// x raised to the integer power k, by repeated squaring. For x = 2 every
-// intermediate is a power of two, so the result is exact.
-double integer_power(double x, int k) {
-  const bool invert = k < 0;
-  unsigned m = invert ? static_cast<unsigned>(-k) : static_cast<unsigned>(k);
-  double result = 1.0;
-  double base = x;
-  while (m != 0) {
-    if (m & 1u) result = result * base;
-    base = base * base;
-    m >>= 1;
-  }
-  return invert ? 1.0 / result : result;
-}
+// Corrections per call. Each fits the value and the first two derivatives
+// of g, so the iteration converges with order three once it is near the
+// zero, and a few corrections suffice; the limit only ends a call whose
+// model iterates stall (the caller's own safeguards then take over from the
+// last iterate).
+constexpr int kMaxStepCorrections = 19;
 
-// The tolerance and the power-of-two scale factors. Computed once, by the
-// first call, and read-only afterwards; the initialisation of a
-// function-local static is thread-safe, so concurrent calls share them.
-struct ScaleConstants {
-  double tolerance;         // 2^-53
-  double small_scale;       // s = 2^-340: closeness threshold and scale-back
-  double inv_small_scale;   // 1/s = 2^340
-  double small_scale2;      // s^2 = 2^-680
-  double inv_small_scale2;  // 1/s^2 = 2^680
-};
-
-ScaleConstants compute_constants() {
-  ScaleConstants sc;
-  sc.tolerance = kEpsilon;
-  // -708.39... is ln(2^-1022), the log of the smallest normal double; a
-  // third of its exponent, truncated toward zero, is -340. Working a third of
-  // the way down to underflow leaves room for the squares and cubes of the
-  // scaled terms.
-  const int k = static_cast<int>((-708.3964185322641 / std::log(2.0)) / 3.0);
-  sc.small_scale = integer_power(2.0, k);
-  sc.inv_small_scale = 1.0 / sc.small_scale;
-  sc.small_scale2 = sc.small_scale * sc.small_scale;
-  sc.inv_small_scale2 = sc.inv_small_scale * sc.inv_small_scale;
-  return sc;
-}
-
-const ScaleConstants& scale_constants() {
-  static const ScaleConstants constants = compute_constants();
-  return constants;
-}
+// Weight of the stopping test |G| <= eps (8 (E |x| + |f_init|) + |x| G').
+// G = f_init + x sum_k v_k / ((q_k - x) q_k) is formed with seven roundings
+// on each term's way (q_k - x, the reciprocal, the product with v_k, the
+// division by q_k, two additions, the product with x) and one more as it
+// is added to f_init; eight units of E |x| + |f_init| cover them. |x| G' is
+// what one rounding of x itself moves G by.
+constexpr double kStepErrorWeight = 8.0;
 
 double largest_magnitude(double a, double b, double c) {
   double m = a;
@@ -142,11 +112,6 @@ void rational_step(const index_t* iter, const logical_t* origin_left, const doub
 
   const double x0 = (*iter == 2) ? initial_guess(left, *c, poles, weights, f0) : 0.0;
 
-  const ScaleConstants& sc = scale_constants();
-  const double small_scale = sc.small_scale;
-  const double small_scale2 = sc.small_scale2;
-  const double tolerance = sc.tolerance;
-
   // Indices of the bracketing pair (lower, upper).
   const int lo = left ? 1 : 0;
   const int hi = left ? 2 : 1;
@@ -158,13 +123,13 @@ void rational_step(const index_t* iter, const logical_t* origin_left, const doub
   double factor = 1.0;
   double scale_back = 1.0;
   bool scaled = false;
-  if (dist <= small_scale2) {
-    factor = sc.inv_small_scale2;
-    scale_back = small_scale2;
+  if (dist <= kStepScaleSquared) {
+    factor = kStepScaleSquaredInverse;
+    scale_back = kStepScaleSquared;
     scaled = true;
-  } else if (dist <= small_scale) {
-    factor = sc.inv_small_scale;
-    scale_back = small_scale;
+  } else if (dist <= kStepScale) {
+    factor = kStepScaleInverse;
+    scale_back = kStepScale;
     scaled = true;
   }
 
@@ -189,7 +154,7 @@ void rational_step(const index_t* iter, const logical_t* origin_left, const doub
 
   ModelValue m = evaluate_model(q, v, x, f0);
   if (m.g != 0.0) {
-    for (int count = 2;; ++count) {
+    for (int correction = 1;; ++correction) {
       // Fit P + Q/(dl - e) + R/(du - e) to g, g' and g''/2 at x; its zero
       // condition multiplied out is alpha e^2 - beta e + gamma = 0.
       const double dl = q[lo] - x;
@@ -213,8 +178,9 @@ void rational_step(const index_t* iter, const logical_t* origin_left, const doub
       m = evaluate_model(q, v, x, f0);
 
       const double ax = std::fabs(x);
-      if (((m.err_sum * ax + std::fabs(f0)) * 8.0 + ax * m.dg) * tolerance >= std::fabs(m.g)) break;
-      if (count + 1 > 20) break;
+      const double bound = (m.err_sum * ax + std::fabs(f0)) * kStepErrorWeight + ax * m.dg;
+      if (bound * kEpsilon >= std::fabs(m.g)) break;
+      if (correction == kMaxStepCorrections) break;
     }
   }
 

@@ -15,8 +15,8 @@ namespace sorvenat {
 // only place `c` is read); any other value starts from 0. At most 19
 // corrections; the last iterate is returned whether or not it converged.
 //
-// Reentrant: the scratch lives on the stack, and the one-time constants are
-// computed once and only read afterwards.
+// Reentrant: the scratch lives on the stack, and the scale factors are
+// compile-time constants (step_scaling.h).
 void rational_step(const index_t* iter, const logical_t* origin_left, const double* c,
                    const double* poles, const double* weights, const double* f_init, double* eta);
 

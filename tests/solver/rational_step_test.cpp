@@ -2,10 +2,13 @@
 // poles near the root, and repeatability across calls.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "rational_step.h"
+#include "step_scaling.h"
 
 namespace sorvenat {
 namespace {
@@ -138,6 +141,35 @@ TEST(RationalStep, NoScalingJustAboveTheThreshold) {
   EXPECT_EQ(eta_at, step(at.scaled(1.0 / s), 3, kFalse, at.value_at_zero()) * s);
   const double eta_above = step(above, 3, kFalse);
   EXPECT_NE(eta_above, step(above.scaled(1.0 / s), 3, kFalse, above.value_at_zero()) * s);
+}
+
+// The scale factors are compile-time constants now; they were computed by
+// the first call, as below (a third of ln(2^-1022) / ln 2, truncated; 2.0
+// raised to it by repeated squaring, then the reciprocal and the squares).
+// The same computation on this build gives the same bits.
+TEST(RationalStep, ScaleConstantsAreThoseTheRunTimeComputationGave) {
+  const int k = static_cast<int>((-708.3964185322641 / std::log(2.0)) / 3.0);
+  EXPECT_EQ(k, kStepScaleExponent);
+  double power = 1.0;
+  double base = 2.0;
+  for (unsigned m = static_cast<unsigned>(-k); m != 0; m >>= 1) {
+    if (m & 1u) power = power * base;
+    base = base * base;
+  }
+  const double s = 1.0 / power;
+  const double inv_s = 1.0 / s;
+  const struct {
+    const char* name;
+    double computed;
+    double constant;
+  } cases[] = {{"s", s, kStepScale},
+               {"1/s", inv_s, kStepScaleInverse},
+               {"s^2", s * s, kStepScaleSquared},
+               {"1/s^2", inv_s * inv_s, kStepScaleSquaredInverse}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(c.computed), std::bit_cast<std::uint64_t>(c.constant))
+        << c.name;
+  }
 }
 
 }  // namespace
