@@ -1,0 +1,38 @@
+// eig(diag(d) + rho*z*z') to full relative accuracy: every eigenvalue, and
+// every entry of every unit eigenvector, accurate relative to itself, for the
+// data as given (no rounding of d, z or rho before the roots are found).
+//
+// The steps of the normwise path that round the data are left out: z is not
+// normalised, no weight is deflated and no pole folded at a tolerance
+// relative to ||A||. What is deflated is exact: a zero weight gives its pole
+// with a unit vector, a run of equal poles gives g - 1 copies of the pole and
+// keeps one pole whose weight is the exact sum of the squares (double-double,
+// accurate_roots.h). The data are scaled by powers of two, which is exact.
+// The normwise roots (origin_assembly.h) only serve as starts; each root is
+// then finished as pole + offset (accurate_roots.h) and its vector formed
+// entry by entry (accurate_vectors.h).
+//
+// Bound: with kappa_i the condition of root i's offset (accurate_roots.h)
+// below 1/(n eps), each eigenvalue is within about (1 + 4(n + 4) min(kappa_i,
+// 4)) eps of itself in the worst case, each entry of each unit vector within
+// about that plus (n/2 + 6) eps; observed errors are a few eps. Data whose
+// scaled weights square below the normal range (|z_j| < 2^-511 max|z|) lose
+// the relative accuracy of those rows.
+//
+// Cost: the normwise roots, one plain evaluation of f per root (O(n^2) in
+// all) and, for the roots whose terms cancel, a few in double-double; the
+// vectors n^2 divisions. Memory O(n) beside Q.
+#pragma once
+
+#include "types.h"
+
+namespace sorvenat::general {
+
+// ds (n) ascending, repeats allowed; zs (n) finite, not all zero; rho > 0
+// with rho*||z||^2 finite. lambda (n) receives the eigenvalues ascending and,
+// with q non-null, q (n-by-n, leading dimension n) unit eigenvectors, row r
+// belonging to ds[r]. May throw std::bad_alloc.
+void accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
+                         double* q);
+
+}  // namespace sorvenat::general

@@ -1,0 +1,170 @@
+#include "accurate_roots.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace sorvenat::general {
+namespace {
+
+constexpr double kEps = 0x1p-53;
+
+// kappa above which the plain evaluation no longer holds tau to a few n eps
+// (its error is at most (m + 4) eps kappa |tau|; kappa is at most about 2
+// where the terms do not cancel).
+constexpr double kPlainCondition = 4.0;
+
+// A Newton correction this small relative to tau is taken as the last: the
+// next one would be of order its square (H is smooth over a distance of
+// |tau| and more around the root), far below eps.
+constexpr double kLastCorrection = 0x1p-30;
+
+// Newton steps and bisections per origin; a root needs 1 to 3 from a
+// normwise start, and bisection alone would take a few hundred at most.
+constexpr int kMaxSteps = 300;
+
+struct SecularValue {
+  double f = 0.0;          // f(o + tau) (the high part, when extended)
+  double slope = 0.0;      // f'(o + tau), to a few eps
+  double magnitude = 0.0;  // 1/rho + sum_j |w_j / (p_j - lambda)|
+  double noise = 0.0;      // a bound on the rounding error of f
+};
+
+SecularValue plain_value(const AccurateSecular& s, double origin, double tau) {
+  const std::size_t m = s.pole.size();
+  double f = s.rho_inverse.hi;
+  double slope = 0.0;
+  double magnitude = s.rho_inverse.hi;
+  for (std::size_t j = 0; j < m; ++j) {
+    const double distance = (s.pole[j] - origin) - tau;
+    const double term = s.weight_hi[j] / distance;
+    f += term;
+    magnitude += std::fabs(term);
+    slope += term / distance;
+  }
+  // Each term to 4 eps (its distance to 3, the weight's rounding and the
+  // quotient), their sum to m eps of the magnitude.
+  return {f, slope, magnitude, static_cast<double>(m + 4) * kEps * magnitude};
+}
+
+SecularValue extended_value(const AccurateSecular& s, double origin, double tau) {
+  const std::size_t m = s.pole.size();
+  DoubleDouble f = s.rho_inverse;
+  double slope = 0.0;
+  double magnitude = s.rho_inverse.hi;
+  for (std::size_t j = 0; j < m; ++j) {
+    // p_j - o exactly, then the distance to about 2^-106 of itself.
+    const DoubleDouble distance = two_sum(s.pole[j], -origin) + (-tau);
+    const DoubleDouble term = DoubleDouble{s.weight_hi[j], s.weight_lo[j]} / distance;
+    f = f + term;
+    magnitude += std::fabs(term.hi);
+    slope += term.hi / distance.hi;
+  }
+  // A few units of 2^-106 per term and per addition.
+  const double noise = static_cast<double>(4 * m + 16) * (kEps * kEps) * magnitude;
+  return {rounded(f), slope, magnitude, noise};
+}
+
+// The root's bracket in tau's coordinates: poles below and above (a < b);
+// for the largest root b is a bound, not a pole.
+struct Bracket {
+  double below;
+  double above;
+  bool above_is_pole;
+};
+
+Bracket bracket_of(const AccurateSecular& s, index_t i, double origin) {
+  const auto m = static_cast<index_t>(s.pole.size());
+  const double below = s.pole[static_cast<std::size_t>(i)] - origin;
+  if (i + 1 < m) return {below, s.pole[static_cast<std::size_t>(i) + 1] - origin, true};
+  return {below, (s.pole[static_cast<std::size_t>(m) - 1] - origin) + s.upper_offset, false};
+}
+
+// The candidates for the origin of root i, nearest to base + offset first.
+double nearest_origin(const AccurateSecular& s, index_t i, double base, double offset) {
+  const auto m = static_cast<index_t>(s.pole.size());
+  const double below = s.pole[static_cast<std::size_t>(i)];
+  const bool has_above = i + 1 < m;
+  const double above = has_above ? s.pole[static_cast<std::size_t>(i) + 1] : 0.0;
+  double best = below;
+  double best_distance = std::fabs((base - below) + offset);
+  if (has_above) {
+    const double distance = std::fabs((base - above) + offset);
+    if (distance < best_distance) {
+      best = above;
+      best_distance = distance;
+    }
+  }
+  if (below < 0.0 && (!has_above || above > 0.0)) {
+    if (std::fabs(base + offset) < best_distance) best = 0.0;
+  }
+  return best;
+}
+
+// Newton on H from tau, inside (lo, hi); see the header.
+AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, double tau) {
+  const Bracket b = bracket_of(s, i, origin);
+  double lo = b.below;
+  double hi = b.above;
+  if (!(tau > lo && tau < hi)) tau = lo + 0.5 * (hi - lo);
+  bool extended = false;
+  for (int step = 0; step < kMaxSteps; ++step) {
+    SecularValue v = extended ? extended_value(s, origin, tau) : plain_value(s, origin, tau);
+    if (!extended && v.magnitude > kPlainCondition * std::fabs(tau) * v.slope) {
+      extended = true;
+      v = extended_value(s, origin, tau);
+    }
+    // f's sign decides the bracket only where it is above its rounding
+    // (f increases with tau). Below, tau is the root to f's own accuracy:
+    // one more Newton step, whose error is the actual rounding of f rather
+    // than its bound, is the last.
+    const bool at_noise = std::fabs(v.f) <= v.noise;
+    if (!at_noise) (v.f < 0.0 ? lo : hi) = tau;
+    // H'/H = f'/f + 1/(tau - a) - 1/(b - tau).
+    double denominator = v.slope + v.f / (tau - b.below);
+    if (b.above_is_pole) denominator -= v.f / (b.above - tau);
+    const double correction = -v.f / denominator;
+    double next = tau + correction;
+    const bool newton = denominator > 0.0 && next > lo && next < hi;
+    if (at_noise && !newton) break;
+    if (!newton) next = lo + 0.5 * (hi - lo);
+    if (next == tau) break;
+    const bool last =
+        at_noise || (newton && std::fabs(correction) <= kLastCorrection * std::fabs(next));
+    tau = next;
+    if (last || hi - lo <= 2.0 * kEps * std::fabs(tau)) break;
+  }
+  AccurateRoot root{origin, tau, std::fabs(tau - b.below), extended};
+  if (b.above_is_pole) root.nearest = std::fmin(root.nearest, std::fabs(b.above - tau));
+  return root;
+}
+
+}  // namespace
+
+void complete_secular(AccurateSecular& s) {
+  s.rho_inverse = reciprocal(s.rho);
+  double total = 0.0;
+  for (std::size_t j = 0; j < s.pole.size(); ++j) total += s.weight_hi[j];
+  // The largest root lies within rho * sum_j w_j of the last pole; the
+  // factor covers the rounding of that sum and product.
+  s.upper_offset = (s.rho * total) * (1.0 + 0x1p-40);
+}
+
+AccurateRoot accurate_root(const AccurateSecular& s, index_t i, double base, double offset) {
+  double origin = nearest_origin(s, i, base, offset);
+  AccurateRoot root = refine_at(s, i, origin, (base - origin) + offset);
+  // The start may have sat in the wrong half of the bracket: once the root
+  // is known, a candidate clearly nearer than the origin takes over, from
+  // the same point.
+  for (int turn = 0; turn < 2; ++turn) {
+    origin = nearest_origin(s, i, root.origin, root.tau);
+    if (origin == root.origin) break;
+    const double tau = (root.origin - origin) + root.tau;
+    if (!(std::fabs(tau) < 0.75 * std::fabs(root.tau))) break;
+    const bool extended = root.extended;
+    root = refine_at(s, i, origin, tau);
+    root.extended = root.extended || extended;
+  }
+  return root;
+}
+
+}  // namespace sorvenat::general
