@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "accurate_roots.h"
@@ -74,7 +75,7 @@ void normwise_starts(const AccurateSecular& s, std::vector<double>& base,
                      std::vector<double>& offset) {
   const auto m = static_cast<index_t>(s.pole.size());
   base.assign(s.pole.begin(), s.pole.end());
-  offset.assign(s.pole.size(), std::nan(""));
+  offset.assign(s.pole.size(), std::numeric_limits<double>::quiet_NaN());
   if (m < 3) return;
   double total = 0.0;
   for (const double w : s.weight_hi) total += w;

@@ -133,8 +133,11 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
     tau = next;
     if (last || hi - lo <= 2.0 * kEps * std::fabs(tau)) break;
   }
+  // (Plain comparisons, not fmin: on 32-bit x86 a library call returns its
+  // result on the x87 stack.)
   AccurateRoot root{origin, tau, std::fabs(tau - b.below), extended};
-  if (b.above_is_pole) root.nearest = std::fmin(root.nearest, std::fabs(b.above - tau));
+  const double above = std::fabs(b.above - tau);
+  if (b.above_is_pole && above < root.nearest) root.nearest = above;
   return root;
 }
 

@@ -114,7 +114,9 @@ void check_case(const EigCase& c, Worst& worst, const std::string& where) {
   for (std::size_t i = 0; i < n; ++i) {
     value_error = std::max(
         value_error, static_cast<double>(truth.error_of(static_cast<int>(i), lambda[i]) / unit));
-    if (i > 0) EXPECT_LE(lambda[i - 1], lambda[i]) << where << ": not ascending at " << i;
+    if (i > 0) {
+      EXPECT_LE(lambda[i - 1], lambda[i]) << where << ": not ascending at " << i;
+    }
   }
   Figures figures;
   measure_orthonormal(SecularProblem{c.d, c.z, c.rho}, lambda, q, norm_a, figures);
