@@ -9,9 +9,11 @@ namespace {
 constexpr double kEps = 0x1p-53;
 
 // kappa above which the plain evaluation no longer holds tau to a few n eps
-// (its error is at most (m + 4) eps kappa |tau|; kappa is at most about 2
-// where the terms do not cancel).
-constexpr double kPlainCondition = 4.0;
+// (its error is at most (m + 5) eps kappa |tau|). kappa is about 1 to 2
+// where the terms do not cancel, and grows like 1 + ln(m)/2 for a root in
+// mid-gap among m evenly spread poles (the far terms, harmonic in size):
+// 8 keeps such roots in double up to m ~ e^14.
+constexpr double kPlainCondition = 8.0;
 
 // A Newton correction this small relative to tau is taken as the last: the
 // next one would be of order its square (H is smooth over a distance of
@@ -35,33 +37,51 @@ SecularValue plain_value(const AccurateSecular& s, double origin, double tau) {
   double slope = 0.0;
   double magnitude = s.rho_inverse.hi;
   for (std::size_t j = 0; j < m; ++j) {
-    const double distance = (s.pole[j] - origin) - tau;
-    const double term = s.weight_hi[j] / distance;
+    // One division per term: the term and the slope's term from the
+    // reciprocal of the distance.
+    const double inverse = 1.0 / ((s.pole[j] - origin) - tau);
+    const double term = s.weight_hi[j] * inverse;
     f += term;
     magnitude += std::fabs(term);
-    slope += term / distance;
+    slope += term * inverse;
   }
-  // Each term to 4 eps (its distance to 3, the weight's rounding and the
-  // quotient), their sum to m eps of the magnitude.
-  return {f, slope, magnitude, static_cast<double>(m + 4) * kEps * magnitude};
+  // Each term to 5 eps (its distance to 3, the weight's rounding, the
+  // reciprocal and the product), their sum to m eps of the magnitude.
+  return {f, slope, magnitude, static_cast<double>(m + 5) * kEps * magnitude};
 }
 
 SecularValue extended_value(const AccurateSecular& s, double origin, double tau) {
   const std::size_t m = s.pole.size();
-  DoubleDouble f = s.rho_inverse;
+  // f as a compensated sum: sum_hi the plain sum of the terms' high parts,
+  // sum_lo their low parts with the exact error of every addition to
+  // sum_hi, so f = sum_hi + sum_lo to a few 2^-106 of the magnitude.
+  double sum_hi = s.rho_inverse.hi;
+  double sum_lo = s.rho_inverse.lo;
   double slope = 0.0;
   double magnitude = s.rho_inverse.hi;
   for (std::size_t j = 0; j < m; ++j) {
-    // p_j - o exactly, then the distance to about 2^-106 of itself.
-    const DoubleDouble distance = two_sum(s.pole[j], -origin) + (-tau);
-    const DoubleDouble term = DoubleDouble{s.weight_hi[j], s.weight_lo[j]} / distance;
-    f = f + term;
-    magnitude += std::fabs(term.hi);
-    slope += term.hi / distance.hi;
+    // The distance (p_j - o) - tau as hi + lo, exact but for the rounding
+    // of lo; |p_j - o| <= 2 |distance| keeps lo within 3 eps of it.
+    const DoubleDouble pole_offset = two_sum(s.pole[j], -origin);
+    const DoubleDouble shifted = two_sum(pole_offset.hi, -tau);
+    const double distance_hi = shifted.hi;
+    const double distance_lo = shifted.lo + pole_offset.lo;
+    // The term w/distance as q + r, q its double estimate and r the exact
+    // remainder w - q*distance over the distance: one division.
+    const double inverse = 1.0 / distance_hi;
+    const double q = s.weight_hi[j] * inverse;
+    const DoubleDouble product = two_product(q, distance_hi);
+    const double remainder =
+        ((s.weight_hi[j] - product.hi) - product.lo) + (s.weight_lo[j] - q * distance_lo);
+    const DoubleDouble added = two_sum(sum_hi, q);
+    sum_hi = added.hi;
+    sum_lo += added.lo + remainder * inverse;
+    magnitude += std::fabs(q);
+    slope += q * inverse;
   }
-  // A few units of 2^-106 per term and per addition.
+  // A few units of 2^-106 of the magnitude per term and per addition.
   const double noise = static_cast<double>(4 * m + 16) * (kEps * kEps) * magnitude;
-  return {rounded(f), slope, magnitude, noise};
+  return {sum_hi + sum_lo, slope, magnitude, noise};
 }
 
 // The root's bracket in tau's coordinates: poles below and above (a < b);
@@ -106,7 +126,10 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
   double lo = b.below;
   double hi = b.above;
   if (!(tau > lo && tau < hi)) tau = lo + 0.5 * (hi - lo);
-  bool extended = false;
+  // The largest root always in double-double: its offset can be of the
+  // size of ||A||, where the plain evaluation's error (a few n eps of it in
+  // the worst case) would be a normwise one too; one root costs O(n).
+  bool extended = !b.above_is_pole;
   for (int step = 0; step < kMaxSteps; ++step) {
     SecularValue v = extended ? extended_value(s, origin, tau) : plain_value(s, origin, tau);
     if (!extended && v.magnitude > kPlainCondition * std::fabs(tau) * v.slope) {

@@ -8,6 +8,7 @@ namespace sorvenat::general {
 
 void accurate_root_vector(index_t n, const double* d, const double* z, const AccurateRoot& root,
                           double* column) {
+  if (n <= 0) return;  // (and the length below is always used)
   const double o = root.origin;
   const double tau = root.tau;
   const double mu = root.nearest;

@@ -167,8 +167,13 @@ std::string family_test_name(const ::testing::TestParamInfo<EigFamily>& info) {
   return name;
 }
 
+#if defined(SORVENAT_LARGE_ORDERS)
+INSTANTIATE_TEST_SUITE_P(Large, AccurateFamilies, ::testing::ValuesIn(accurate_families(true)),
+                         family_test_name);
+#else
 INSTANTIATE_TEST_SUITE_P(All, AccurateFamilies, ::testing::ValuesIn(accurate_families()),
                          family_test_name);
+#endif
 
 }  // namespace
 

@@ -10,9 +10,7 @@ namespace sorvenat::reliability {
 namespace {
 
 std::vector<int> orders(bool large) {
-  std::vector<int> n = {20, 80, 200};
-  if (large) n.insert(n.end(), {500, 1000});
-  return n;
+  return large ? std::vector<int>{500, 1000} : std::vector<int>{20, 80, 200};
 }
 
 // rho such that f(lambda) = 1/rho + sum z_j^2/(d_j - lambda) vanishes to
@@ -127,7 +125,7 @@ std::vector<EigFamily> accurate_families(bool large) {
   unsigned long long seed = 13000;
   for (const int n : orders(large)) {
     for (const double target : {1e-3, 1e-8, 1e-13}) {
-      if (n >= 200 && target != 1e-13) continue;  // the hardest one at the large orders
+      if (n == 200 && target != 1e-13) continue;  // the hardest one at order 200
       families[0].cases.push_back(root_near_zero(n, target, ++seed));
     }
     for (const double rho : {1.0, -1.0}) {
@@ -137,7 +135,11 @@ std::vector<EigFamily> accurate_families(bool large) {
     }
     families[4].cases.push_back(deflated(n, 1e-10, ++seed));
   }
-  families[5].cases = small_orders();
+  if (large) {
+    families.pop_back();  // the small orders are the same at any size
+  } else {
+    families[5].cases = small_orders();
+  }
   return families;
 }
 

@@ -9,8 +9,8 @@
 
 namespace sorvenat::reliability {
 
-// Each family holds cases of orders 20 and 80 and one of order 200 (with
-// `large`, also orders 500 and 1000):
+// Each family holds cases of orders 20, 80 and 200 (with `large`, of orders
+// 500 and 1000 instead, and no family of orders 1 and 2):
 //   root near 0     poles of both signs in [-1, -0.05] and [0.05, 1], rho
 //                   chosen so that one root lies near 1e-3, 1e-8 or 1e-13
 //   graded          positive poles over 30 decades, rho = +-1
