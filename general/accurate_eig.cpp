@@ -24,6 +24,11 @@ namespace {
 // largest weight, near 1, far from the ends of the range where the
 // double-double parts lose their bits. A factor that would round some value
 // (one falling below the normal range) is not taken.
+// The smallest distance from a root to its nearest pole (or 0) that keeps
+// 53 bits of its offset and of the double-double parts formed from it, A
+// being of size about 1: 2^-969 = 2^53 times the smallest normal double.
+constexpr double kSmallestOffset = 0x1p-969;
+
 struct ExactScaling {
   int a = 0;
   int b = 0;
@@ -114,7 +119,7 @@ double single_root_value(const AccurateSecular& s) {
 
 }  // namespace
 
-void accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
+bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
                          double* q) {
   const ExactScaling scaling = exact_scaling(n, ds, zs, rho);
   std::vector<double> d(static_cast<std::size_t>(n)), z(static_cast<std::size_t>(n));
@@ -165,6 +170,14 @@ void accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
     });
   }
 
+  // A root closer to its pole (or to 0) than 2^-969, in units where A is of
+  // size about 1, has an offset whose low bits the doubles cannot hold (nor
+  // the double-double parts of its terms): the data ask for more than
+  // relative accuracy in doubles can give, and the normwise path takes over.
+  for (const AccurateRoot& root : roots) {
+    if (!(std::isfinite(root.tau) && root.nearest >= kSmallestOffset)) return false;
+  }
+
   // Roots and poles merged in ascending order, the roots' values scaled
   // back (exact but where they fall below the normal range).
   std::vector<Column> roots_first;
@@ -190,7 +203,16 @@ void accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
     column = root_first ? roots_first[next_root++] : poles[next_pole++];
   }
   for (index_t j = 0; j < n; ++j) lambda[j] = columns[static_cast<std::size_t>(j)].value;
-  if (q == nullptr) return;
+  if (q == nullptr) return true;
+
+  // The roots' vectors see the problem as solved: a run whose weights'
+  // squares vanish (zero, or below the range) has no pole in it, and its
+  // rows are 0 in those vectors, as its e_j are eigenvectors.
+  std::vector<double> z_solved(z);
+  for (const Run& run : runs) {
+    if (run.weighted) continue;
+    std::fill(z_solved.begin() + run.first, z_solved.begin() + run.first + run.count, 0.0);
+  }
 
   std::atomic<index_t> next{0};
   parallel_for(threads, [&](int) {
@@ -198,7 +220,8 @@ void accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
       const Column& c = columns[static_cast<std::size_t>(j)];
       double* out = q + static_cast<std::ptrdiff_t>(j) * n;
       if (c.root >= 0) {
-        accurate_root_vector(n, d.data(), z.data(), roots[static_cast<std::size_t>(c.root)], out);
+        accurate_root_vector(n, d.data(), z_solved.data(), roots[static_cast<std::size_t>(c.root)],
+                             out);
         continue;
       }
       std::fill(out, out + n, 0.0);
@@ -210,6 +233,7 @@ void accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
       }
     }
   });
+  return true;
 }
 
 }  // namespace sorvenat::general

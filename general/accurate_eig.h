@@ -16,8 +16,9 @@
 // below 1/(n eps), each eigenvalue is within about (1 + 4(n + 4) min(kappa_i,
 // 4)) eps of itself in the worst case, each entry of each unit vector within
 // about that plus (n/2 + 6) eps; observed errors are a few eps. Data whose
-// scaled weights square below the normal range (|z_j| < 2^-511 max|z|) lose
-// the relative accuracy of those rows.
+// scaled weights square below the normal range (|z_j| < 2^-537 max|z|) are
+// deflated as zero weights (their entries in the roots' vectors are 0, not
+// their tiny values).
 //
 // Cost: the normwise roots, one plain evaluation of f per root (O(n^2) in
 // all) and, for the roots whose terms cancel, a few in double-double; the
@@ -31,8 +32,14 @@ namespace sorvenat::general {
 // ds (n) ascending, repeats allowed; zs (n) finite, not all zero; rho > 0
 // with rho*||z||^2 finite. lambda (n) receives the eigenvalues ascending and,
 // with q non-null, q (n-by-n, leading dimension n) unit eigenvectors, row r
-// belonging to ds[r]. May throw std::bad_alloc.
-void accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
+// belonging to ds[r]. Returns false, with lambda and q unspecified, for data
+// whose roots lie closer to their poles than doubles can resolve relative
+// to the offset (pole gaps, or rho*z_j^2, below 2^-969 of ||A||): the
+// caller then takes the normwise path, whose answer is then as relatively
+// accurate as doubles hold it for the eigenvalues (they are the poles to
+// the last bit), though not for the vectors' tiny entries. May throw
+// std::bad_alloc.
+bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
                          double* q);
 
 }  // namespace sorvenat::general

@@ -1,7 +1,9 @@
 #include "accurate_roots.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace sorvenat::general {
 namespace {
@@ -20,9 +22,9 @@ constexpr double kPlainCondition = 8.0;
 // |tau| and more around the root), far below eps.
 constexpr double kLastCorrection = 0x1p-30;
 
-// Newton steps and bisections per origin; a root needs 1 to 3 from a
-// normwise start, and bisection alone would take a few hundred at most.
-constexpr int kMaxSteps = 300;
+// Newton steps and splits per origin; a root needs 1 to 3 from a normwise
+// start, and splitting alone reaches any root in 64.
+constexpr int kMaxSteps = 200;
 
 struct SecularValue {
   double f = 0.0;          // f(o + tau) (the high part, when extended)
@@ -120,6 +122,21 @@ double nearest_origin(const AccurateSecular& s, index_t i, double base, double o
   return best;
 }
 
+// A point strictly inside (lo, hi) that halves the doubles between them: 0
+// when the bracket holds it, otherwise the middle of the two ends' bit
+// patterns (of one sign, the patterns are ordered like the magnitudes). At
+// most 64 such steps reach any root, one 1e-300 from its pole as readily as
+// one in mid-gap. lo itself when no double lies between.
+double split_point(double lo, double hi) {
+  if (lo < 0.0 && hi > 0.0) return 0.0;
+  const bool negative = hi <= 0.0;
+  const std::uint64_t a = std::bit_cast<std::uint64_t>(std::fabs(negative ? hi : lo));
+  const std::uint64_t b = std::bit_cast<std::uint64_t>(std::fabs(negative ? lo : hi));
+  if (b - a < 2) return lo;
+  const double middle = std::bit_cast<double>(a + (b - a) / 2);
+  return negative ? -middle : middle;
+}
+
 // Newton on H from tau, inside (lo, hi); see the header.
 AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, double tau) {
   const Bracket b = bracket_of(s, i, origin);
@@ -130,6 +147,7 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
   // size of ||A||, where the plain evaluation's error (a few n eps of it in
   // the worst case) would be a normwise one too; one root costs O(n).
   bool extended = !b.above_is_pole;
+  double step_before = hi - lo;
   for (int step = 0; step < kMaxSteps; ++step) {
     SecularValue v = extended ? extended_value(s, origin, tau) : plain_value(s, origin, tau);
     if (!extended && v.magnitude > kPlainCondition * std::fabs(tau) * v.slope) {
@@ -142,17 +160,22 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
     // than its bound, is the last.
     const bool at_noise = std::fabs(v.f) <= v.noise;
     if (!at_noise) (v.f < 0.0 ? lo : hi) = tau;
-    // H'/H = f'/f + 1/(tau - a) - 1/(b - tau).
+    // H'/H = f'/f + 1/(tau - a) - 1/(b - tau). A Newton step is taken when
+    // it stays inside the bracket and is at most half the step before
+    // (so that a start far from the root cannot wander); otherwise the
+    // bracket is split.
     double denominator = v.slope + v.f / (tau - b.below);
     if (b.above_is_pole) denominator -= v.f / (b.above - tau);
     const double correction = -v.f / denominator;
     double next = tau + correction;
-    const bool newton = denominator > 0.0 && next > lo && next < hi;
+    const bool newton =
+        denominator > 0.0 && next > lo && next < hi && std::fabs(correction) <= 0.5 * step_before;
     if (at_noise && !newton) break;
-    if (!newton) next = lo + 0.5 * (hi - lo);
-    if (next == tau) break;
+    if (!newton) next = split_point(lo, hi);
+    if (next == tau || !(next > lo && next < hi)) break;
     const bool last =
         at_noise || (newton && std::fabs(correction) <= kLastCorrection * std::fabs(next));
+    step_before = std::fabs(next - tau);
     tau = next;
     if (last || hi - lo <= 2.0 * kEps * std::fabs(tau)) break;
   }

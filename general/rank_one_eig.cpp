@@ -49,8 +49,10 @@ EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vect
     }
     return EigStatus::kOk;
   }
-  if (accuracy == EigAccuracy::kRelative) {
-    general::accurate_sorted_eig(n, ds.data(), zs.data(), rho, lambda, q);
+  // The relative path, unless the data lie beyond what doubles resolve
+  // relatively (accurate_eig.h): then the normwise one.
+  if (accuracy == EigAccuracy::kRelative &&
+      general::accurate_sorted_eig(n, ds.data(), zs.data(), rho, lambda, q)) {
     return EigStatus::kOk;
   }
   std::vector<double> d_work(ds.size()), z_work(zs.size());

@@ -138,6 +138,57 @@ void check_case(const EigCase& c, Worst& worst, const std::string& where) {
   ++worst.cases;
 }
 
+// The normwise bounds alone, with the relative figures printed: for the
+// families of the normwise path (eig_families.h), data of every scale among
+// them.
+void check_normwise_family(const EigFamily& family) {
+  Worst worst;
+  double value_worst = 0, residual_worst = 0, orthogonality_worst = 0;
+  for (const EigCase& c : family.cases) {
+    const std::size_t n = c.d.size();
+    const std::string where = family.name + ", " + c.name;
+    std::vector<double> values(n), lambda(n), q(n * n);
+    ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, values, nullptr, 0, EigAccuracy::kRelative),
+              EigStatus::kOk)
+        << where;
+    ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, lambda, q.data(), static_cast<std::ptrdiff_t>(n),
+                           EigAccuracy::kRelative),
+              EigStatus::kOk)
+        << where;
+    EXPECT_TRUE(same_bits(values, lambda)) << where;
+    if (n == 0) continue;
+    const EigReference truth(c.d, c.z, c.rho, 4);
+    const long double norm_a = eig_data_norm(c.d, c.z, c.rho);
+    const long double unit = rounding_unit(norm_a);
+    double value_error = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      value_error = std::max(
+          value_error, static_cast<double>(truth.error_of(static_cast<int>(i), lambda[i]) / unit));
+      if (i > 0) {
+        EXPECT_LE(lambda[i - 1], lambda[i]) << where << ": not ascending at " << i;
+      }
+    }
+    Figures figures;
+    measure_orthonormal(SecularProblem{c.d, c.z, c.rho}, lambda, q, norm_a, figures);
+    EXPECT_TRUE(figures.finite) << where;
+    EXPECT_LE(value_error, kValueBound) << where << ": eigenvalues in eps ||A||";
+    EXPECT_LE(figures.residual, kVectorBound) << where << ": residual in n eps ||A||";
+    EXPECT_LE(figures.orthogonality_entry, kVectorBound) << where << ": orthogonality in n eps";
+    value_worst = std::max(value_worst, value_error);
+    residual_worst = std::max(residual_worst, figures.residual);
+    orthogonality_worst = std::max(orthogonality_worst, figures.orthogonality_entry);
+    const Relative relative = relative_errors(truth, lambda, q);
+    worst.accurate.value = std::max(worst.accurate.value, relative.value);
+    worst.accurate.entry = std::max(worst.accurate.entry, relative.entry);
+    worst.largest_n = std::max(worst.largest_n, static_cast<int>(n));
+  }
+  std::printf(
+      "%-36s n <= %4d | eigenvalues %6.2f eps||A|| | residual %5.3f n eps||A|| | orthogonality "
+      "%5.3f n eps | relative: eigenvalues %9.3g eps, entries %9.3g eps\n",
+      family.name.c_str(), worst.largest_n, value_worst, residual_worst, orthogonality_worst,
+      worst.accurate.value, worst.accurate.entry);
+}
+
 void check_family(const EigFamily& family) {
   Worst worst;
   for (const EigCase& c : family.cases) {
@@ -157,6 +208,12 @@ TEST_P(AccurateFamilies, EveryEigenvalueAndEntryRelativelyAccurate) {
   check_family(GetParam());
 }
 
+class NormwiseFamilies : public ::testing::TestWithParam<EigFamily> {};
+
+TEST_P(NormwiseFamilies, WithinTheNormwiseBounds) {
+  check_normwise_family(GetParam());
+}
+
 std::string family_test_name(const ::testing::TestParamInfo<EigFamily>& info) {
   std::string name = "F";
   name += std::to_string(info.index);
@@ -171,6 +228,8 @@ std::string family_test_name(const ::testing::TestParamInfo<EigFamily>& info) {
 INSTANTIATE_TEST_SUITE_P(Large, AccurateFamilies, ::testing::ValuesIn(accurate_families(true)),
                          family_test_name);
 #else
+INSTANTIATE_TEST_SUITE_P(All, NormwiseFamilies, ::testing::ValuesIn(eig_families()),
+                         family_test_name);
 INSTANTIATE_TEST_SUITE_P(All, AccurateFamilies, ::testing::ValuesIn(accurate_families()),
                          family_test_name);
 #endif
