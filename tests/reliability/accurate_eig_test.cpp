@@ -208,6 +208,37 @@ TEST_P(AccurateFamilies, EveryEigenvalueAndEntryRelativelyAccurate) {
   check_family(GetParam());
 }
 
+// The truth itself, for relative figures: at exact_difference_bits(d) and
+// at 256 bits more, every eigenvalue and every vector entry of the cases of
+// order <= 80 agree to their rounding to doubles (half an ulp, at most 1 eps
+// relative), so the figures above measure the code, not the reference.
+TEST(AccurateTruth, TheSameAtHigherPrecision) {
+  int compared = 0;
+  for (const EigFamily& family : accurate_families()) {
+    for (const EigCase& c : family.cases) {
+      if (c.d.size() > 80) continue;
+      const std::string where = family.name + ", " + c.name;
+      const long bits = exact_difference_bits(c.d);
+      const EigReference truth(c.d, c.z, c.rho, 4, bits);
+      const EigReference finer(c.d, c.z, c.rho, 4, bits + 256);
+      for (int i = 0; i < truth.order(); ++i) {
+        const double value = truth.value(i);
+        EXPECT_LE(relative_value_error(finer, i, value), 1.0 + 0x1p-7) << where << ": " << i;
+        const std::vector<double> v = truth.eigenvector(i);
+        const std::vector<double> w = finer.eigenvector(i);
+        ASSERT_EQ(v.size(), w.size()) << where;
+        for (std::size_t r = 0; r < v.size(); ++r) {
+          const double tolerance = 0x1p-52 * std::fabs(w[r]);
+          EXPECT_LE(std::fabs(v[r] - w[r]), tolerance)
+              << where << ": vector " << i << ", row " << r;
+        }
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 500);
+}
+
 class NormwiseFamilies : public ::testing::TestWithParam<EigFamily> {};
 
 TEST_P(NormwiseFamilies, WithinTheNormwiseBounds) {
