@@ -168,13 +168,19 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
     if (b.above_is_pole) denominator -= v.f / (b.above - tau);
     const double correction = -v.f / denominator;
     double next = tau + correction;
+    // A last correction is taken where it lands inside the bracket; one
+    // below tau's resolution may land on an end (tau itself, just made
+    // one), and tau is then the root as well as doubles hold it.
+    if (denominator > 0.0 && std::fabs(correction) <= kLastCorrection * std::fabs(tau)) {
+      if (next > lo && next < hi) tau = next;
+      break;
+    }
     const bool newton =
         denominator > 0.0 && next > lo && next < hi && std::fabs(correction) <= 0.5 * step_before;
     if (at_noise && !newton) break;
     if (!newton) next = split_point(lo, hi);
     if (next == tau || !(next > lo && next < hi)) break;
-    const bool last =
-        at_noise || (newton && std::fabs(correction) <= kLastCorrection * std::fabs(next));
+    const bool last = at_noise;
     step_before = std::fabs(next - tau);
     tau = next;
     if (last || hi - lo <= 2.0 * kEps * std::fabs(tau)) break;

@@ -19,8 +19,10 @@
 // where a < tau < b are the bracket's poles in tau's coordinates (for the
 // largest root, H = (tau - a) f). H has the sign of f in the bracket but no
 // pole at its ends, so its Newton steps take a root 1e-30 from its pole as
-// readily as one in mid-gap; a step that leaves the bracket (kept by the
-// signs of f) is replaced by bisection.
+// readily as one in mid-gap. A step that leaves the bracket (kept by the
+// signs of f) or fails to halve the step before is replaced by a split of
+// the bracket by the doubles' bit patterns, which reaches any root within
+// 64 splits.
 //
 // The relative error of tau is that of f's value, amplified by
 //
