@@ -256,6 +256,7 @@ std::string family_test_name(const ::testing::TestParamInfo<EigFamily>& info) {
 }
 
 #if defined(SORVENAT_LARGE_ORDERS)
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(NormwiseFamilies);
 INSTANTIATE_TEST_SUITE_P(Large, AccurateFamilies, ::testing::ValuesIn(accurate_families(true)),
                          family_test_name);
 #else
