@@ -208,6 +208,7 @@ TEST_P(AccurateFamilies, EveryEigenvalueAndEntryRelativelyAccurate) {
   check_family(GetParam());
 }
 
+#if !defined(SORVENAT_LARGE_ORDERS)
 // The truth itself, for relative figures: at exact_difference_bits(d) and
 // at 256 bits more, every eigenvalue and every vector entry of the cases of
 // order <= 80 agree to their rounding to doubles (half an ulp, at most 1 eps
@@ -238,6 +239,7 @@ TEST(AccurateTruth, TheSameAtHigherPrecision) {
   }
   EXPECT_GT(compared, 500);
 }
+#endif
 
 class NormwiseFamilies : public ::testing::TestWithParam<EigFamily> {};
 
