@@ -50,7 +50,9 @@ ExactScaling exact_scaling(index_t n, const double* d, const double* z, double r
   }
   const double z_norm = scaled_norm(n, z);
   const double size = std::max(d_size, (rho * z_norm) * z_norm);
-  ExactScaling s{-exponent_of(size), -exponent_of(z_size)};
+  // (A size of 0, d = 0 with a rank-one term below the range, is left as it
+  // is; z is not all zero.)
+  ExactScaling s{size > 0.0 ? -exponent_of(size) : 0, -exponent_of(z_size)};
   if (!exact_times(d, n, s.a)) s.a = 0;
   if (!exact_times(z, n, s.b)) s.b = 0;
   if (!exact_times(&rho, 1, s.a - 2 * s.b)) s = {};
