@@ -17,10 +17,12 @@
 %   accuracy for the data as given, however small against norm(A): a tiny
 %   eigenvalue keeps its digits, and so does a tiny entry of Q. Each root is
 %   finished relative to its nearest pole (or to 0), in double-double
-%   arithmetic where the terms of its secular equation cancel. It costs
-%   about 1.2 to 2 times the plain call (see docs/accurate.md). The bounds
-%   below hold as well; the option is a character row, and any other fourth
-%   input is an error. Pages take the option for every column.
+%   arithmetic where the terms of its secular equation cancel. For
+%   eigenvalues it costs about 1.6 to 2.3 times the plain call (4.4 for
+%   poles graded over 30 decades), with Q about the same or less (see
+%   docs/accurate.md). The bounds below hold as well. The option is a
+%   character row; any other fourth input is an error. Pages take the
+%   option for every column.
 %
 %   Inputs:
 %     D    real, full double vector (row or column), finite.
