@@ -52,7 +52,10 @@
 %     every eigenvalue within 10*n*eps of itself, abs(lambda(j)) the unit;
 %     every entry of a column of a simple eigenvalue within 10*n*eps of
 %     itself (zero entries exactly zero).
-%   Only exact zeros of Z and equal entries of D are deflated then.
+%   Only exact zeros of Z (and weights whose squares leave the double
+%   range) and equal entries of D are deflated then. Data whose roots lie
+%   closer to a pole than doubles resolve (within 2^-969*normA) get the
+%   results of the call without the option.
 %
 %   With two outputs, n may be at most 46340.
 
