@@ -68,7 +68,7 @@ struct Run {
 
 // One column of the result: a root, or a pole's eigenvector from its run.
 struct Column {
-  double value;   // the eigenvalue in the scaled units (a root) or as given (a pole)
+  double value;   // the eigenvalue as returned
   index_t root;   // index into the roots, or -1
   index_t run;    // index into the runs when a pole
   index_t basis;  // the basis vector of the run
