@@ -10,11 +10,12 @@ namespace {
 
 constexpr double kEps = 0x1p-53;
 
-// kappa above which the plain evaluation no longer holds tau to a few n eps
-// (its error is at most (m + 5) eps kappa |tau|). kappa is about 1 to 2
-// where the terms do not cancel, and grows like 1 + ln(m)/2 for a root in
-// mid-gap among m evenly spread poles (the far terms, harmonic in size):
-// 8 keeps such roots in double up to m ~ e^14.
+// kappa above which the plain evaluation no longer holds tau to a few tens
+// of eps (its error is at most 7 eps kappa |tau|, a few eps kappa as a
+// rule). kappa is about 1 to 2 where the terms do not cancel, and grows
+// like 1 + ln(m)/2 for a root in mid-gap among m evenly spread poles (the
+// far terms, harmonic in size): 8 keeps such roots in double up to
+// m ~ e^14.
 constexpr double kPlainCondition = 8.0;
 
 // A Newton correction this small relative to tau is taken as the last: the
@@ -27,63 +28,122 @@ constexpr double kLastCorrection = 0x1p-30;
 constexpr int kMaxSteps = 200;
 
 struct SecularValue {
-  double f = 0.0;          // f(o + tau) (the high part, when extended)
+  double f = 0.0;          // f(o + tau), rounded
   double slope = 0.0;      // f'(o + tau), to a few eps
   double magnitude = 0.0;  // 1/rho + sum_j |w_j / (p_j - lambda)|
   double noise = 0.0;      // a bound on the rounding error of f
 };
 
-SecularValue plain_value(const AccurateSecular& s, double origin, double tau) {
+// Two doubles side by side in one SSE2 register: the evaluations take the
+// poles in pairs, each lane doing exactly the operations of one term, and
+// join the two lanes' sums at the end.
+typedef double Pair __attribute__((vector_size(16)));
+typedef std::uint64_t PairBits __attribute__((vector_size(16)));
+
+inline double magnitude_of(double x) {
+  return std::fabs(x);
+}
+
+inline Pair magnitude_of(Pair x) {
+  const PairBits no_sign = {~(std::uint64_t{1} << 63), ~(std::uint64_t{1} << 63)};
+  return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(x) & no_sign);
+}
+
+// The running sums of one lane. f = sum + error: the terms summed with
+// compensation (the exact error of each addition kept), so that the sum's
+// rounding stays near eps of the largest partial sum instead of growing
+// like m eps of the magnitude. In double-double, error also gathers each
+// term's low part.
+template <class T>
+struct Sums {
+  T sum{};
+  T error{};
+  T slope{};
+  T magnitude{};
+};
+
+// The term w/((p - o) - tau) in double: one division for the term and the
+// slope's term, from the reciprocal of the distance.
+template <class T>
+inline void add_plain_term(T pole, T weight, T origin, T tau, Sums<T>& s) {
+  const T inverse = 1.0 / ((pole - origin) - tau);
+  const T term = weight * inverse;
+  const Exact<T> added = two_sum(s.sum, term);
+  s.sum = added.hi;
+  s.error += added.lo;
+  s.magnitude += magnitude_of(term);
+  s.slope += term * inverse;
+}
+
+// The same term to about 2^-106: the distance (p - o) - tau as hi + lo,
+// exact but for the rounding of lo (|p - o| <= 2 |distance| keeps lo within
+// 3 eps of it); the term as q + r, q its double estimate and r the exact
+// remainder w - q*distance over the distance, again one division.
+template <class T>
+inline void add_extended_term(T pole, T weight_hi, T weight_lo, T origin, T tau, Sums<T>& s) {
+  const Exact<T> pole_offset = two_sum(pole, -origin);
+  const Exact<T> shifted = two_sum(pole_offset.hi, -tau);
+  const T distance_hi = shifted.hi;
+  const T distance_lo = shifted.lo + pole_offset.lo;
+  const T inverse = 1.0 / distance_hi;
+  const T q = weight_hi * inverse;
+  const Exact<T> product = two_product(q, distance_hi);
+  const T remainder = ((weight_hi - product.hi) - product.lo) + (weight_lo - q * distance_lo);
+  const Exact<T> added = two_sum(s.sum, q);
+  s.sum = added.hi;
+  s.error += added.lo + remainder * inverse;
+  s.magnitude += magnitude_of(q);
+  s.slope += q * inverse;
+}
+
+// Every term, in pairs and an odd last one in the first lane; 1/rho (its
+// high part to sum, its low part to error) starts the first lane.
+template <bool kExtended>
+Sums<double> all_terms(const AccurateSecular& s, double origin, double tau) {
   const std::size_t m = s.pole.size();
-  double f = s.rho_inverse.hi;
-  double slope = 0.0;
-  double magnitude = s.rho_inverse.hi;
-  for (std::size_t j = 0; j < m; ++j) {
-    // One division per term: the term and the slope's term from the
-    // reciprocal of the distance.
-    const double inverse = 1.0 / ((s.pole[j] - origin) - tau);
-    const double term = s.weight_hi[j] * inverse;
-    f += term;
-    magnitude += std::fabs(term);
-    slope += term * inverse;
+  Sums<Pair> pairs;
+  pairs.sum = Pair{s.rho_inverse.hi, 0.0};
+  pairs.error = Pair{kExtended ? s.rho_inverse.lo : 0.0, 0.0};
+  pairs.magnitude = Pair{s.rho_inverse.hi, 0.0};
+  const Pair o = {origin, origin};
+  const Pair t = {tau, tau};
+  std::size_t j = 0;
+  for (; j + 1 < m; j += 2) {
+    const Pair pole = {s.pole[j], s.pole[j + 1]};
+    const Pair weight_hi = {s.weight_hi[j], s.weight_hi[j + 1]};
+    if (kExtended) {
+      add_extended_term(pole, weight_hi, Pair{s.weight_lo[j], s.weight_lo[j + 1]}, o, t, pairs);
+    } else {
+      add_plain_term(pole, weight_hi, o, t, pairs);
+    }
   }
+  Sums<double> first{pairs.sum[0], pairs.error[0], pairs.slope[0], pairs.magnitude[0]};
+  if (j < m) {
+    if (kExtended) {
+      add_extended_term(s.pole[j], s.weight_hi[j], s.weight_lo[j], origin, tau, first);
+    } else {
+      add_plain_term(s.pole[j], s.weight_hi[j], origin, tau, first);
+    }
+  }
+  const Exact<double> joined = two_sum(first.sum, pairs.sum[1]);
+  return {joined.hi, (joined.lo + first.error) + pairs.error[1], first.slope + pairs.slope[1],
+          first.magnitude + pairs.magnitude[1]};
+}
+
+SecularValue plain_value(const AccurateSecular& s, double origin, double tau) {
+  const Sums<double> t = all_terms<false>(s, origin, tau);
   // Each term to 5 eps (its distance to 3, the weight's rounding, the
-  // reciprocal and the product), their sum to m eps of the magnitude.
-  return {f, slope, magnitude, static_cast<double>(m + 5) * kEps * magnitude};
+  // reciprocal and the product), the compensated sum to 2 eps of the
+  // magnitude: 7 eps in the worst case, a few eps of the largest terms as a
+  // rule.
+  return {t.sum + t.error, t.slope, t.magnitude, 7.0 * kEps * t.magnitude};
 }
 
 SecularValue extended_value(const AccurateSecular& s, double origin, double tau) {
-  const std::size_t m = s.pole.size();
-  // f as a compensated sum: sum_hi the plain sum of the terms' high parts,
-  // sum_lo their low parts with the exact error of every addition to
-  // sum_hi, so f = sum_hi + sum_lo to a few 2^-106 of the magnitude.
-  double sum_hi = s.rho_inverse.hi;
-  double sum_lo = s.rho_inverse.lo;
-  double slope = 0.0;
-  double magnitude = s.rho_inverse.hi;
-  for (std::size_t j = 0; j < m; ++j) {
-    // The distance (p_j - o) - tau as hi + lo, exact but for the rounding
-    // of lo; |p_j - o| <= 2 |distance| keeps lo within 3 eps of it.
-    const DoubleDouble pole_offset = two_sum(s.pole[j], -origin);
-    const DoubleDouble shifted = two_sum(pole_offset.hi, -tau);
-    const double distance_hi = shifted.hi;
-    const double distance_lo = shifted.lo + pole_offset.lo;
-    // The term w/distance as q + r, q its double estimate and r the exact
-    // remainder w - q*distance over the distance: one division.
-    const double inverse = 1.0 / distance_hi;
-    const double q = s.weight_hi[j] * inverse;
-    const DoubleDouble product = two_product(q, distance_hi);
-    const double remainder =
-        ((s.weight_hi[j] - product.hi) - product.lo) + (s.weight_lo[j] - q * distance_lo);
-    const DoubleDouble added = two_sum(sum_hi, q);
-    sum_hi = added.hi;
-    sum_lo += added.lo + remainder * inverse;
-    magnitude += std::fabs(q);
-    slope += q * inverse;
-  }
+  const Sums<double> t = all_terms<true>(s, origin, tau);
   // A few units of 2^-106 of the magnitude per term and per addition.
-  const double noise = static_cast<double>(4 * m + 16) * (kEps * kEps) * magnitude;
-  return {sum_hi + sum_lo, slope, magnitude, noise};
+  const double noise = static_cast<double>(4 * s.pole.size() + 16) * (kEps * kEps) * t.magnitude;
+  return {t.sum + t.error, t.slope, t.magnitude, noise};
 }
 
 // The root's bracket in tau's coordinates: poles below and above (a < b);

@@ -2,9 +2,43 @@
 
 #include <cmath>
 
+#include "double_double.h"
+#include "power_of_two.h"
 #include "rank_one_scaling.h"
 
 namespace sorvenat::general {
+namespace {
+
+// x at unit length, each entry to about 2 eps of itself whatever n: the
+// entries are first brought near 1 by the power of two of the largest
+// (exact, so no square under- or overflows), their squares summed with
+// compensation (the sum's error about 2 eps instead of growing like n eps),
+// and each entry is multiplied by the reciprocal of the length.
+void normalise(index_t n, double* x) {
+  double largest = 0.0;
+  for (index_t r = 0; r < n; ++r) {
+    const double magnitude = std::fabs(x[r]);
+    if (magnitude > largest) largest = magnitude;
+  }
+  if (largest == 0.0) return;
+  // (A largest entry below 2^-1023 cannot occur: every weight kept squares
+  // to a double, and the entry of the nearer pole is the largest; the clamp
+  // only keeps the factor a double.)
+  const int exponent = -exponent_of(largest);
+  const double scale = power_of_two(exponent < 1023 ? exponent : 1023);
+  double sum = 0.0;
+  double error = 0.0;
+  for (index_t r = 0; r < n; ++r) {
+    const double y = x[r] * scale;
+    const DoubleDouble added = two_sum(sum, y * y);
+    sum = added.hi;
+    error += added.lo;
+  }
+  const double inverse = scale / std::sqrt(sum + error);
+  for (index_t r = 0; r < n; ++r) x[r] *= inverse;
+}
+
+}  // namespace
 
 void accurate_root_vector(index_t n, const double* d, const double* z, const AccurateRoot& root,
                           double* column) {
@@ -18,11 +52,7 @@ void accurate_root_vector(index_t n, const double* d, const double* z, const Acc
     const double entry = z[r] * (mu / ((d[r] - o) - tau));
     column[r] = z[r] == 0.0 ? 0.0 : entry;
   }
-  // The length by way of the largest entry, so no square under- or
-  // overflows.
-  const double length = scaled_norm(n, column);
-  const double inverse = 1.0 / length;
-  for (index_t r = 0; r < n; ++r) column[r] *= inverse;
+  normalise(n, column);
 }
 
 void run_basis_vector(index_t g, const double* w, index_t c, double* column) {

@@ -18,41 +18,51 @@
 
 namespace sorvenat::general {
 
-struct DoubleDouble {
-  double hi = 0.0;
-  double lo = 0.0;
+// hi + lo: for T = double a double-double number; the error-free
+// transformations below also take SSE2 pairs of doubles (GCC's vector
+// extension), lane by lane, with the same operations.
+template <class T>
+struct Exact {
+  T hi{};
+  T lo{};
 };
 
+using DoubleDouble = Exact<double>;
+
 // a + b = s + e exactly, for any a, b (Knuth).
-inline DoubleDouble two_sum(double a, double b) {
-  const double s = a + b;
-  const double b_virtual = s - a;
-  const double a_virtual = s - b_virtual;
-  const double e = (a - a_virtual) + (b - b_virtual);
+template <class T>
+inline Exact<T> two_sum(T a, T b) {
+  const T s = a + b;
+  const T b_virtual = s - a;
+  const T a_virtual = s - b_virtual;
+  const T e = (a - a_virtual) + (b - b_virtual);
   return {s, e};
 }
 
 // a + b = s + e exactly when |a| >= |b| or a = 0 (Dekker).
-inline DoubleDouble fast_two_sum(double a, double b) {
-  const double s = a + b;
+template <class T>
+inline Exact<T> fast_two_sum(T a, T b) {
+  const T s = a + b;
   return {s, b - (s - a)};
 }
 
 // a = high + low with both halves of at most 26 significant bits, so that
 // products of halves are exact (Veltkamp).
-inline DoubleDouble split(double a) {
+template <class T>
+inline Exact<T> split(T a) {
   constexpr double kSplitter = 134217729.0;  // 2^27 + 1
-  const double c = kSplitter * a;
-  const double high = c - (c - a);
+  const T c = kSplitter * a;
+  const T high = c - (c - a);
   return {high, a - high};
 }
 
 // a * b = p + e exactly, barring under- and overflow (Dekker).
-inline DoubleDouble two_product(double a, double b) {
-  const double p = a * b;
-  const DoubleDouble x = split(a);
-  const DoubleDouble y = split(b);
-  const double e = ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo;
+template <class T>
+inline Exact<T> two_product(T a, T b) {
+  const T p = a * b;
+  const Exact<T> x = split(a);
+  const Exact<T> y = split(b);
+  const T e = ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo;
   return {p, e};
 }
 
