@@ -13,16 +13,16 @@
 // entry by entry (accurate_vectors.h).
 //
 // Bound: with kappa_i the condition of root i's offset (accurate_roots.h)
-// below 1/(n eps), each eigenvalue is within about (1 + 4(n + 4) min(kappa_i,
-// 4)) eps of itself in the worst case, each entry of each unit vector within
-// about that plus (n/2 + 6) eps; observed errors are a few eps. Data whose
-// scaled weights square below the normal range (|z_j| < 2^-537 max|z|) are
-// deflated as zero weights (their entries in the roots' vectors are 0, not
-// their tiny values).
+// below 1/(n eps), each eigenvalue is within about (1 + 7 min(kappa_i, 8))
+// eps of itself in the worst case, each entry of each unit vector within
+// about (10 + 7 min(kappa_i, 8)) eps, neither growing with n; observed
+// errors are 1 to 10 eps. Weights whose scaled squares fall below the range
+// (|z_j| < 2^-537 max|z|) are deflated as zero weights (their entries in the
+// roots' vectors are 0, not their tiny values).
 //
 // Cost: the normwise roots, one plain evaluation of f per root (O(n^2) in
-// all) and, for the roots whose terms cancel, a few in double-double; the
-// vectors n^2 divisions. Memory O(n) beside Q.
+// all) and, for the roots whose terms cancel, one or two in double-double;
+// the vectors n^2 divisions. Memory O(n) beside Q.
 #pragma once
 
 #include "types.h"
