@@ -18,7 +18,7 @@
 %   eigenvalue keeps its digits, and so does a tiny entry of Q. Each root is
 %   finished relative to its nearest pole (or to 0), in double-double
 %   arithmetic where the terms of its secular equation cancel. For
-%   eigenvalues it costs about 1.6 to 2.3 times the plain call (4.4 for
+%   eigenvalues it costs about 1.7 to 2.1 times the plain call (4.5 for
 %   poles graded over 30 decades), with Q about the same or less (see
 %   docs/accurate.md). The bounds below hold as well. The option is a
 %   character row; any other fourth input is an error. Pages take the
