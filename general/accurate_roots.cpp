@@ -161,7 +161,8 @@ Bracket bracket_of(const AccurateSecular& s, index_t i, double origin) {
   return {below, (s.pole[static_cast<std::size_t>(m) - 1] - origin) + s.upper_offset, false};
 }
 
-// The candidates for the origin of root i, nearest to base + offset first.
+// The origin of root i: of the candidates (the bracket's poles, and 0 when
+// the bracket holds it), the one nearest to base + offset.
 double nearest_origin(const AccurateSecular& s, index_t i, double base, double offset) {
   const auto m = static_cast<index_t>(s.pole.size());
   const double below = s.pole[static_cast<std::size_t>(i)];

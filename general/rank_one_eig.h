@@ -12,6 +12,11 @@
 // the secular solver, whose eigenvectors are checked by their residuals,
 // then normalised, rotated back and put in the caller's row order.
 //
+// With EigAccuracy::kRelative the sort and the sign flip are the same, and
+// the sorted problem goes to accurate_eig.h instead: no deflation or folding
+// at a tolerance, every eigenvalue and vector entry to full relative
+// accuracy.
+//
 // Cost: O(n log n) for the sort and the deflation, O(n^2) for the roots and
 // for the eigenvectors, which are formed from where each root was found
 // (origin_assembly.h): memory O(n) beside Q when ldq = n, n^2 + O(n)
