@@ -80,6 +80,39 @@ Relative relative_errors(const EigReference& truth, const std::vector<double>& l
   return r;
 }
 
+// The normwise figures of one result (eigenvalues in eps ||A||, residual in
+// n eps ||A||, largest entry of Q'Q - I in n eps), each held to its bound,
+// and lambda ascending.
+struct Normwise {
+  double value = 0;
+  double residual = 0;
+  double orthogonality = 0;
+};
+
+Normwise normwise_figures(const EigCase& c, const EigReference& truth,
+                          const std::vector<double>& lambda, const std::vector<double>& q,
+                          const std::string& where) {
+  const long double norm_a = eig_data_norm(c.d, c.z, c.rho);
+  const long double unit = rounding_unit(norm_a);
+  Normwise result;
+  for (std::size_t i = 0; i < lambda.size(); ++i) {
+    result.value = std::max(
+        result.value, static_cast<double>(truth.error_of(static_cast<int>(i), lambda[i]) / unit));
+    if (i > 0) {
+      EXPECT_LE(lambda[i - 1], lambda[i]) << where << ": not ascending at " << i;
+    }
+  }
+  Figures figures;
+  measure_orthonormal(SecularProblem{c.d, c.z, c.rho}, lambda, q, norm_a, figures);
+  EXPECT_TRUE(figures.finite) << where;
+  result.residual = figures.residual;
+  result.orthogonality = figures.orthogonality_entry;
+  EXPECT_LE(result.value, kValueBound) << where << ": eigenvalues in eps ||A||";
+  EXPECT_LE(result.residual, kVectorBound) << where << ": residual in n eps ||A||";
+  EXPECT_LE(result.orthogonality, kVectorBound) << where << ": orthogonality in n eps";
+  return result;
+}
+
 struct Worst {
   Relative accurate, normwise;
   double normwise_bounds = 0;  // the accurate path's figures over their bounds, worst
@@ -108,26 +141,10 @@ void check_case(const EigCase& c, Worst& worst, const std::string& where) {
   EXPECT_LE(accurate.entry, bound) << where << ": vector entry relative error in eps";
 
   // The normwise bounds, which the flag must not give up.
-  const long double norm_a = eig_data_norm(c.d, c.z, c.rho);
-  const long double unit = rounding_unit(norm_a);
-  double value_error = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    value_error = std::max(
-        value_error, static_cast<double>(truth.error_of(static_cast<int>(i), lambda[i]) / unit));
-    if (i > 0) {
-      EXPECT_LE(lambda[i - 1], lambda[i]) << where << ": not ascending at " << i;
-    }
-  }
-  Figures figures;
-  measure_orthonormal(SecularProblem{c.d, c.z, c.rho}, lambda, q, norm_a, figures);
-  EXPECT_TRUE(figures.finite) << where;
-  EXPECT_LE(value_error, kValueBound) << where << ": eigenvalues in eps ||A||";
-  EXPECT_LE(figures.residual, kVectorBound) << where << ": residual in n eps ||A||";
-  EXPECT_LE(figures.orthogonality_entry, kVectorBound) << where << ": orthogonality in n eps";
-
+  const Normwise figures = normwise_figures(c, truth, lambda, q, where);
   worst.normwise_bounds =
-      std::max({worst.normwise_bounds, value_error / kValueBound, figures.residual / kVectorBound,
-                figures.orthogonality_entry / kVectorBound});
+      std::max({worst.normwise_bounds, figures.value / kValueBound, figures.residual / kVectorBound,
+                figures.orthogonality / kVectorBound});
   if (accurate.value > worst.accurate.value)
     worst.accurate.value = accurate.value, worst.value_case = c.name;
   if (accurate.entry > worst.accurate.entry)
@@ -158,25 +175,10 @@ void check_normwise_family(const EigFamily& family) {
     EXPECT_TRUE(same_bits(values, lambda)) << where;
     if (n == 0) continue;
     const EigReference truth(c.d, c.z, c.rho, 4);
-    const long double norm_a = eig_data_norm(c.d, c.z, c.rho);
-    const long double unit = rounding_unit(norm_a);
-    double value_error = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      value_error = std::max(
-          value_error, static_cast<double>(truth.error_of(static_cast<int>(i), lambda[i]) / unit));
-      if (i > 0) {
-        EXPECT_LE(lambda[i - 1], lambda[i]) << where << ": not ascending at " << i;
-      }
-    }
-    Figures figures;
-    measure_orthonormal(SecularProblem{c.d, c.z, c.rho}, lambda, q, norm_a, figures);
-    EXPECT_TRUE(figures.finite) << where;
-    EXPECT_LE(value_error, kValueBound) << where << ": eigenvalues in eps ||A||";
-    EXPECT_LE(figures.residual, kVectorBound) << where << ": residual in n eps ||A||";
-    EXPECT_LE(figures.orthogonality_entry, kVectorBound) << where << ": orthogonality in n eps";
-    value_worst = std::max(value_worst, value_error);
+    const Normwise figures = normwise_figures(c, truth, lambda, q, where);
+    value_worst = std::max(value_worst, figures.value);
     residual_worst = std::max(residual_worst, figures.residual);
-    orthogonality_worst = std::max(orthogonality_worst, figures.orthogonality_entry);
+    orthogonality_worst = std::max(orthogonality_worst, figures.orthogonality);
     const Relative relative = relative_errors(truth, lambda, q);
     worst.accurate.value = std::max(worst.accurate.value, relative.value);
     worst.accurate.entry = std::max(worst.accurate.entry, relative.entry);
