@@ -2,8 +2,9 @@
 // eigenvectors) against the three-argument computation eigen_update on the
 // same strictly ascending data, and against the dense symmetric solver; and
 // the per-call cost a page loop pays: p = 10000 problems of order 30 solved
-// one call each on one thread. Prints one table of the times measured in this
-// run and their ratios.
+// one call each on one thread; and the relative-accuracy path against the
+// normwise one per family (accurate_cost.h). Prints the tables of the times
+// measured in this run and their ratios.
 //
 //   sorvenat-eig-bench [Google Benchmark flags]
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "accurate_cost.h"
 #include "dense_baseline.h"
 #include "eigen_update.h"
 #include "problems.h"
@@ -157,7 +159,11 @@ class Collector : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.error_occurred || r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
       const auto it = registered.find(r.run_name.function_name);
-      if (it == registered.end()) continue;
+      if (it == registered.end()) {
+        record_accurate_cost(r.run_name.function_name,
+                             r.real_accumulated_time / static_cast<double>(r.iterations));
+        continue;
+      }
       const auto [key, solver] = it->second;
       const double calls = key.pages ? kPages : 1.0;
       const double per_call = r.real_accumulated_time / (static_cast<double>(r.iterations) * calls);
@@ -202,12 +208,14 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   sorvenat::bench::register_all();
+  sorvenat::bench::register_accurate_cost();
   // The progress of the runs goes to stderr; stdout gets the table alone.
   sorvenat::bench::Collector collector;
   collector.SetOutputStream(&std::cerr);
   collector.SetErrorStream(&std::cerr);
   benchmark::RunSpecifiedBenchmarks(&collector);
   sorvenat::bench::print_table();
+  sorvenat::bench::print_accurate_cost_table();
   benchmark::Shutdown();
   return 0;
 }

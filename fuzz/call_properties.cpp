@@ -58,8 +58,24 @@ void eig_order_and_pages(const host::ArrayValue& d, std::int64_t& n, std::int64_
   }
 }
 
+// The char row 'accurate', the one fourth input sorvenat_eig takes.
+bool is_accurate_option(const host::ArrayValue& option) {
+  const std::string text = "accurate";
+  if (option.array_class != host::ArrayClass::kChar || option.rows != 1 || !option.higher.empty() ||
+      option.real.size() != text.size()) {
+    return false;
+  }
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (option.real[k] != static_cast<double>(text[k])) return false;
+  }
+  return true;
+}
+
 std::string check_eig_returned(const FuzzCall& call, const host::CallResult& result) {
-  if (call.inputs.size() != 3) return "returned without exactly three inputs";
+  const bool option = call.inputs.size() == 4 && is_accurate_option(call.inputs[3]);
+  if (call.inputs.size() != 3 && !option) {
+    return "returned without exactly three inputs (or a fourth, 'accurate')";
+  }
   if (call.nlhs > 2) return "returned with more than two outputs requested";
   std::int64_t n = 0;
   std::int64_t pages = 1;
@@ -134,12 +150,24 @@ host::Module& eig_module_under_test() {
 }
 
 std::string check_eig_call(host::Module& module, const FuzzCall& call) {
-  const mx_int live_before = mxh_live_count();
-  const host::CallResult result = module.call(call.nlhs, call.inputs);
-  const mx_int live_after = mxh_live_count();
-  if (auto fault = check_common(result, live_before, live_after); !fault.empty()) return fault;
-  if (result.raised) return {};
-  return check_eig_returned(call, result);
+  const auto checked = [&module](const FuzzCall& c) -> std::string {
+    const mx_int live_before = mxh_live_count();
+    const host::CallResult result = module.call(c.nlhs, c.inputs);
+    const mx_int live_after = mxh_live_count();
+    if (auto fault = check_common(result, live_before, live_after); !fault.empty()) return fault;
+    if (result.raised) return {};
+    return check_eig_returned(c, result);
+  };
+  if (auto fault = checked(call); !fault.empty()) return fault;
+  // Three inputs are also tried with the option 'accurate', under the same
+  // properties.
+  if (call.inputs.size() != 3) return {};
+  FuzzCall accurate = call;
+  host::ArrayValue option = host::ArrayValue::row({'a', 'c', 'c', 'u', 'r', 'a', 't', 'e'});
+  option.array_class = host::ArrayClass::kChar;
+  accurate.inputs.push_back(std::move(option));
+  if (auto fault = checked(accurate); !fault.empty()) return "with 'accurate': " + fault;
+  return {};
 }
 
 host::Module& module_under_test() {

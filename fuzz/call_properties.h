@@ -8,7 +8,9 @@
 //
 // sorvenat_eig's calls keep the same general properties; when one returns,
 // lambda is n-by-p for d n-by-p (n-by-1 for a vector), finite and ascending
-// in each column, and Q, when asked for, n-by-n-by-p and finite.
+// in each column, and Q, when asked for, n-by-n-by-p and finite. A call of
+// three inputs is made a second time with the option 'accurate' as the
+// fourth, under the same properties.
 #pragma once
 
 #include <string>

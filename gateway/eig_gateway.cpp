@@ -42,10 +42,10 @@ void solve_pages(const EigProblem& problem, double* lambda, double* q, std::int6
     const auto offset = static_cast<std::size_t>(k) * n;
     const double rho = problem.rho[problem.rho_per_page ? k : 0];
     double* q_page = q != nullptr ? q + offset * n : nullptr;
-    status[static_cast<std::size_t>(k)] =
-        rank_one_eig(std::span<const double>(problem.d + offset, n),
-                     std::span<const double>(problem.z + offset, n), rho,
-                     std::span<double>(lambda + offset, n), q_page, problem.n);
+    status[static_cast<std::size_t>(k)] = rank_one_eig(
+        std::span<const double>(problem.d + offset, n),
+        std::span<const double>(problem.z + offset, n), rho, std::span<double>(lambda + offset, n),
+        q_page, problem.n, problem.accurate ? EigAccuracy::kRelative : EigAccuracy::kNormwise);
   }
 }
 

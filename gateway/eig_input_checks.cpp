@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "input_checks.h"
 #include "input_rules.h"
@@ -121,11 +122,53 @@ std::optional<GatewayError> check_rank_one_pages(const EigProblem& problem) {
   return std::nullopt;
 }
 
+// Three inputs, or four with the option; at most two outputs.
+std::optional<GatewayError> check_eig_counts(mx_int nlhs, mx_int nrhs) {
+  if (nrhs > 4) {
+    return failure("sorvenat:tooManyInputs",
+                   format("sorvenat_eig takes three inputs, d, z and rho, and the option '%s', "
+                          "but got %d.",
+                          kAccurateOption, nrhs));
+  }
+  return check_counts("sorvenat_eig", nlhs, nrhs < 3 ? nrhs : 3);
+}
+
+// The fourth input: the char row 'accurate' and nothing else.
+std::optional<GatewayError> check_option(const mx_pointer* array, bool& accurate) {
+  constexpr mx_int kLength = sizeof kAccurateOption - 1;
+  const bool is_char = *array != 0 && MXISCHAR(array) != 0;
+  if (!is_char || MX_GETNDIMS(array) != 2 || MX_GETM(array) != 1) {
+    return failure("sorvenat:badOption",
+                   format("Input 4 is not a character row; expected the option '%s' (or no "
+                          "fourth input).",
+                          kAccurateOption));
+  }
+  // The text itself, up to 32 characters of it, for the message.
+  constexpr mx_int kShown = 32;
+  char text[kShown + 1] = {};
+  const mx_int length = kShown;
+  const bool fitted = MX_GETSTRING(array, text, &length, kShown) == 0;
+  const mx_int columns = MX_GETN(array);
+  if (fitted && columns == kLength && std::string_view(text, kLength) == kAccurateOption) {
+    accurate = true;
+    return std::nullopt;
+  }
+  const mx_int shown = columns < kShown ? columns : kShown;
+  return failure(
+      "sorvenat:badOption",
+      format("Input 4 is '%.*s'%s; expected the option '%s' (or no fourth input).",
+             static_cast<int>(shown), text, columns > kShown ? "..." : "", kAccurateOption));
+}
+
 }  // namespace
 
 std::optional<GatewayError> check_eig_inputs(mx_int nlhs, mx_int nrhs, const mx_pointer* prhs,
                                              EigProblem& problem) {
-  if (auto fault = check_counts("sorvenat_eig", nlhs, nrhs)) return fault;
+  if (auto fault = check_eig_counts(nlhs, nrhs)) return fault;
+  bool accurate = false;
+  if (nrhs == 4) {
+    if (auto fault = check_option(&prhs[3], accurate)) return fault;
+  }
   for (int input = 0; input < 3; ++input) {
     if (auto fault = check_real_full_double(&prhs[input], input)) return fault;
   }
@@ -173,6 +216,7 @@ std::optional<GatewayError> check_eig_inputs(mx_int nlhs, mx_int nrhs, const mx_
   problem.z = z;
   problem.rho = rho;
   problem.rho_per_page = rho_count > 1;
+  problem.accurate = accurate;
   return check_rank_one_pages(problem);
 }
 

@@ -20,7 +20,11 @@ struct EigProblem {
   const double* z = nullptr;
   const double* rho = nullptr;  // 1 or p elements
   bool rho_per_page = false;    // p elements
+  bool accurate = false;        // the fourth input 'accurate': full relative accuracy
 };
+
+// The one option sorvenat_eig knows, as its fourth input.
+inline constexpr char kAccurateOption[] = "accurate";
 
 // Reads the caller's arrays without changing them. Either the problem is
 // sound and described in problem, or the first fault found is returned.

@@ -51,6 +51,7 @@ using mx_char_length = std::size_t;
 #define MX_CREATE_DOUBLE_ARRAY MXCREATEDOUBLEARRAY700
 #define MX_GETNDIMS MXGETNUMBEROFDIMENSIONS700
 #define MX_GETDIMS MXGETDIMENSIONS700
+#define MX_GETSTRING MXGETSTRING700
 #else
 #define MX_GETM MXGETM
 #define MX_GETN MXGETN
@@ -58,6 +59,7 @@ using mx_char_length = std::size_t;
 #define MX_CREATE_DOUBLE_ARRAY MXCREATEDOUBLEARRAY
 #define MX_GETNDIMS MXGETNUMBEROFDIMENSIONS
 #define MX_GETDIMS MXGETDIMENSIONS
+#define MX_GETSTRING MXGETSTRING
 #endif
 
 extern "C" {
@@ -88,6 +90,14 @@ SORVENAT_MX_API const mx_int* MX_GETDIMS(const mx_pointer* array);
 SORVENAT_MX_API mx_int MXISDOUBLE(const mx_pointer* array);
 SORVENAT_MX_API mx_int MXISCOMPLEX(const mx_pointer* array);
 SORVENAT_MX_API mx_int MXISSPARSE(const mx_pointer* array);
+// libmx: 1 if the array is of class char, else 0.
+SORVENAT_MX_API mx_int MXISCHAR(const mx_pointer* array);
+// libmx: the characters of a char array (column-major) into text[0..length),
+// blank-padded, each character above 127 as '?'; text_length is the hidden
+// length of text, at least length. Returns 0 when the array is of class char
+// and all its characters fitted, 1 otherwise.
+SORVENAT_MX_API mx_int MX_GETSTRING(const mx_pointer* array, char* text, const mx_int* length,
+                                    mx_char_length text_length);
 
 // libmex: raises an error with identifier and message.
 //

@@ -11,6 +11,19 @@
 %   SORVENAT_EIG(D, Z, RHO) with no output (at the prompt) is the one-output
 %   call: LAMBDA goes to ans, and no Q is computed.
 %
+%   LAMBDA = SORVENAT_EIG(D, Z, RHO, 'accurate') and
+%   [LAMBDA, Q] = SORVENAT_EIG(D, Z, RHO, 'accurate') compute every
+%   eigenvalue, and every entry of every column of Q, to full relative
+%   accuracy for the data as given, however small against norm(A): a tiny
+%   eigenvalue keeps its digits, and so does a tiny entry of Q. Each root is
+%   finished relative to its nearest pole (or to 0), in double-double
+%   arithmetic where the terms of its secular equation cancel. For
+%   eigenvalues it costs about 1.7 to 2.1 times the plain call (4.5 for
+%   poles graded over 30 decades), with Q about the same or less (see
+%   docs/accurate.md). The bounds below hold as well. The option is a
+%   character row; any other fourth input is an error. Pages take the
+%   option for every column.
+%
 %   Inputs:
 %     D    real, full double vector (row or column), finite.
 %     Z    real, full double vector of as many elements as D, finite.
@@ -34,12 +47,23 @@
 %   Zero and negligible weights, and equal or close entries of D, are
 %   deflated at tolerances that keep these bounds. The results are the same
 %   bits on every build and every thread count.
+%   With 'accurate', for data whose terms do not cancel beyond 1/(n*eps)
+%   (every family measured, eigenvalues down to 1e-13*normA among them):
+%     every eigenvalue within 10*n*eps of itself, abs(lambda(j)) the unit;
+%     every entry of a column of a simple eigenvalue within 10*n*eps of
+%     itself (zero entries exactly zero).
+%   Only exact zeros of Z (and weights whose squares leave the double
+%   range) and equal entries of D are deflated then. Data whose roots lie
+%   closer to a pole than doubles resolve (within 2^-969*normA) get the
+%   results of the call without the option.
 %
 %   With two outputs, n may be at most 46340.
 
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs     fewer than three inputs
-%     sorvenat:tooManyInputs       more than three inputs
+%     sorvenat:tooManyInputs       more than four inputs
+%     sorvenat:badOption           a fourth input other than the character
+%                                  row 'accurate'
 %     sorvenat:tooManyOutputs      more than two outputs
 %     sorvenat:notRealFullDouble   an input is not a real, full double array
 %     sorvenat:tooManyDimensions   an input has more than two dimensions

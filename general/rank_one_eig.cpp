@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "accurate_eig.h"
 #include "execution_plan.h"
 #include "guarded_update.h"
 #include "parallel_for.h"
@@ -35,7 +36,7 @@ void put_rows_back(std::size_t n, const double* column, const index_t* order, do
 // The eigenpairs of diag(ds) + rho zs zs' with ds ascending (repeats
 // allowed), rho > 0: into lambda and, with vectors, q (n-by-n, ld n).
 EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vector<double>& zs,
-                       double rho, double* lambda, double* q) {
+                       double rho, double* lambda, double* q, EigAccuracy accuracy) {
   const bool vectors = q != nullptr;
   const bool trivial =
       rho == 0.0 || std::all_of(zs.begin(), zs.end(), [](double v) { return v == 0.0; });
@@ -46,6 +47,12 @@ EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vect
       std::fill(q, q + static_cast<std::ptrdiff_t>(n) * n, 0.0);
       for (index_t j = 0; j < n; ++j) q[static_cast<std::ptrdiff_t>(j) * n + j] = 1.0;
     }
+    return EigStatus::kOk;
+  }
+  // The relative path, unless the data lie beyond what doubles resolve
+  // relatively (accurate_eig.h): then the normwise one.
+  if (accuracy == EigAccuracy::kRelative &&
+      general::accurate_sorted_eig(n, ds.data(), zs.data(), rho, lambda, q)) {
     return EigStatus::kOk;
   }
   std::vector<double> d_work(ds.size()), z_work(zs.size());
@@ -69,7 +76,8 @@ EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vect
 }  // namespace
 
 EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, double rho,
-                       std::span<double> lambda, double* q, std::ptrdiff_t ldq) {
+                       std::span<double> lambda, double* q, std::ptrdiff_t ldq,
+                       EigAccuracy accuracy) {
   const std::size_t size = d.size();
   if (z.size() != size || lambda.size() < size) return EigStatus::kSizeMismatch;
   if (q != nullptr && ldq < static_cast<std::ptrdiff_t>(size)) return EigStatus::kSizeMismatch;
@@ -98,7 +106,8 @@ EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, dou
   std::vector<double> copy(q != nullptr && ldq != static_cast<std::ptrdiff_t>(size) ? size * size
                                                                                     : 0);
   double* solved = q == nullptr ? nullptr : (copy.empty() ? q : copy.data());
-  const EigStatus status = solve_sorted(n, ds, zs, std::fabs(rho), sorted_lambda.data(), solved);
+  const EigStatus status =
+      solve_sorted(n, ds, zs, std::fabs(rho), sorted_lambda.data(), solved, accuracy);
   if (status != EigStatus::kOk) return status;
 
   // Back to ascending order for rho < 0, and to the caller's rows.

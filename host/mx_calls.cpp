@@ -3,6 +3,7 @@
 // offered: the "700" variants with 32-bit sizes, and the plain names with
 // pointer-sized sizes (32 bits on a 32-bit build), so a module bound to the
 // wrong family for its build shows up at once.
+#include <cstdint>
 #include <cstring>
 
 #include "array_store.h"
@@ -29,6 +30,22 @@ mx_pointer duplicate(const mx_pointer* array) {
 
 const Array* lookup(const mx_pointer* array, const char* call) {
   return array != nullptr ? find_array(*array, call) : nullptr;
+}
+
+// The characters of a char array into text[0..length), blank-padded;
+// 0 when all of them fitted.
+mx_int get_string(const mx_pointer* array, char* text, std::int64_t length, const char* call) {
+  const Array* a = lookup(array, call);
+  if (text == nullptr || length < 0) return 1;
+  for (std::int64_t k = 0; k < length; ++k) text[k] = ' ';
+  if (a == nullptr || a->class_id != kMxhChar) return 1;
+  const auto count = static_cast<std::int64_t>(a->data_bytes() / a->element_size);
+  const auto* chars = static_cast<const std::uint16_t*>(a->real_data());
+  const std::int64_t copied = count < length ? count : length;
+  for (std::int64_t k = 0; k < copied; ++k) {
+    text[k] = chars[k] <= 127 ? static_cast<char>(chars[k]) : '?';
+  }
+  return count <= length ? 0 : 1;
 }
 
 mx_pointer create_double(std::int64_t m, std::int64_t n, std::int64_t complexity) {
@@ -121,6 +138,19 @@ SORVENAT_MX_API mx_int MXISCOMPLEX(const mx_pointer* array) {
 SORVENAT_MX_API mx_int MXISSPARSE(const mx_pointer* array) {
   const Array* a = lookup(array, "MXISSPARSE");
   return a != nullptr && a->is_sparse ? 1 : 0;
+}
+
+SORVENAT_MX_API mx_int MXISCHAR(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXISCHAR");
+  return a != nullptr && a->class_id == kMxhChar ? 1 : 0;
+}
+SORVENAT_MX_API mx_int MXGETSTRING700(const mx_pointer* array, char* text, const mx_int* length,
+                                      mx_char_length /*text_length*/) {
+  return get_string(array, text, length != nullptr ? *length : -1, "MXGETSTRING700");
+}
+SORVENAT_MX_API mx_int MXGETSTRING(const mx_pointer* array, char* text, const mx_size* length,
+                                   mx_char_length /*text_length*/) {
+  return get_string(array, text, length != nullptr ? *length : -1, "MXGETSTRING");
 }
 
 }  // extern "C"

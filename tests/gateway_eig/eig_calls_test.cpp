@@ -139,16 +139,31 @@ std::vector<Family> families() {
 }
 
 // Against the dense solver, with and without vectors (the same lambda bits
-// either way).
+// either way), without the option and with 'accurate', which is also
+// rank_one_eig's relative path bit for bit.
 TEST(EigCalls, AccurateOnFamiliesSorvenatRefuses) {
-  for (const Family& f : families()) {
-    SCOPED_TRACE(f.name);
-    const CallResult with_q = call_eig(2, eig_problem(f.d, f.z, f.rho));
-    ASSERT_FALSE(with_q.raised) << with_q.error_text();
-    expect_accurate(f.d, f.z, f.rho, with_q.outputs[0]->real, with_q.outputs[1]->real);
-    const CallResult values = call_eig(1, eig_problem(f.d, f.z, f.rho));
-    ASSERT_FALSE(values.raised) << values.error_text();
-    EXPECT_EQ(bits(values.outputs[0]->real), bits(with_q.outputs[0]->real));
+  for (const bool option : {false, true}) {
+    for (const Family& f : families()) {
+      SCOPED_TRACE(testing::Message() << f.name << (option ? ", 'accurate'" : ""));
+      const auto inputs = [&] {
+        return option ? accurate_problem(f.d, f.z, f.rho) : eig_problem(f.d, f.z, f.rho);
+      };
+      const CallResult with_q = call_eig(2, inputs());
+      ASSERT_FALSE(with_q.raised) << with_q.error_text();
+      expect_accurate(f.d, f.z, f.rho, with_q.outputs[0]->real, with_q.outputs[1]->real);
+      const CallResult values = call_eig(1, inputs());
+      ASSERT_FALSE(values.raised) << values.error_text();
+      EXPECT_EQ(bits(values.outputs[0]->real), bits(with_q.outputs[0]->real));
+      if (!option) continue;
+      const std::size_t n = f.d.size();
+      std::vector<double> lambda(n), q(n * n);
+      ASSERT_EQ(rank_one_eig(f.d, f.z, f.rho, lambda, q.data(), static_cast<std::ptrdiff_t>(n),
+                             EigAccuracy::kRelative),
+                EigStatus::kOk);
+      EXPECT_EQ(bits(with_q.outputs[0]->real), bits(lambda));
+      EXPECT_EQ(bits(with_q.outputs[1]->real), bits(q));
+      EXPECT_EQ(values.created_shapes, (Shapes{{static_cast<std::int32_t>(n), 1}}));
+    }
   }
 }
 

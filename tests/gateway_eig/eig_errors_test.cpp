@@ -38,6 +38,14 @@ ArrayValue sparse_of(ArrayValue value) {
   return value;
 }
 
+ArrayValue text(const std::string& characters) {
+  return char_row(characters);
+}
+ArrayValue transposed(ArrayValue value) {
+  std::swap(value.rows, value.cols);
+  return value;
+}
+
 std::vector<BadCall> bad_calls() {
   const ArrayValue d = ArrayValue::column({2.0, 1.0, 1.0});
   const ArrayValue z = ArrayValue::column({0.5, 0.0, 0.5});
@@ -47,7 +55,39 @@ std::vector<BadCall> bad_calls() {
   return {
       {"no inputs", 1, {}, "sorvenat:notEnoughInputs", "sorvenat_eig needs three inputs"},
       {"two inputs", 2, {d, z}, "sorvenat:notEnoughInputs", "got 2"},
-      {"four inputs", 1, {d, z, rho, rho}, "sorvenat:tooManyInputs", "got 4"},
+      {"five inputs", 1, {d, z, rho, text("accurate"), rho}, "sorvenat:tooManyInputs", "got 5"},
+      {"option a double", 1, {d, z, rho, rho}, "sorvenat:badOption", "not a character row"},
+      {"option misspelt", 2, {d, z, rho, text("acurate")}, "sorvenat:badOption", "'acurate'"},
+      {"option in capitals", 1, {d, z, rho, text("ACCURATE")}, "sorvenat:badOption", "ACCURATE"},
+      {"option longer", 1, {d, z, rho, text("accurately")}, "sorvenat:badOption", "'accurately'"},
+      {"option empty", 1, {d, z, rho, text("")}, "sorvenat:badOption", "''"},
+      {"option a column",
+       1,
+       {d, z, rho, transposed(text("accurate"))},
+       "sorvenat:badOption",
+       "not a character row"},
+      {"option a char matrix",
+       1,
+       {d, z, rho,
+        of_class(ArrayValue::matrix(2, 8, std::vector<double>(16, 'a')), ArrayClass::kChar)},
+       "sorvenat:badOption",
+       "not a character row"},
+      {"option beyond ASCII",
+       1,
+       {d, z, rho,
+        of_class(ArrayValue::row({'a', 'c', 'c', 'u', 'r', 'a', 't', 0xe9}), ArrayClass::kChar)},
+       "sorvenat:badOption",
+       "'accurat?'"},
+      {"option before a bad d",
+       1,
+       {of_class(d, ArrayClass::kSingle), z, rho, text("exact")},
+       "sorvenat:badOption",
+       "'exact'"},
+      {"bad d with the option",
+       1,
+       {of_class(d, ArrayClass::kSingle), z, rho, text("accurate")},
+       "sorvenat:notRealFullDouble",
+       "Input 1 (d)"},
       {"three outputs", 3, {d, z, rho}, "sorvenat:tooManyOutputs", "3 were requested"},
       {"d single",
        1,

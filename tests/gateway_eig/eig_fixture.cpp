@@ -20,6 +20,18 @@ std::vector<ArrayValue> eig_problem(std::vector<double> d, std::vector<double> z
           ArrayValue::scalar(rho)};
 }
 
+ArrayValue char_row(const std::string& text) {
+  ArrayValue row = ArrayValue::row(std::vector<double>(text.begin(), text.end()));
+  row.array_class = host::ArrayClass::kChar;
+  return row;
+}
+
+std::vector<ArrayValue> accurate_problem(std::vector<double> d, std::vector<double> z, double rho) {
+  std::vector<ArrayValue> inputs = eig_problem(std::move(d), std::move(z), rho);
+  inputs.push_back(char_row("accurate"));
+  return inputs;
+}
+
 std::vector<std::uint64_t> bits(const std::vector<double>& x) {
   std::vector<std::uint64_t> b(x.size());
   if (!x.empty()) std::memcpy(b.data(), x.data(), x.size() * sizeof(double));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "loader.h"
@@ -21,6 +22,12 @@ CallResult call_eig(int nlhs, const std::vector<ArrayValue>& inputs,
 
 // d and z as columns, rho a scalar.
 std::vector<ArrayValue> eig_problem(std::vector<double> d, std::vector<double> z, double rho);
+
+// A char row, as MATLAB makes 'text' (the option of sorvenat_eig among them).
+ArrayValue char_row(const std::string& text);
+
+// eig_problem with the option 'accurate' as its fourth input.
+std::vector<ArrayValue> accurate_problem(std::vector<double> d, std::vector<double> z, double rho);
 
 std::vector<std::uint64_t> bits(const std::vector<double>& x);
 

@@ -35,10 +35,17 @@ std::vector<double> slice(const std::vector<double>& x, std::size_t first, std::
           x.begin() + static_cast<std::ptrdiff_t>(first + count)};
 }
 
-void expect_pages_equal_single_calls(const Pages& pages, const ArrayValue& rho, bool one_rho) {
+// With `accurate`, every call (pages and single) has the option.
+void expect_pages_equal_single_calls(const Pages& pages, const ArrayValue& rho, bool one_rho,
+                                     bool accurate = false) {
   const auto n = static_cast<std::size_t>(pages.n);
-  const CallResult r = call_eig(2, {ArrayValue::matrix(pages.n, pages.p, pages.d),
-                                    ArrayValue::matrix(pages.n, pages.p, pages.z), rho});
+  const auto with_option = [&](std::vector<ArrayValue> inputs) {
+    if (accurate) inputs.push_back(char_row("accurate"));
+    return inputs;
+  };
+  const CallResult r =
+      call_eig(2, with_option({ArrayValue::matrix(pages.n, pages.p, pages.d),
+                               ArrayValue::matrix(pages.n, pages.p, pages.z), rho}));
   ASSERT_FALSE(r.raised) << r.error_text();
   const ArrayValue& lambda = *r.outputs[0];
   const ArrayValue& q = *r.outputs[1];
@@ -47,8 +54,9 @@ void expect_pages_equal_single_calls(const Pages& pages, const ArrayValue& rho, 
   EXPECT_EQ(q.rows, pages.n);
   EXPECT_EQ(q.cols, pages.n);
   EXPECT_EQ(q.higher, std::vector<std::int32_t>{pages.p});
-  const CallResult values = call_eig(1, {ArrayValue::matrix(pages.n, pages.p, pages.d),
-                                         ArrayValue::matrix(pages.n, pages.p, pages.z), rho});
+  const CallResult values =
+      call_eig(1, with_option({ArrayValue::matrix(pages.n, pages.p, pages.d),
+                               ArrayValue::matrix(pages.n, pages.p, pages.z), rho}));
   ASSERT_FALSE(values.raised) << values.error_text();
   EXPECT_EQ(bits(values.outputs[0]->real), bits(lambda.real));
 
@@ -57,7 +65,7 @@ void expect_pages_equal_single_calls(const Pages& pages, const ArrayValue& rho, 
     const std::vector<double> d = slice(pages.d, k * n, n);
     const std::vector<double> z = slice(pages.z, k * n, n);
     const double rho_k = pages.rho[one_rho ? 0 : k];
-    const CallResult single = call_eig(2, eig_problem(d, z, rho_k));
+    const CallResult single = call_eig(2, with_option(eig_problem(d, z, rho_k)));
     ASSERT_FALSE(single.raised) << single.error_text();
     ASSERT_EQ(bits(slice(lambda.real, k * n, n)), bits(single.outputs[0]->real));
     ASSERT_EQ(bits(slice(q.real, k * n * n, n * n)), bits(single.outputs[1]->real));
@@ -85,6 +93,13 @@ TEST(EigPages, EqualSingleCallsBitForBit) {
 TEST(EigPages, ManyPagesOverThreads) {
   const Pages pages = random_pages(30, 400, 12);
   expect_pages_equal_single_calls(pages, ArrayValue::row(pages.rho), false);
+}
+
+// The option holds for every page: each the bits of its single call with
+// the option, over threads too.
+TEST(EigPages, AccurateOptionEqualsSingleCalls) {
+  const Pages pages = random_pages(30, 400, 14);
+  expect_pages_equal_single_calls(pages, ArrayValue::row(pages.rho), false, true);
 }
 
 // Every page accurate on its own: the pages are not mixed up.

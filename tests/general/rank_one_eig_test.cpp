@@ -38,14 +38,16 @@ Eigen::MatrixXd dense(const EigCase& c) {
 
 class RankOneEig : public ::testing::TestWithParam<EigCase> {};
 
-TEST_P(RankOneEig, MatchesTheDenseSolver) {
-  const EigCase& c = GetParam();
+// Both paths: the normwise one and full relative accuracy, which must keep
+// the normwise bounds too, on data at the edges of the range among them.
+void expect_dense_agreement(const EigCase& c, EigAccuracy accuracy) {
   const std::size_t n = c.d.size();
   std::vector<double> lambda(n), q(n * n);
   std::vector<double> values_only(n);
-  ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, lambda, q.data(), static_cast<std::ptrdiff_t>(n)),
-            EigStatus::kOk);
-  ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, values_only, nullptr, 0), EigStatus::kOk);
+  ASSERT_EQ(
+      rank_one_eig(c.d, c.z, c.rho, lambda, q.data(), static_cast<std::ptrdiff_t>(n), accuracy),
+      EigStatus::kOk);
+  ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, values_only, nullptr, 0, accuracy), EigStatus::kOk);
   if (n == 0) return;
 
   const Eigen::MatrixXd a = dense(c);
@@ -77,6 +79,13 @@ TEST_P(RankOneEig, MatchesTheDenseSolver) {
   }
 }
 
+TEST_P(RankOneEig, MatchesTheDenseSolver) {
+  for (const EigAccuracy accuracy : {EigAccuracy::kNormwise, EigAccuracy::kRelative}) {
+    SCOPED_TRACE(accuracy == EigAccuracy::kRelative ? "relative" : "normwise");
+    expect_dense_agreement(GetParam(), accuracy);
+  }
+}
+
 std::vector<EigCase> cases() {
   std::vector<EigCase> all = {
       {"empty", {}, {}, 1.0},
@@ -98,6 +107,13 @@ std::vector<EigCase> cases() {
       {"tiny weights", {0.0, 1.0, 2.0, 3.0}, {0.5, 1e-300, 1e-20, 0.5}, 1.0},
       {"tiny and huge rho", {0.0, 1.0, 2.0}, {0.5, 0.5, 0.5}, 1e-200},
       {"huge rho", {0.0, 1.0, 2.0}, {0.5, 0.5, 0.5}, 1e200},
+      {"zero poles, rank-one term below the range",
+       {0.0, 0.0, 0.0},
+       {1e-170, 2e-170, 1e-171},
+       1e-5},
+      {"poles subnormals apart", {0.0, 5e-324, 1.5e-323, 1.0}, {0.5, 0.5, 0.5, 0.5}, 1.0},
+      {"weights over the range", {-1.0, 0.0, 1.0, 2.0}, {1e-300, 1e150, 1e-150, 1.0}, 1e-300},
+      {"a root near 0 between poles of both signs", {-1.0, 2.0, -0.5}, {1.0, 1.0, 0.5}, 1.0 / 0.25},
   };
   // Random families: multiplicities, zero weights, both, rho of either sign.
   std::mt19937_64 random(11);

@@ -237,7 +237,9 @@ void measure_orthonormal(const SecularProblem& data, const std::vector<double>& 
 }
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  // (Empty vectors may hold no storage: memcmp is not handed their null.)
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 Figures worst_of(const Figures& a, const Figures& b) {

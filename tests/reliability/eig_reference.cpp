@@ -14,8 +14,23 @@ long double eig_data_norm(std::span<const double> d, std::span<const double> z, 
   return poles + std::abs(static_cast<long double>(rho)) * weight;
 }
 
+long exact_difference_bits(std::span<const double> d) {
+  int low = 0;
+  int high = 0;
+  bool any = false;
+  for (const double x : d) {
+    if (x == 0) continue;
+    int e = 0;
+    std::frexp(x, &e);
+    low = any ? std::min(low, e) : e;
+    high = any ? std::max(high, e) : e;
+    any = true;
+  }
+  return std::max(256L, static_cast<long>(high - low) + 53 + 200);
+}
+
 EigReference::EigReference(std::span<const double> d, std::span<const double> z, double rho,
-                           unsigned threads) {
+                           unsigned threads, long bits) {
   if (d.size() != z.size()) throw std::invalid_argument("eig reference: lengths differ");
   const std::size_t n = d.size();
   negated_ = rho < 0;
@@ -24,6 +39,8 @@ EigReference::EigReference(std::span<const double> d, std::span<const double> z,
   if (negated_) {
     for (double& x : poles) x = -x;
   }
+  poles_ = poles;
+  weights_.assign(z.begin(), z.end());
   std::vector<std::size_t> order(n);
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
@@ -55,7 +72,7 @@ EigReference::EigReference(std::span<const double> d, std::span<const double> z,
     start = end;
   }
   if (!reduced.d.empty()) {
-    secular_ = std::make_unique<SecularReference>(reduced, pooled, 256, threads);
+    secular_ = std::make_unique<SecularReference>(reduced, pooled, bits, threads);
   }
 
   // Merge the ascending roots with the ascending deflated poles.
@@ -84,6 +101,14 @@ long double EigReference::solved_error(int k, double x) const {
 long double EigReference::error_of(int i, double lambda_hat) const {
   if (!std::isfinite(lambda_hat)) return HUGE_VALL;
   return negated_ ? solved_error(order() - 1 - i, -lambda_hat) : solved_error(i, lambda_hat);
+}
+
+std::vector<double> EigReference::eigenvector(int i) const {
+  const int k = negated_ ? order() - 1 - i : i;
+  const Entry& e = entries_[static_cast<std::size_t>(k)];
+  if (!e.is_root) return {};
+  // The negated problem has the same eigenvectors.
+  return secular_->eigenvector_over(e.root, poles_, weights_);
 }
 
 double EigReference::value(int i) const {

@@ -30,10 +30,17 @@ namespace sorvenat::reliability {
 // ||A|| of the bounds.
 long double eig_data_norm(std::span<const double> d, std::span<const double> z, double rho);
 
+// Bits at which every difference d_j - d_k of the doubles d (and the roots'
+// offsets from them, to 2^-200 relative) are held exactly: the span of d's
+// binary exponents, the 53 bits of a double, and a margin; at least 256.
+long exact_difference_bits(std::span<const double> d);
+
 class EigReference {
  public:
+  // The roots at `bits` bits (exact_difference_bits(d) keeps every d_j - d_k
+  // exact).
   EigReference(std::span<const double> d, std::span<const double> z, double rho,
-               unsigned threads = 1);
+               unsigned threads = 1, long bits = 256);
   ~EigReference();
   EigReference(const EigReference&) = delete;
   EigReference& operator=(const EigReference&) = delete;
@@ -46,6 +53,11 @@ class EigReference {
 
   // lambda_i rounded to the nearest double.
   double value(int i) const;
+
+  // The unit eigenvector of the i-th eigenvalue, rows in the order of d as
+  // given, each entry rounded once from the split root; empty when the
+  // eigenvalue is a pole (deflated: its vectors are a space, or e_j).
+  std::vector<double> eigenvector(int i) const;
 
   // How many eigenvalues are roots of the secular equation (the rest are
   // poles, deflated).
@@ -62,6 +74,8 @@ class EigReference {
   long double solved_error(int k, double x) const;
 
   bool negated_ = false;
+  std::vector<double> poles_;  // d as solved (negated when rho < 0), in the caller's order
+  std::vector<double> weights_;
   std::unique_ptr<SecularReference> secular_;
   std::vector<Entry> entries_;
 };

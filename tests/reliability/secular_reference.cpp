@@ -344,16 +344,21 @@ int SecularReference::compare(int i, double x) const {
 }
 
 std::vector<double> SecularReference::eigenvector(int i) const {
-  const int n = order();
+  return eigenvector_over(i, problem_.d, problem_.z);
+}
+
+std::vector<double> SecularReference::eigenvector_over(int i, const std::vector<double>& d,
+                                                       const std::vector<double>& z) const {
+  const int n = static_cast<int>(d.size());
   std::vector<__mpfr_struct> v(n);
   Mp norm2(bits_ + 64);
   mpfr_set_zero(norm2, 1);
   for (int j = 0; j < n; ++j) {
     mpfr_init2(&v[j], bits_ + 64);
-    mpfr_set_d(&v[j], problem_.d[j], MPFR_RNDN);
+    mpfr_set_d(&v[j], d[j], MPFR_RNDN);
     mpfr_sub_d(&v[j], &v[j], origin_pole_[i], MPFR_RNDN);
     mpfr_sub(&v[j], &v[j], tau_[i], MPFR_RNDN);
-    mpfr_d_div(&v[j], problem_.z[j], &v[j], MPFR_RNDN);
+    mpfr_d_div(&v[j], z[j], &v[j], MPFR_RNDN);
     mpfr_fma(norm2, &v[j], &v[j], norm2, MPFR_RNDN);
   }
   mpfr_sqrt(norm2, norm2, MPFR_RNDN);

@@ -59,6 +59,12 @@ class SecularReference {
   // root lies to its pole.
   std::vector<double> eigenvector(int i) const;
 
+  // The same for rows d, z other than the problem's own (equal poles and
+  // zero weights among them, as before deflation): v_r = z_r / (d_r -
+  // lambda_i) normalised, d_r - lambda_i formed as (d_r - d_k) - tau_i.
+  std::vector<double> eigenvector_over(int i, const std::vector<double>& d,
+                                       const std::vector<double>& z) const;
+
   // Largest number of bisection/Newton steps any root needed.
   int worst_steps() const { return worst_steps_; }
 

@@ -26,9 +26,9 @@ std::string usage_text() {
   const std::string unit_limit = std::to_string(static_cast<int>(kUnitColumnsLimit));
   const std::string quiet = std::to_string(static_cast<int>(Progress::kQuietSeconds));
   return "usage: sorvenat-run [--function NAME] [--module PATH] --demo\n"
-         "       sorvenat-run [--function NAME] [--module PATH] [--vectors] [--summary]\n"
-         "                    [--progress] [FILE]\n"
-         "       sorvenat-run [--function NAME] [--module PATH] --batch [FILE]\n"
+         "       sorvenat-run [--function NAME] [--module PATH] [--accurate] [--vectors]\n"
+         "                    [--summary] [--progress] [FILE]\n"
+         "       sorvenat-run [--function NAME] [--module PATH] [--accurate] --batch [FILE]\n"
          "\n"
          "Eigenvalues (and with --vectors eigenvectors) of diag(d) + rho*z*z', computed by\n"
          "calling the MEX module as MATLAB would: lambda = NAME(d, z, rho) or\n"
@@ -43,6 +43,9 @@ std::string usage_text() {
          "                                ascending, Q with orthonormal columns\n"
          "  --module PATH the module file (default: the one of NAME built beside this\n"
          "                program)\n"
+         "  --accurate    (sorvenat_eig only) pass the option 'accurate' as the fourth\n"
+         "                input: every eigenvalue and every entry of Q to full relative\n"
+         "                accuracy\n"
          "  --demo        built-in example: prints d, z, rho, lambda and Q in full precision\n"
          "                and checks the decomposition\n"
          "  FILE          a problem file (below); standard input when FILE is absent or -\n"
@@ -124,7 +127,8 @@ std::string usage_text() {
          "  sorvenat_eig  L_1..L_N | Q, Q column-major, when NLHS >= 2; L_1..L_N alone\n"
          "                otherwise\n"
          "or 'error <identifier>' for an error the module raised, 'error malformed' for\n"
-         "a line it cannot read, 'error host-fault'.\n"
+         "a line it cannot read, 'error host-fault'. With --accurate every call has the\n"
+         "fourth input 'accurate'.\n"
          "\n"
          "Errors raised by the module go to standard error as 'identifier: message'.\n"
          "Exit status:\n"
@@ -167,6 +171,8 @@ int main(int argc, char** argv) {
       options.summary = true;
     } else if (arg == "--progress") {
       options.progress = true;
+    } else if (arg == "--accurate") {
+      options.accurate = true;
     } else if (arg == "--function") {
       if (++k == argc) return usage_error("--function needs a name");
       const auto function = sorvenat::run::function_named(argv[k]);
@@ -193,6 +199,11 @@ int main(int argc, char** argv) {
         "--progress go with a problem file");
   }
 
+  if (options.accurate && (demo || options.function != ModuleFunction::kSorvenatEig)) {
+    return usage_error(
+        "--accurate goes with --function sorvenat_eig and a problem file or --batch");
+  }
+
   if (module_path.empty()) {
     module_path = sorvenat::host::executable_directory() + "/" +
                   sorvenat::host::module_file_name(function_name(options.function));
@@ -215,6 +226,6 @@ int main(int argc, char** argv) {
     }
   }
   std::istream& in = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
-  if (batch) return sorvenat::run::run_batch(*module, in, options.function);
+  if (batch) return sorvenat::run::run_batch(*module, in, options.function, options.accurate);
   return sorvenat::run::run_problem(*module, in, options);
 }

@@ -8,7 +8,8 @@
 // passed as N-by-1 columns, rho as a scalar; Z is the caller's z as the call
 // left it, which sorvenat's reference files record (sorvenat_eig's inputs
 // are only read, and the host reports any change as a fault). A raised
-// error gives "error <identifier>".
+// error gives "error <identifier>". With --accurate every call has the
+// fourth input 'accurate'.
 #include <charconv>
 #include <cstdio>
 #include <iostream>
@@ -72,7 +73,7 @@ std::string result_line(const host::CallResult& result, int nlhs, ModuleFunction
 
 }  // namespace
 
-int run_batch(host::Module& module, std::istream& in, ModuleFunction function) {
+int run_batch(host::Module& module, std::istream& in, ModuleFunction function, bool accurate) {
   std::string line;
   long line_number = 0;
   int status = kExitOk;
@@ -87,8 +88,8 @@ int run_batch(host::Module& module, std::istream& in, ModuleFunction function) {
       if (status == kExitOk) status = kExitBadInput;
       continue;
     }
-    const host::CallResult result = module.call(
-        c->nlhs, {ArrayValue::column(c->d), ArrayValue::column(c->z), ArrayValue::scalar(c->rho)});
+    const host::CallResult result =
+        module.call(c->nlhs, call_inputs(c->d, c->z, ArrayValue::scalar(c->rho), accurate));
     if (report_faults(result)) {
       std::cout << "error host-fault\n";
       status = kExitHostFault;

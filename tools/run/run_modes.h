@@ -2,6 +2,7 @@
 #pragma once
 
 #include <istream>
+#include <vector>
 
 #include "loader.h"
 #include "module_function.h"
@@ -13,14 +14,22 @@ struct ProblemOptions {
   bool want_vectors = false;  // two outputs, and the decomposition check
   bool summary = false;       // name: value lines instead of the arrays
   bool progress = false;      // progress on standard error even when it is no terminal
+  bool accurate = false;      // sorvenat_eig's fourth input 'accurate'
 };
+
+// The inputs of one call: d and z as columns, rho as given, and with
+// `accurate` the option 'accurate' as a char row.
+std::vector<host::ArrayValue> call_inputs(const std::vector<double>& d,
+                                          const std::vector<double>& z, host::ArrayValue rho,
+                                          bool accurate);
 
 // Built-in example with everything printed and the decomposition checked.
 int run_demo(host::Module& module, ModuleFunction function);
 // A problem file (see problem_text.h): MATLAB-pasteable output or a summary.
 int run_problem(host::Module& module, std::istream& in, const ProblemOptions& options);
 // Lines NLHS N RHO D_1..D_N Z_1..Z_N in hex, one output line each.
-int run_batch(host::Module& module, std::istream& in, ModuleFunction function);
+int run_batch(host::Module& module, std::istream& in, ModuleFunction function,
+              bool accurate = false);
 
 // Reports an error the module raised, with its identifier, on standard error.
 void report_error(const host::CallResult& result);

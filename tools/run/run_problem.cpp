@@ -27,14 +27,13 @@ const FunctionNames& input_output_names() {
 }
 
 host::CallResult solve(host::Module& module, int outputs, const std::vector<double>& d,
-                       const std::vector<double>& z, const std::vector<double>& rho,
+                       const std::vector<double>& z, const std::vector<double>& rho, bool accurate,
                        Progress& progress) {
   const ArrayValue rho_array =
       ArrayValue::matrix(rho.empty() ? 0 : 1, static_cast<std::int32_t>(rho.size()), rho);
   host::CallResult result;
-  progress.while_running("solving", [&] {
-    result = module.call(outputs, {ArrayValue::column(d), ArrayValue::column(z), rho_array});
-  });
+  progress.while_running(
+      "solving", [&] { result = module.call(outputs, call_inputs(d, z, rho_array, accurate)); });
   return result;
 }
 
@@ -51,7 +50,7 @@ int solve_and_report(host::Module& module, const std::vector<double>& d,
                      const std::vector<double>& z, const std::vector<double>& rho,
                      const ProblemOptions& options, Progress& progress) {
   const int outputs = options.want_vectors ? 2 : 1;
-  const host::CallResult result = solve(module, outputs, d, z, rho, progress);
+  const host::CallResult result = solve(module, outputs, d, z, rho, options.accurate, progress);
   if (report_faults(result)) return kExitHostFault;
   if (result.raised) {
     report_error(result);
@@ -84,6 +83,18 @@ int solve_and_report(host::Module& module, const std::vector<double>& d,
 }
 
 }  // namespace
+
+std::vector<ArrayValue> call_inputs(const std::vector<double>& d, const std::vector<double>& z,
+                                    ArrayValue rho, bool accurate) {
+  std::vector<ArrayValue> inputs = {ArrayValue::column(d), ArrayValue::column(z), std::move(rho)};
+  if (accurate) {
+    const std::string option = "accurate";
+    ArrayValue text = ArrayValue::row(std::vector<double>(option.begin(), option.end()));
+    text.array_class = host::ArrayClass::kChar;
+    inputs.push_back(std::move(text));
+  }
+  return inputs;
+}
 
 int run_problem(host::Module& module, std::istream& in, const ProblemOptions& options) {
   Progress progress(options.progress);
