@@ -21,6 +21,7 @@ constexpr ErrorEntry kTable[] = {
     {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH, kModuleSorvenatEig | kCApi},
     {"sorvenat:rhoEmpty", kNoCode, kBothModules},
     {"sorvenat:rhoSizeMismatch", kNoCode, kModuleSorvenatEig},
+    {"sorvenat:badOption", kNoCode, kModuleSorvenatEig},
     {"sorvenat:invalidArgument", SORVENAT_INVALID_ARGUMENT, kCApi},
     {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kEverywhere},
     {"sorvenat:notFinite", SORVENAT_NOT_FINITE, kEverywhere},
