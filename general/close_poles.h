@@ -12,7 +12,8 @@
 // squares of the weights over them overflow.
 //
 // Cost: O(n) to find and fold the pairs; O(n) per rotation to turn the
-// eigenvectors back, O(n^2) at most.
+// eigenvectors back, O(n^2) at most, column by column on the solver's
+// threads.
 #pragma once
 
 #include <vector>
