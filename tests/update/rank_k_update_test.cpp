@@ -1,0 +1,135 @@
+// rank_k_update against the dense solver of the matrix it updates: each
+// family with vectors (residual and orthogonality within 10 n eps, the
+// eigenvalues within the dense solver's own error) and without (the same
+// eigenvalues within that error, nothing n-by-n made for one term).
+#include "rank_k_update.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "update_problems.h"
+
+namespace sorvenat {
+namespace {
+
+using test::UpdateProblem;
+
+struct Solved {
+  update::UpdateOutcome outcome;
+  std::vector<double> lambda, u;
+};
+
+Solved solve(const UpdateProblem& p, bool vectors) {
+  Solved s;
+  const auto n = static_cast<std::size_t>(p.n);
+  s.lambda.assign(n, std::nan(""));
+  if (vectors) s.u.assign(n * n, std::nan(""));
+  update::UpdateArrays a;
+  a.n = p.n;
+  a.k = p.k;
+  a.lambda0 = p.lambda0.data();
+  a.u0 = p.u0.data();
+  a.v = p.v.data();
+  a.rho = p.rho.data();
+  a.lambda = s.lambda.data();
+  a.u = vectors ? s.u.data() : nullptr;
+  s.outcome = update::rank_k_update(a);
+  return s;
+}
+
+struct FamilyCase {
+  std::string family;
+  int n, k;
+};
+
+void PrintTo(const FamilyCase& c, std::ostream* os) {
+  *os << c.family << "_n" << c.n << "_k" << c.k;
+}
+
+class RankKUpdate : public ::testing::TestWithParam<FamilyCase> {};
+
+TEST_P(RankKUpdate, MatchesTheDenseSolver) {
+  const FamilyCase& c = GetParam();
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const UpdateProblem p = test::family_problem(c.family, c.n, c.k, seed);
+    const Eigen::MatrixXd b = test::updated_matrix(p);
+    // The dense solver's own error, about 2n eps ||B||, on top of 16 eps.
+    const double eigenvalue_bound = 16.0 + 2.0 * c.n;
+    for (const bool vectors : {true, false}) {
+      SCOPED_TRACE(vectors ? "with vectors" : "values only");
+      const Solved s = solve(p, vectors);
+      ASSERT_EQ(s.outcome.status, EigStatus::kOk);
+      const test::UpdateFigures f = test::measure(b, s.lambda, s.u);
+      EXPECT_TRUE(f.ascending);
+      EXPECT_LE(f.eigenvalues, eigenvalue_bound);
+      if (!vectors) continue;
+      EXPECT_LE(f.residual, 10.0);
+      EXPECT_LE(f.orthogonality, 10.0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, RankKUpdate,
+    ::testing::Values(FamilyCase{"distinct", 1, 1}, FamilyCase{"distinct", 2, 1},
+                      FamilyCase{"distinct", 7, 2}, FamilyCase{"distinct", 120, 1},
+                      FamilyCase{"distinct", 300, 3}, FamilyCase{"low_rank", 150, 1},
+                      FamilyCase{"low_rank", 150, 4}, FamilyCase{"repeated", 100, 1},
+                      FamilyCase{"repeated", 100, 3}, FamilyCase{"subspace", 160, 1},
+                      FamilyCase{"subspace", 160, 5}, FamilyCase{"downdate", 90, 3},
+                      FamilyCase{"distinct", 40, 0}, FamilyCase{"repeated", 30, 0}),
+    [](const ::testing::TestParamInfo<FamilyCase>& info) {
+      return info.param.family + "_n" + std::to_string(info.param.n) + "_k" +
+             std::to_string(info.param.k);
+    });
+
+// A term that adds nothing (rho = 0, v = 0) and k = 0 leave lambda0 sorted
+// and U0's columns in that order, exactly.
+TEST(RankKUpdate, NoTermIsTheSortAlone) {
+  UpdateProblem p = test::family_problem("repeated", 12, 2, 5);
+  p.rho[0] = 0.0;
+  std::fill(p.v.begin() + 12, p.v.end(), 0.0);
+  for (const int k : {0, 2}) {
+    p.k = k;
+    const Solved s = solve(p, true);
+    ASSERT_EQ(s.outcome.status, EigStatus::kOk);
+    std::vector<std::size_t> order(12);
+    for (std::size_t j = 0; j < 12; ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return p.lambda0[a] < p.lambda0[b]; });
+    for (std::size_t j = 0; j < 12; ++j) {
+      EXPECT_EQ(s.lambda[j], p.lambda0[order[j]]);
+      for (std::size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(s.u[j * 12 + i], p.u0[order[j] * 12 + i]) << "k " << k << " column " << j;
+      }
+    }
+  }
+}
+
+// A term whose eigenvalues overflow is reported with its index, not
+// returned as Inf.
+TEST(RankKUpdate, TermThatOverflowsIsReported) {
+  UpdateProblem p = test::family_problem("distinct", 6, 2, 2);
+  p.rho = {1e300, 1e300};
+  for (double& x : p.v) x = 1e4;
+  for (const bool vectors : {true, false}) {
+    const Solved s = solve(p, vectors);
+    EXPECT_NE(s.outcome.status, EigStatus::kOk);
+  }
+}
+
+TEST(RankKUpdate, EmptyOrderIsAnswered) {
+  UpdateProblem p;
+  p.k = 2;
+  p.rho = {1.0, -1.0};
+  for (const bool vectors : {true, false}) {
+    EXPECT_EQ(solve(p, vectors).outcome.status, EigStatus::kOk);
+  }
+}
+
+}  // namespace
+}  // namespace sorvenat

@@ -1,0 +1,106 @@
+#include "rank_k_update.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "eigenvector_product.h"
+#include "execution_plan.h"
+#include "projected_weights.h"
+
+namespace sorvenat::update {
+namespace {
+
+// The terms' weights and factors: term c of k, rho = 0 and z = 0 for k = 0
+// (diag(lambda0) itself: the sort alone).
+struct Term {
+  const double* rho;
+  const double* v;
+};
+
+Term term_of(const UpdateArrays& a, index_t c, const std::vector<double>& zeros) {
+  if (a.k == 0) return Term{nullptr, zeros.data()};
+  return Term{a.rho + c, a.v + static_cast<std::size_t>(c) * static_cast<std::size_t>(a.n)};
+}
+
+// With eigenvectors: U carried through the terms. The last term writes the
+// caller's u; the others alternate between u and one scratch basis so that
+// it does.
+UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
+  const auto n = static_cast<std::size_t>(a.n);
+  const index_t terms = std::max<index_t>(a.k, 1);
+  std::vector<double> zeros(a.k == 0 ? n : 0, 0.0);
+  std::vector<double> z(n), lambda_in(a.lambda0, a.lambda0 + n), q(n * n);
+  std::vector<double> scratch(terms > 1 ? n * n : 0);
+  const double* basis = a.u0;
+  for (index_t c = 0; c < terms; ++c) {
+    const Term term = term_of(a, c, zeros);
+    const double rho = term.rho != nullptr ? *term.rho : 0.0;
+    if (term.rho != nullptr)
+      projected_weights(a.n, 1, basis, term.v, z.data(), threads);
+    else
+      std::fill(z.begin(), z.end(), 0.0);
+    const EigStatus status =
+        rank_one_eig(lambda_in, z, rho, std::span<double>(a.lambda, n), q.data(), a.n);
+    if (status != EigStatus::kOk) return UpdateOutcome{status, c};
+    double* next = (terms - 1 - c) % 2 == 0 ? a.u : scratch.data();
+    eigenvector_product(a.n, basis, q.data(), next, threads);
+    basis = next;
+    std::copy(a.lambda, a.lambda + n, lambda_in.begin());
+  }
+  return UpdateOutcome{EigStatus::kOk, a.k};
+}
+
+// Eigenvalues only: the weights of all terms at once, Z = U0'V, and after
+// each term but the last Z(:, c+1..k) <- Q_c' Z(:, c+1..k).
+UpdateOutcome update_values(const UpdateArrays& a, int threads) {
+  const auto n = static_cast<std::size_t>(a.n);
+  const auto k = static_cast<std::size_t>(a.k);
+  std::vector<double> lambda_in(a.lambda0, a.lambda0 + n);
+  if (k == 0) {
+    const std::vector<double> zeros(n, 0.0);
+    const EigStatus status =
+        rank_one_eig(lambda_in, zeros, 0.0, std::span<double>(a.lambda, n), nullptr, a.n);
+    return UpdateOutcome{status, 0};
+  }
+  std::vector<double> z(n * k), rotated(k > 1 ? n * (k - 1) : 0), q(k > 1 ? n * n : 0);
+  projected_weights(a.n, a.k, a.u0, a.v, z.data(), threads);
+  for (std::size_t c = 0; c < k; ++c) {
+    const bool last = c + 1 == k;
+    const EigStatus status =
+        rank_one_eig(lambda_in, std::span<const double>(z.data() + c * n, n), a.rho[c],
+                     std::span<double>(a.lambda, n), last ? nullptr : q.data(), a.n);
+    if (status != EigStatus::kOk) return UpdateOutcome{status, static_cast<index_t>(c)};
+    if (last) break;
+    const auto rest = static_cast<index_t>(k - 1 - c);
+    projected_weights(a.n, rest, q.data(), z.data() + (c + 1) * n, rotated.data(), threads);
+    std::copy(rotated.begin(), rotated.begin() + static_cast<std::ptrdiff_t>(rest * n),
+              z.begin() + static_cast<std::ptrdiff_t>((c + 1) * n));
+    std::copy(a.lambda, a.lambda + n, lambda_in.begin());
+  }
+  return UpdateOutcome{EigStatus::kOk, a.k};
+}
+
+// Threads for the products: n^3 multiply-adds, planned as the secular
+// sweep of the order with as many (root, pole) pairs over 8 (a pair of the
+// sweep costs about as much as 8 multiply-adds of the product), so that a
+// thread gets a share worth starting it for. An explicit thread count in the
+// environment is taken as it is.
+int product_threads(index_t n) {
+  const double order = std::sqrt(static_cast<double>(n) * n * n / 8.0);
+  const double capped = std::min(order, 46340.0);
+  return plan_from_environment(static_cast<index_t>(capped), true).threads;
+}
+
+}  // namespace
+
+UpdateOutcome rank_k_update(const UpdateArrays& arrays) {
+  if (arrays.n == 0) return UpdateOutcome{EigStatus::kOk, arrays.k};
+  const int threads = product_threads(arrays.n);
+  return arrays.u != nullptr ? update_with_vectors(arrays, threads)
+                             : update_values(arrays, threads);
+}
+
+}  // namespace sorvenat::update
