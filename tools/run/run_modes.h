@@ -22,6 +22,10 @@ int run_problem(host::Module& module, std::istream& in, const ProblemOptions& op
 // Lines NLHS N RHO D_1..D_N Z_1..Z_N in hex, one output line each.
 int run_batch(host::Module& module, std::istream& in, ModuleFunction function);
 
+// sorvenat_update's problem file and batch lines (run_update.cpp).
+int run_update_problem(host::Module& module, std::istream& in, const ProblemOptions& options);
+int run_update_batch(host::Module& module, std::istream& in);
+
 // Reports an error the module raised, with its identifier, on standard error.
 void report_error(const host::CallResult& result);
 // Reports host faults (guard zones, changed inputs, ...); true if there were any.
