@@ -13,7 +13,8 @@
 //   drift      max|U'U - I| and the residual against the dense B over 100
 //              successive updates at n = 500, each from the last one's U
 //
-//   sorvenat-update-bench [--quick]   (--quick: n up to 1000, 20 updates)
+//   sorvenat-update-bench [--quick] [--only=product|drift|speed]
+//   (--quick: n up to 1000, 20 updates; --only: that table alone)
 #include <Eigen/Dense>
 #include <algorithm>
 #include <chrono>
@@ -27,6 +28,7 @@
 
 #include "eigenvector_product.h"
 #include "execution_plan.h"
+#include "parallel_for.h"
 #include "rank_k_update.h"
 #include "table_cells.h"
 
@@ -179,8 +181,10 @@ void product_table(const std::vector<int>& orders) {
   std::printf(
       "\n### The product U0*Q against Eigen's matrix product (GFLOP/s, fastest of 5; "
       "2n^3 flops)\n\n");
-  std::printf("| n | Eigen, 1 thread | U0*Q, %d threads | ratio | per thread against Eigen |\n",
-              threads);
+  std::printf(
+      "| n | Eigen, 1 thread | Eigen, %d independent products at once | U0*Q, %d threads "
+      "| U0*Q / independent |\n",
+      threads, threads);
   std::printf("|---:|---:|---:|---:|---:|\n");
   for (const int n : orders) {
     std::mt19937_64 random(7u + static_cast<unsigned>(n));
@@ -189,11 +193,17 @@ void product_table(const std::vector<int>& orders) {
     Eigen::MatrixXd c(n, n);
     const double flops = 2.0 * n * static_cast<double>(n) * n;
     const double eigen = fastest(5, [&] { c.noalias() = a * q; });
+    // The machine's rate with every thread busy: each thread its own
+    // product of the same size, all at once.
+    std::vector<Eigen::MatrixXd> outputs(static_cast<std::size_t>(threads), Eigen::MatrixXd(n, n));
+    const double together = fastest(3, [&] {
+      parallel_for(threads, [&](int t) { outputs[static_cast<std::size_t>(t)].noalias() = a * q; });
+    });
     const double ours =
         fastest(5, [&] { update::eigenvector_product(n, a.data(), q.data(), c.data(), threads); });
     std::printf("| %d | %s | %s | %s | %s |\n", n, fixed(flops / eigen * 1e-9, 1).c_str(),
-                fixed(flops / ours * 1e-9, 1).c_str(), fixed(eigen / ours, 2).c_str(),
-                fixed(eigen / ours / threads, 2).c_str());
+                fixed(threads * flops / together * 1e-9, 1).c_str(),
+                fixed(flops / ours * 1e-9, 1).c_str(), fixed(together / threads / ours, 2).c_str());
     std::fflush(stdout);
   }
 }
@@ -244,13 +254,18 @@ void drift_table(int n, int updates) {
 }  // namespace sorvenat::bench
 
 int main(int argc, char** argv) {
-  const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+  bool quick = false;
+  std::string only;  // product, drift or speed: that table alone
+  for (int a = 1; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--quick") == 0) quick = true;
+    if (std::strncmp(argv[a], "--only=", 7) == 0) only = argv[a] + 7;
+  }
   const std::vector<int> orders =
       quick ? std::vector<int>{250, 500, 1000} : std::vector<int>{500, 1000, 1500, 2000};
   std::printf("threads of the default plan at n = 2000: %d\n",
               sorvenat::plan_from_environment(46340, true).threads);
-  sorvenat::bench::product_table(orders);
-  sorvenat::bench::drift_table(500, quick ? 20 : 100);
-  sorvenat::bench::speed_table(orders);
+  if (only.empty() || only == "product") sorvenat::bench::product_table(orders);
+  if (only.empty() || only == "drift") sorvenat::bench::drift_table(500, quick ? 20 : 100);
+  if (only.empty() || only == "speed") sorvenat::bench::speed_table(orders);
   return 0;
 }

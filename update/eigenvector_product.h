@@ -24,7 +24,7 @@
 namespace sorvenat::update {
 
 inline constexpr index_t kSparseColumn = 8;
-inline constexpr index_t kColumnBlock = 32;
+inline constexpr index_t kColumnBlock = 64;
 inline constexpr index_t kDepthChunk = 256;
 
 // How Q splits (for the benchmark's account of the work).

@@ -9,6 +9,8 @@
 #include "eigenvector_product.h"
 #include "execution_plan.h"
 #include "projected_weights.h"
+#include "rank_one_scaling.h"
+#include "weight_reduction.h"
 
 namespace sorvenat::update {
 namespace {
@@ -25,6 +27,15 @@ Term term_of(const UpdateArrays& a, index_t c, const std::vector<double>& zeros)
   return Term{a.rho + c, a.v + static_cast<std::size_t>(c) * static_cast<std::size_t>(a.n)};
 }
 
+// The update's own deflation of term weights z (weight_reduction.h): the
+// rounding of z = U'v dropped, each group of equal lambda folded into one
+// weight. Returns the reflections the basis must take.
+std::vector<GroupReflection> reduce_term(index_t n, const double* lambda, const double* v,
+                                         double* z) {
+  drop_rounding_weights(n, z, general::scaled_norm(n, v));
+  return fold_equal_eigenvalues(n, lambda, z);
+}
+
 // With eigenvectors: U carried through the terms. The last term writes the
 // caller's u; the others alternate between u and one scratch basis so that
 // it does.
@@ -34,23 +45,35 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
   std::vector<double> zeros(a.k == 0 ? n : 0, 0.0);
   std::vector<double> z(n), lambda_in(a.lambda0, a.lambda0 + n), q(n * n);
   std::vector<double> scratch(terms > 1 ? n * n : 0);
+  std::vector<double> own;  // U0 with reflected columns, when the first term needs them
   const double* basis = a.u0;
+  double* writable = nullptr;  // basis when it is the update's own (null: the caller's U0)
+  long long dense_columns = 0;
   for (index_t c = 0; c < terms; ++c) {
     const Term term = term_of(a, c, zeros);
     const double rho = term.rho != nullptr ? *term.rho : 0.0;
-    if (term.rho != nullptr)
+    // A term with rho = 0 is the zero matrix: z = 0 leaves the basis as it is.
+    std::fill(z.begin(), z.end(), 0.0);
+    if (rho != 0.0) {
       projected_weights(a.n, 1, basis, term.v, z.data(), threads);
-    else
-      std::fill(z.begin(), z.end(), 0.0);
+      const auto reflections = reduce_term(a.n, lambda_in.data(), term.v, z.data());
+      if (!reflections.empty() && writable == nullptr) {
+        own.assign(a.u0, a.u0 + n * n);
+        writable = own.data();
+        basis = writable;
+      }
+      for (const GroupReflection& h : reflections) reflect_columns(a.n, h, writable);
+    }
     const EigStatus status =
         rank_one_eig(lambda_in, z, rho, std::span<double>(a.lambda, n), q.data(), a.n);
-    if (status != EigStatus::kOk) return UpdateOutcome{status, c};
+    if (status != EigStatus::kOk) return UpdateOutcome{status, c, dense_columns};
     double* next = (terms - 1 - c) % 2 == 0 ? a.u : scratch.data();
-    eigenvector_product(a.n, basis, q.data(), next, threads);
+    dense_columns += eigenvector_product(a.n, basis, q.data(), next, threads).dense_columns;
     basis = next;
+    writable = next;
     std::copy(a.lambda, a.lambda + n, lambda_in.begin());
   }
-  return UpdateOutcome{EigStatus::kOk, a.k};
+  return UpdateOutcome{EigStatus::kOk, a.k, dense_columns};
 }
 
 // Eigenvalues only: the weights of all terms at once, Z = U0'V, and after
@@ -69,14 +92,19 @@ UpdateOutcome update_values(const UpdateArrays& a, int threads) {
   projected_weights(a.n, a.k, a.u0, a.v, z.data(), threads);
   for (std::size_t c = 0; c < k; ++c) {
     const bool last = c + 1 == k;
+    const auto later = static_cast<index_t>(k - 1 - c);
+    if (a.rho[c] == 0.0) std::fill(z.begin() + c * n, z.begin() + (c + 1) * n, 0.0);
+    const auto reflections = reduce_term(a.n, lambda_in.data(), a.v + c * n, z.data() + c * n);
+    for (const GroupReflection& h : reflections) {
+      reflect_rows(a.n, later, h, z.data() + (c + 1) * n);
+    }
     const EigStatus status =
         rank_one_eig(lambda_in, std::span<const double>(z.data() + c * n, n), a.rho[c],
                      std::span<double>(a.lambda, n), last ? nullptr : q.data(), a.n);
     if (status != EigStatus::kOk) return UpdateOutcome{status, static_cast<index_t>(c)};
     if (last) break;
-    const auto rest = static_cast<index_t>(k - 1 - c);
-    projected_weights(a.n, rest, q.data(), z.data() + (c + 1) * n, rotated.data(), threads);
-    std::copy(rotated.begin(), rotated.begin() + static_cast<std::ptrdiff_t>(rest * n),
+    projected_weights(a.n, later, q.data(), z.data() + (c + 1) * n, rotated.data(), threads);
+    std::copy(rotated.begin(), rotated.begin() + static_cast<std::ptrdiff_t>(later) * a.n,
               z.begin() + static_cast<std::ptrdiff_t>((c + 1) * n));
     std::copy(a.lambda, a.lambda + n, lambda_in.begin());
   }

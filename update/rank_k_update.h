@@ -39,10 +39,13 @@ struct UpdateArrays {
   double* u = nullptr;              // n-by-n (leading dimension n), or null: no vectors
 };
 
-// The first term (0-based) that failed and how; term = k for none.
+// The first term (0-based) that failed and how; term = k for none. With
+// eigenvectors, the columns of the terms' Q that went through the dense
+// product (the rest were deflated), summed over the terms.
 struct UpdateOutcome {
   EigStatus status = EigStatus::kOk;
   index_t term = 0;
+  long long dense_columns = 0;
 };
 
 // Every output array must be apart from every input. Reentrant. May throw

@@ -122,6 +122,22 @@ TEST(RankKUpdate, TermThatOverflowsIsReported) {
   }
 }
 
+// Deflation shows in the work: a rank-5 start, or v in the span of three
+// columns, leaves a few columns of each term's Q for the dense product.
+TEST(RankKUpdate, DeflationLeavesFewDenseColumns) {
+  for (const char* family : {"low_rank", "subspace", "repeated"}) {
+    SCOPED_TRACE(family);
+    const UpdateProblem p = test::family_problem(family, 200, 2, 4);
+    const Solved s = solve(p, true);
+    ASSERT_EQ(s.outcome.status, EigStatus::kOk);
+    // low rank: 5 + 1 weights, then one more per term; subspace: 3 per
+    // term; repeated: 4 groups.
+    EXPECT_LE(s.outcome.dense_columns, 2 * 12) << family;
+  }
+  const Solved full = solve(test::family_problem("distinct", 200, 2, 4), true);
+  EXPECT_EQ(full.outcome.dense_columns, 2 * 200);
+}
+
 TEST(RankKUpdate, EmptyOrderIsAnswered) {
   UpdateProblem p;
   p.k = 2;
