@@ -13,8 +13,9 @@
 //   drift      max|U'U - I| and the residual against the dense B over 100
 //              successive updates at n = 500, each from the last one's U
 //
-//   sorvenat-update-bench [--quick] [--only=product|drift|speed]
-//   (--quick: n up to 1000, 20 updates; --only: that table alone)
+//   sorvenat-update-bench [--quick] [--only=product|drift|speed] [--plot-data=FILE]
+//   (--quick: n up to 1000, 20 updates; --only: that table alone;
+//   --plot-data: the speed table's times for bench/update_performance.gp)
 #include <Eigen/Dense>
 #include <algorithm>
 #include <chrono>
@@ -137,6 +138,10 @@ std::string fixed(double x, int decimals) {
   return text;
 }
 
+// Rows of the plot data: n, dense, then per start (full rank, low rank,
+// subspace) the update with vectors and without; seconds.
+std::vector<std::vector<double>> plot_rows;
+
 void speed_table(const std::vector<int>& orders) {
   std::printf(
       "\n### Speed and accuracy per update (ms per call, fastest of 5; dense: of 2, "
@@ -146,7 +151,8 @@ void speed_table(const std::vector<int>& orders) {
       "values | dense / values | residual (n eps) | max abs(U'U - I) (n eps) |\n");
   std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const Start start : {Start::kFullRank, Start::kLowRank, Start::kSubspace}) {
-    for (const int n : orders) {
+    for (std::size_t row = 0; row < orders.size(); ++row) {
+      const int n = orders[row];
       const UpdateData data = make_data(n, start, 1000u + static_cast<unsigned>(n));
       const Eigen::MatrixXd b = dense_matrix(data);
       Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(n);
@@ -166,6 +172,9 @@ void speed_table(const std::vector<int>& orders) {
       const double values = fastest(5, [&] { update_once(data, lambda, nullptr); });
       update_once(data, lambda, &u);
       const auto [residual, orthogonality] = figures(b, lambda, u);
+      if (plot_rows.size() <= row) plot_rows.push_back({static_cast<double>(n), dense});
+      plot_rows[row].push_back(with_vectors);
+      plot_rows[row].push_back(values);
       std::printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s |\n", start_name(start), n,
                   milliseconds(dense).c_str(), milliseconds(with_vectors).c_str(),
                   ratio(dense, with_vectors).c_str(), milliseconds(values).c_str(),
@@ -255,10 +264,12 @@ void drift_table(int n, int updates) {
 
 int main(int argc, char** argv) {
   bool quick = false;
-  std::string only;  // product, drift or speed: that table alone
+  std::string only;       // product, drift or speed: that table alone
+  std::string plot_data;  // file for the speed table's plot
   for (int a = 1; a < argc; ++a) {
     if (std::strcmp(argv[a], "--quick") == 0) quick = true;
     if (std::strncmp(argv[a], "--only=", 7) == 0) only = argv[a] + 7;
+    if (std::strncmp(argv[a], "--plot-data=", 12) == 0) plot_data = argv[a] + 12;
   }
   const std::vector<int> orders =
       quick ? std::vector<int>{250, 500, 1000} : std::vector<int>{500, 1000, 1500, 2000};
@@ -267,5 +278,17 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "product") sorvenat::bench::product_table(orders);
   if (only.empty() || only == "drift") sorvenat::bench::drift_table(500, quick ? 20 : 100);
   if (only.empty() || only == "speed") sorvenat::bench::speed_table(orders);
+  if (!plot_data.empty()) {
+    std::FILE* file = std::fopen(plot_data.c_str(), "w");
+    if (file == nullptr) return 1;
+    std::fprintf(file,
+                 "# n dense full_vectors full_values low_rank_vectors low_rank_values "
+                 "subspace_vectors subspace_values (seconds)\n");
+    for (const auto& row : sorvenat::bench::plot_rows) {
+      for (const double x : row) std::fprintf(file, "%.6g ", x);
+      std::fprintf(file, "\n");
+    }
+    std::fclose(file);
+  }
   return 0;
 }

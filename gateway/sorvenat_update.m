@@ -39,9 +39,9 @@
 %   precision: max over j of norm(B*U(:,j) - LAMBDA(j)*U(:,j)) is within
 %   10*n*eps*normB, and max(max(abs(U'*U - eye(n)))) within 10*n*eps.
 %   Successive calls, each from the last one's output, add their rounding
-%   to U's orthogonality: over 100 updates at n = 500 it grew to a few
-%   times n*eps (see the README). The results are the same bits for every
-%   thread count.
+%   to U's orthogonality: over 100 updates at n = 500 max(abs(U'*U - I))
+%   grew from 0.07*n*eps to 0.22*n*eps (see the README). The results are
+%   the same bits for every thread count, and on every build.
 %
 %   With two outputs, n may be at most 46340.
 

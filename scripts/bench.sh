@@ -18,3 +18,14 @@ machine="$(nproc) hardware threads, $(grep -m1 'model name' /proc/cpuinfo | cut 
 } | tee docs/performance.md
 gnuplot -e "data='docs/performance.dat'; out='docs/performance.png'" bench/performance.gp
 echo "plot: docs/performance.png"
+
+# sorvenat_update against the dense solver of the updated matrix (about two
+# minutes): its own tables, in docs/update_performance.md.
+cmake --build --preset release --target sorvenat-update-bench
+{
+  echo "Machine: ${machine}"
+  build/release/bench/sorvenat-update-bench --plot-data=docs/update_performance.dat
+} | tee docs/update_performance.md
+gnuplot -e "data='docs/update_performance.dat'; out='docs/update_performance.png'" \
+  bench/update_performance.gp
+echo "plot: docs/update_performance.png"
