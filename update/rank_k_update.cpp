@@ -45,21 +45,30 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
   std::vector<double> zeros(a.k == 0 ? n : 0, 0.0);
   std::vector<double> z(n), lambda_in(a.lambda0, a.lambda0 + n), q(n * n);
   std::vector<double> scratch(terms > 1 ? n * n : 0);
-  std::vector<double> own;  // U0 with reflected columns, when the first term needs them
+  std::vector<double> own;  // U0 with reflected columns, when one term needs them
   const double* basis = a.u0;
   double* writable = nullptr;  // basis when it is the update's own (null: the caller's U0)
   long long dense_columns = 0;
   for (index_t c = 0; c < terms; ++c) {
     const Term term = term_of(a, c, zeros);
     const double rho = term.rho != nullptr ? *term.rho : 0.0;
+    double* next = (terms - 1 - c) % 2 == 0 ? a.u : scratch.data();
     // A term with rho = 0 is the zero matrix: z = 0 leaves the basis as it is.
     std::fill(z.begin(), z.end(), 0.0);
     if (rho != 0.0) {
       projected_weights(a.n, 1, basis, term.v, z.data(), threads);
       const auto reflections = reduce_term(a.n, lambda_in.data(), term.v, z.data());
       if (!reflections.empty() && writable == nullptr) {
-        own.assign(a.u0, a.u0 + n * n);
-        writable = own.data();
+        // The caller's U0 is only read: its reflected copy goes to the
+        // basis buffer the first term does not write (u when the first
+        // product goes to scratch), or to one of its own for k = 1.
+        if (next == a.u) {
+          own.resize(n * n);
+          writable = own.data();
+        } else {
+          writable = a.u;
+        }
+        std::copy(a.u0, a.u0 + n * n, writable);
         basis = writable;
       }
       for (const GroupReflection& h : reflections) reflect_columns(a.n, h, writable);
@@ -67,7 +76,6 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
     const EigStatus status =
         rank_one_eig(lambda_in, z, rho, std::span<double>(a.lambda, n), q.data(), a.n);
     if (status != EigStatus::kOk) return UpdateOutcome{status, c, dense_columns};
-    double* next = (terms - 1 - c) % 2 == 0 ? a.u : scratch.data();
     dense_columns += eigenvector_product(a.n, basis, q.data(), next, threads).dense_columns;
     basis = next;
     writable = next;
