@@ -104,30 +104,38 @@ ProductShape eigenvector_product(index_t n, const double* u0, const double* q, d
     for (std::size_t r = 0; r < depth; ++r) b_packed[c * depth + r] = column[split.rows[r]];
   }
 
-  // Work items: the blocks of C, then the sparse columns in groups.
-  const std::size_t blocks = (cols + kColumnBlock - 1) / kColumnBlock;
+  // Work items: the tiles of U(:, C) (kRowBlock rows by kColumnBlock
+  // columns), then the sparse columns in groups. A tile's entries are
+  // computed from its rows of U0(:, R) and its columns of Q(R, C) alone.
+  const std::size_t row_blocks = (size + kRowBlock - 1) / kRowBlock;
+  const std::size_t tiles = row_blocks * ((cols + kColumnBlock - 1) / kColumnBlock);
   constexpr std::size_t kSparseGroup = 16;
   const std::size_t groups = (split.sparse.size() + kSparseGroup - 1) / kSparseGroup;
   std::atomic<std::size_t> next{0};
   parallel_for(threads, [&](int) {
-    std::vector<double> block_out;
-    const ConstView a(a_data, n, static_cast<Eigen::Index>(depth), Eigen::OuterStride<>(n));
-    for (std::size_t item = next.fetch_add(1); item < blocks + groups; item = next.fetch_add(1)) {
-      if (item < blocks) {
-        const std::size_t first = item * kColumnBlock;
+    std::vector<double> tile_out;
+    for (std::size_t item = next.fetch_add(1); item < tiles + groups; item = next.fetch_add(1)) {
+      if (item < tiles) {
+        const std::size_t row = (item % row_blocks) * kRowBlock;
+        const std::size_t height = std::min<std::size_t>(kRowBlock, size - row);
+        const std::size_t first = (item / row_blocks) * kColumnBlock;
         const std::size_t width = std::min<std::size_t>(kColumnBlock, cols - first);
-        block_out.resize(size * width);
+        tile_out.resize(height * width);
+        const ConstView a(a_data + row, static_cast<Eigen::Index>(height),
+                          static_cast<Eigen::Index>(depth), Eigen::OuterStride<>(n));
         const ConstView b(b_packed.data() + first * depth, static_cast<Eigen::Index>(depth),
                           static_cast<Eigen::Index>(width),
                           Eigen::OuterStride<>(static_cast<Eigen::Index>(depth)));
-        View out(block_out.data(), n, static_cast<Eigen::Index>(width), Eigen::OuterStride<>(n));
+        View out(tile_out.data(), static_cast<Eigen::Index>(height),
+                 static_cast<Eigen::Index>(width),
+                 Eigen::OuterStride<>(static_cast<Eigen::Index>(height)));
         chunked_product(a, b, out);
         for (std::size_t c = 0; c < width; ++c) {
-          std::copy(block_out.data() + c * size, block_out.data() + (c + 1) * size,
-                    u + static_cast<std::size_t>(split.dense[first + c]) * size);
+          std::copy(tile_out.data() + c * height, tile_out.data() + (c + 1) * height,
+                    u + static_cast<std::size_t>(split.dense[first + c]) * size + row);
         }
       } else {
-        const std::size_t first = (item - blocks) * kSparseGroup;
+        const std::size_t first = (item - tiles) * kSparseGroup;
         const std::size_t last = std::min(first + kSparseGroup, split.sparse.size());
         for (std::size_t s = first; s < last; ++s) {
           const auto j = static_cast<std::size_t>(split.sparse[s]);

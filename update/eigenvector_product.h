@@ -12,8 +12,9 @@
 // small C, and the product shrinks with it.
 //
 // The dense product is Eigen's matrix product, run on the threads over
-// blocks of kColumnBlock columns of C and summed over R in chunks of
-// kDepthChunk rows, the chunks added in order. Both sizes are fixed, so the
+// tiles of kRowBlock rows and kColumnBlock columns of U(:, C) (so that even
+// a small C keeps the threads busy) and summed over R in chunks of
+// kDepthChunk rows, the chunks added in order. The sizes are fixed, so the
 // grouping of every entry depends neither on the thread count nor on the
 // cache sizes Eigen reads from the processor (its own depth blocking only
 // splits depths beyond about 400 on a 32 KiB level-1 cache).
@@ -25,6 +26,7 @@ namespace sorvenat::update {
 
 inline constexpr index_t kSparseColumn = 8;
 inline constexpr index_t kColumnBlock = 64;
+inline constexpr index_t kRowBlock = 512;
 inline constexpr index_t kDepthChunk = 256;
 
 // How Q splits (for the benchmark's account of the work).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -27,6 +28,12 @@ Term term_of(const UpdateArrays& a, index_t c, const std::vector<double>& zeros)
   return Term{a.rho + c, a.v + static_cast<std::size_t>(c) * static_cast<std::size_t>(a.n)};
 }
 
+// n-by-n buffers that are written before they are read: not zeroed first
+// (which would be one more pass over n^2 doubles per buffer).
+std::unique_ptr<double[]> square_buffer(std::size_t n) {
+  return std::unique_ptr<double[]>(new double[n * n]);
+}
+
 // The update's own deflation of term weights z (weight_reduction.h): the
 // rounding of z = U'v dropped, each group of equal lambda folded into one
 // weight. Returns the reflections the basis must take.
@@ -43,16 +50,17 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
   const auto n = static_cast<std::size_t>(a.n);
   const index_t terms = std::max<index_t>(a.k, 1);
   std::vector<double> zeros(a.k == 0 ? n : 0, 0.0);
-  std::vector<double> z(n), lambda_in(a.lambda0, a.lambda0 + n), q(n * n);
-  std::vector<double> scratch(terms > 1 ? n * n : 0);
-  std::vector<double> own;  // U0 with reflected columns, when one term needs them
+  std::vector<double> z(n), lambda_in(a.lambda0, a.lambda0 + n);
+  const std::unique_ptr<double[]> q = square_buffer(n);
+  const std::unique_ptr<double[]> scratch = terms > 1 ? square_buffer(n) : nullptr;
+  std::unique_ptr<double[]> own;  // U0 with reflected columns, when one term needs them
   const double* basis = a.u0;
   double* writable = nullptr;  // basis when it is the update's own (null: the caller's U0)
   long long dense_columns = 0;
   for (index_t c = 0; c < terms; ++c) {
     const Term term = term_of(a, c, zeros);
     const double rho = term.rho != nullptr ? *term.rho : 0.0;
-    double* next = (terms - 1 - c) % 2 == 0 ? a.u : scratch.data();
+    double* next = (terms - 1 - c) % 2 == 0 ? a.u : scratch.get();
     // A term with rho = 0 is the zero matrix: z = 0 leaves the basis as it is.
     std::fill(z.begin(), z.end(), 0.0);
     if (rho != 0.0) {
@@ -63,8 +71,8 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
         // basis buffer the first term does not write (u when the first
         // product goes to scratch), or to one of its own for k = 1.
         if (next == a.u) {
-          own.resize(n * n);
-          writable = own.data();
+          own = square_buffer(n);
+          writable = own.get();
         } else {
           writable = a.u;
         }
@@ -74,9 +82,9 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
       for (const GroupReflection& h : reflections) reflect_columns(a.n, h, writable);
     }
     const EigStatus status =
-        rank_one_eig(lambda_in, z, rho, std::span<double>(a.lambda, n), q.data(), a.n);
+        rank_one_eig(lambda_in, z, rho, std::span<double>(a.lambda, n), q.get(), a.n);
     if (status != EigStatus::kOk) return UpdateOutcome{status, c, dense_columns};
-    dense_columns += eigenvector_product(a.n, basis, q.data(), next, threads).dense_columns;
+    dense_columns += eigenvector_product(a.n, basis, q.get(), next, threads).dense_columns;
     basis = next;
     writable = next;
     std::copy(a.lambda, a.lambda + n, lambda_in.begin());
