@@ -22,19 +22,36 @@ struct Split {
   std::vector<index_t> rows;    // R, ascending
 };
 
-Split split_columns(std::size_t n, const double* q) {
-  Split split;
-  std::vector<char> used(n, 0);
-  for (std::size_t j = 0; j < n; ++j) {
-    const double* column = q + j * n;
-    const auto nonzeros = std::count_if(column, column + n, [](double x) { return x != 0.0; });
-    if (nonzeros <= kSparseColumn) {
-      split.sparse.push_back(static_cast<index_t>(j));
-      continue;
+// One pass over q on the threads: the non-zeros of each column, then the
+// rows the dense columns use, a block of rows at a time.
+Split split_columns(std::size_t n, const double* q, int threads) {
+  std::vector<std::size_t> nonzeros(n);
+  std::atomic<std::size_t> next{0};
+  parallel_for(threads, [&](int) {
+    for (std::size_t j = next.fetch_add(16); j < n; j = next.fetch_add(16)) {
+      for (std::size_t c = j; c < std::min(j + 16, n); ++c) {
+        const double* column = q + c * n;
+        nonzeros[c] = static_cast<std::size_t>(
+            std::count_if(column, column + n, [](double x) { return x != 0.0; }));
+      }
     }
-    split.dense.push_back(static_cast<index_t>(j));
-    for (std::size_t i = 0; i < n; ++i) used[i] |= static_cast<char>(column[i] != 0.0);
+  });
+  Split split;
+  for (std::size_t j = 0; j < n; ++j) {
+    (nonzeros[j] <= kSparseColumn ? split.sparse : split.dense).push_back(static_cast<index_t>(j));
   }
+  std::vector<char> used(n, 0);
+  constexpr std::size_t kRows = 1024;
+  next = 0;
+  parallel_for(split.dense.empty() ? 1 : threads, [&](int) {
+    for (std::size_t first = next.fetch_add(kRows); first < n; first = next.fetch_add(kRows)) {
+      const std::size_t last = std::min(first + kRows, n);
+      for (const index_t j : split.dense) {
+        const double* column = q + static_cast<std::size_t>(j) * n;
+        for (std::size_t i = first; i < last; ++i) used[i] |= static_cast<char>(column[i] != 0.0);
+      }
+    }
+  });
   for (std::size_t i = 0; i < n; ++i) {
     if (used[i] != 0) split.rows.push_back(static_cast<index_t>(i));
   }
@@ -83,7 +100,7 @@ ProductShape eigenvector_product(index_t n, const double* u0, const double* q, d
   const auto size = static_cast<std::size_t>(n);
   ProductShape shape;
   if (size == 0) return shape;
-  const Split split = split_columns(size, q);
+  const Split split = split_columns(size, q, threads);
   shape.sparse_columns = static_cast<index_t>(split.sparse.size());
   shape.dense_columns = static_cast<index_t>(split.dense.size());
   shape.dense_rows = static_cast<index_t>(split.rows.size());

@@ -1,6 +1,7 @@
 #include "rank_k_update.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "eigenvector_product.h"
 #include "execution_plan.h"
+#include "parallel_for.h"
 #include "projected_weights.h"
 #include "rank_one_scaling.h"
 #include "weight_reduction.h"
@@ -32,6 +34,18 @@ Term term_of(const UpdateArrays& a, index_t c, const std::vector<double>& zeros)
 // (which would be one more pass over n^2 doubles per buffer).
 std::unique_ptr<double[]> square_buffer(std::size_t n) {
   return std::unique_ptr<double[]>(new double[n * n]);
+}
+
+// to = from, n-by-n, the columns shared out over the threads (one thread
+// streams far less than the memory gives).
+void copy_columns(std::size_t n, const double* from, double* to, int threads) {
+  std::atomic<std::size_t> next{0};
+  parallel_for(threads, [&](int) {
+    for (std::size_t j = next.fetch_add(16); j < n; j = next.fetch_add(16)) {
+      const std::size_t last = std::min(j + 16, n);
+      std::copy(from + j * n, from + last * n, to + j * n);
+    }
+  });
 }
 
 // The update's own deflation of term weights z (weight_reduction.h): the
@@ -76,10 +90,10 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
         } else {
           writable = a.u;
         }
-        std::copy(a.u0, a.u0 + n * n, writable);
+        copy_columns(n, a.u0, writable, threads);
         basis = writable;
       }
-      for (const GroupReflection& h : reflections) reflect_columns(a.n, h, writable);
+      for (const GroupReflection& h : reflections) reflect_columns(a.n, h, writable, threads);
     }
     const EigStatus status =
         rank_one_eig(lambda_in, z, rho, std::span<double>(a.lambda, n), q.get(), a.n);

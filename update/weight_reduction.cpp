@@ -1,10 +1,12 @@
 #include "weight_reduction.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <numeric>
 
+#include "parallel_for.h"
 #include "rank_one_scaling.h"
 
 namespace sorvenat::update {
@@ -65,20 +67,28 @@ std::vector<GroupReflection> fold_equal_eigenvalues(index_t n, const double* lam
   return reflections;
 }
 
-void reflect_columns(index_t n, const GroupReflection& h, double* basis) {
-  // basis_G H = basis_G - beta (basis_G w) w'.
+void reflect_columns(index_t n, const GroupReflection& h, double* basis, int threads) {
+  // basis_G H = basis_G - beta (basis_G w) w', a block of rows at a time.
   const auto rows = static_cast<std::size_t>(n);
-  std::vector<double> y(rows, 0.0);
-  for (std::size_t i = 0; i < h.members.size(); ++i) {
-    const double* column = basis + static_cast<std::size_t>(h.members[i]) * rows;
-    const double wi = h.w[i];
-    for (std::size_t r = 0; r < rows; ++r) y[r] += column[r] * wi;
-  }
-  for (std::size_t i = 0; i < h.members.size(); ++i) {
-    double* column = basis + static_cast<std::size_t>(h.members[i]) * rows;
-    const double scale = h.beta * h.w[i];
-    for (std::size_t r = 0; r < rows; ++r) column[r] -= y[r] * scale;
-  }
+  constexpr std::size_t kRows = 256;
+  std::atomic<std::size_t> next{0};
+  parallel_for(threads, [&](int) {
+    double y[kRows];
+    for (std::size_t first = next.fetch_add(kRows); first < rows; first = next.fetch_add(kRows)) {
+      const std::size_t count = std::min(kRows, rows - first);
+      std::fill(y, y + count, 0.0);
+      for (std::size_t i = 0; i < h.members.size(); ++i) {
+        const double* column = basis + static_cast<std::size_t>(h.members[i]) * rows + first;
+        const double wi = h.w[i];
+        for (std::size_t r = 0; r < count; ++r) y[r] += column[r] * wi;
+      }
+      for (std::size_t i = 0; i < h.members.size(); ++i) {
+        double* column = basis + static_cast<std::size_t>(h.members[i]) * rows + first;
+        const double scale = h.beta * h.w[i];
+        for (std::size_t r = 0; r < count; ++r) column[r] -= y[r] * scale;
+      }
+    }
+  });
 }
 
 void reflect_rows(index_t n, index_t count, const GroupReflection& h, double* x) {

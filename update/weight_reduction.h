@@ -48,8 +48,10 @@ void drop_rounding_weights(index_t n, double* z, double v_norm);
 // keeps alpha = -sign(z_first) ||z_G||, the others become 0).
 std::vector<GroupReflection> fold_equal_eigenvalues(index_t n, const double* lambda, double* z);
 
-// basis(:, G) <- basis(:, G) H (basis n-by-n, leading dimension n).
-void reflect_columns(index_t n, const GroupReflection& h, double* basis);
+// basis(:, G) <- basis(:, G) H (basis n-by-n, leading dimension n), on
+// `threads` threads over blocks of rows (each row's sums in the same order
+// whatever the threads).
+void reflect_columns(index_t n, const GroupReflection& h, double* basis, int threads = 1);
 
 // rows G of each of the `count` columns of x (leading dimension n) <- H x(G).
 void reflect_rows(index_t n, index_t count, const GroupReflection& h, double* x);
