@@ -128,9 +128,9 @@ TEST(UpdateCalls, FamiliesMatchTheDenseSolver) {
       SCOPED_TRACE(p.name);
       const CallResult r = call_update(2, inputs_of(p));
       ASSERT_FALSE(r.raised) << r.error_text();
-      const UpdateFigures f = measure(updated_matrix(p), r.outputs[0]->real, r.outputs[1]->real);
+      const UpdateFigures f = measure(p, r.outputs[0]->real, r.outputs[1]->real);
       EXPECT_TRUE(f.ascending);
-      EXPECT_LE(f.eigenvalues, 16.0 + 2.0 * p.n);
+      EXPECT_LE(f.eigenvalues, 32.0);
       EXPECT_LE(f.residual, 10.0);
       EXPECT_LE(f.orthogonality, 10.0);
     }

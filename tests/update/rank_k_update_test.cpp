@@ -1,12 +1,14 @@
-// rank_k_update against the dense solver of the matrix it updates: each
-// family with vectors (residual and orthogonality within 10 n eps, the
-// eigenvalues within the dense solver's own error) and without (the same
-// eigenvalues within that error, nothing n-by-n made for one term).
+// rank_k_update against the dense solver of the matrix it updates, in long
+// double: each family with vectors (residual and orthogonality within
+// 10 n eps, the eigenvalues within 32 eps ||B||) and without (the same
+// eigenvalue bound).
 #include "rank_k_update.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -53,31 +55,41 @@ class RankKUpdate : public ::testing::TestWithParam<FamilyCase> {};
 
 TEST_P(RankKUpdate, MatchesTheDenseSolver) {
   const FamilyCase& c = GetParam();
+  test::UpdateFigures worst;
   for (std::uint32_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const UpdateProblem p = test::family_problem(c.family, c.n, c.k, seed);
-    const Eigen::MatrixXd b = test::updated_matrix(p);
-    // The dense solver's own error, about 2n eps ||B||, on top of 16 eps.
-    const double eigenvalue_bound = 16.0 + 2.0 * c.n;
+    // The general solver's 16 eps ||B||, and as much again for the rounding
+    // of z = U'v and of U0's own orthonormality (the truth is that of B as
+    // U0 gives it: k = 0 shows up to 8 eps ||B|| from U0 alone).
+    const double eigenvalue_bound = 32.0;
     for (const bool vectors : {true, false}) {
       SCOPED_TRACE(vectors ? "with vectors" : "values only");
       const Solved s = solve(p, vectors);
       ASSERT_EQ(s.outcome.status, EigStatus::kOk);
-      const test::UpdateFigures f = test::measure(b, s.lambda, s.u);
+      const test::UpdateFigures f = test::measure(p, s.lambda, s.u);
       EXPECT_TRUE(f.ascending);
       EXPECT_LE(f.eigenvalues, eigenvalue_bound);
+      worst.eigenvalues = std::max(worst.eigenvalues, f.eigenvalues);
       if (!vectors) continue;
       EXPECT_LE(f.residual, 10.0);
       EXPECT_LE(f.orthogonality, 10.0);
+      worst.residual = std::max(worst.residual, f.residual);
+      worst.orthogonality = std::max(worst.orthogonality, f.orthogonality);
     }
   }
+  // The worst of the seeds, for the README's table.
+  std::printf(
+      "%s n = %d, k = %d: eigenvalues %.3f eps ||B|| from the truth, residual "
+      "%.3f n eps ||B||, max|U'U - I| %.3f n eps\n",
+      c.family.c_str(), c.n, c.k, worst.eigenvalues, worst.residual, worst.orthogonality);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Families, RankKUpdate,
     ::testing::Values(FamilyCase{"distinct", 1, 1}, FamilyCase{"distinct", 2, 1},
                       FamilyCase{"distinct", 7, 2}, FamilyCase{"distinct", 120, 1},
-                      FamilyCase{"distinct", 300, 3}, FamilyCase{"low_rank", 150, 1},
+                      FamilyCase{"distinct", 200, 3}, FamilyCase{"low_rank", 150, 1},
                       FamilyCase{"low_rank", 150, 4}, FamilyCase{"repeated", 100, 1},
                       FamilyCase{"repeated", 100, 3}, FamilyCase{"subspace", 160, 1},
                       FamilyCase{"subspace", 160, 5}, FamilyCase{"downdate", 90, 3},

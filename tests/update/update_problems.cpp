@@ -22,18 +22,6 @@ Eigen::MatrixXd random_orthonormal(int n, std::uint32_t seed) {
   return qr.householderQ() * Eigen::MatrixXd::Identity(n, n);
 }
 
-Eigen::MatrixXd updated_matrix(const UpdateProblem& p) {
-  const Eigen::Map<const Eigen::MatrixXd> u0(p.u0.data(), p.n, p.n);
-  const Eigen::Map<const Eigen::VectorXd> lambda0(p.lambda0.data(), p.n);
-  Eigen::MatrixXd b = u0 * lambda0.asDiagonal() * u0.transpose();
-  for (int c = 0; c < p.k; ++c) {
-    const Eigen::Map<const Eigen::VectorXd> v(p.v.data() + static_cast<std::ptrdiff_t>(c) * p.n,
-                                              p.n);
-    b += p.rho[static_cast<std::size_t>(c)] * v * v.transpose();
-  }
-  return b;
-}
-
 UpdateProblem family_problem(const std::string& family, int n, int k, std::uint32_t seed) {
   std::mt19937_64 random(seed * 7919u + static_cast<std::uint32_t>(n));
   std::uniform_real_distribution<double> uniform(-1.0, 1.0);
@@ -69,29 +57,41 @@ UpdateProblem family_problem(const std::string& family, int n, int k, std::uint3
   return p;
 }
 
-UpdateFigures measure(const Eigen::MatrixXd& b, const std::vector<double>& lambda,
+UpdateFigures measure(const UpdateProblem& p, const std::vector<double>& lambda,
                       const std::vector<double>& u) {
+  using MatrixL = Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic>;
+  using VectorL = Eigen::Matrix<long double, Eigen::Dynamic, 1>;
   UpdateFigures f;
-  const Eigen::Index n = b.rows();
+  const Eigen::Index n = p.n;
   if (n == 0) return f;
-  const Eigen::VectorXd reference = Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(b).eigenvalues();
-  const double norm_b = std::max(reference.cwiseAbs().maxCoeff(), 1e-300);
+  const MatrixL u0 = Eigen::Map<const Eigen::MatrixXd>(p.u0.data(), n, n).cast<long double>();
+  const VectorL lambda0 =
+      Eigen::Map<const Eigen::VectorXd>(p.lambda0.data(), n).cast<long double>();
+  MatrixL b = u0 * lambda0.asDiagonal() * u0.transpose();
+  for (int c = 0; c < p.k; ++c) {
+    const VectorL v =
+        Eigen::Map<const Eigen::VectorXd>(p.v.data() + static_cast<std::ptrdiff_t>(c) * p.n, p.n)
+            .cast<long double>();
+    b += static_cast<long double>(p.rho[static_cast<std::size_t>(c)]) * v * v.transpose();
+  }
+  const VectorL reference = Eigen::SelfAdjointEigenSolver<MatrixL>(b).eigenvalues();
+  const long double norm_b = std::max(reference.cwiseAbs().maxCoeff(), 1e-300L);
   for (Eigen::Index i = 0; i < n; ++i) {
-    const double error = std::fabs(lambda[static_cast<std::size_t>(i)] - reference(i));
-    f.eigenvalues = std::max(f.eigenvalues, error / (kEps * norm_b));
+    const long double error = std::fabs(lambda[static_cast<std::size_t>(i)] - reference(i));
+    f.eigenvalues = std::max(f.eigenvalues, static_cast<double>(error / (kEps * norm_b)));
     if (i > 0 && lambda[static_cast<std::size_t>(i - 1)] > lambda[static_cast<std::size_t>(i)]) {
       f.ascending = false;
     }
   }
   if (u.empty()) return f;
-  const Eigen::Map<const Eigen::MatrixXd> um(u.data(), n, n);
-  const double unit = static_cast<double>(n) * kEps;
-  f.orthogonality =
-      (um.transpose() * um - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff() / unit;
-  const Eigen::MatrixXd r =
-      b * um - um * Eigen::Map<const Eigen::VectorXd>(lambda.data(), n).asDiagonal();
+  const MatrixL um = Eigen::Map<const Eigen::MatrixXd>(u.data(), n, n).cast<long double>();
+  const VectorL lv = Eigen::Map<const Eigen::VectorXd>(lambda.data(), n).cast<long double>();
+  const long double unit = static_cast<long double>(n) * kEps;
+  f.orthogonality = static_cast<double>(
+      (um.transpose() * um - MatrixL::Identity(n, n)).cwiseAbs().maxCoeff() / unit);
+  const MatrixL r = b * um - um * lv.asDiagonal();
   for (Eigen::Index j = 0; j < n; ++j) {
-    f.residual = std::max(f.residual, r.col(j).norm() / (unit * norm_b));
+    f.residual = std::max(f.residual, static_cast<double>(r.col(j).norm() / (unit * norm_b)));
   }
   return f;
 }

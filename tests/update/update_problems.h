@@ -24,23 +24,22 @@ struct UpdateProblem {
 // Orthonormal columns from the QR factors of a seeded random matrix.
 Eigen::MatrixXd random_orthonormal(int n, std::uint32_t seed);
 
-// B as a dense matrix, its terms added in order.
-Eigen::MatrixXd updated_matrix(const UpdateProblem& p);
-
 // The families: "distinct", "low_rank", "repeated", "subspace", "downdate",
 // with the given order, terms and seed.
 UpdateProblem family_problem(const std::string& family, int n, int k, std::uint32_t seed);
 
-// Worst figures of an answer against B: eigenvalue error (in eps ||B||,
-// against the dense solver), residual max_j ||B u_j - lambda_j u_j|| (in
-// n eps ||B||) and orthogonality max|U'U - I| (in n eps).
+// Worst figures of an answer against B, all formed and solved in long
+// double (64-bit significands, 2^11 times finer than double, so the
+// reference's own error is far below the figures): eigenvalue error (in
+// eps ||B||, against the dense solver of B), residual max_j ||B u_j -
+// lambda_j u_j|| (in n eps ||B||) and orthogonality max|U'U - I| (in n eps).
 struct UpdateFigures {
   double eigenvalues = 0;
   double residual = 0;
   double orthogonality = 0;
   bool ascending = true;
 };
-UpdateFigures measure(const Eigen::MatrixXd& b, const std::vector<double>& lambda,
+UpdateFigures measure(const UpdateProblem& p, const std::vector<double>& lambda,
                       const std::vector<double>& u);
 
 }  // namespace sorvenat::test
