@@ -21,10 +21,11 @@
 %     LAMBDA0  real, full double vector (row or column) of n values, in any
 %              order, repeats allowed; finite.
 %     U0       real, full double n-by-n matrix with orthonormal columns,
-%              column j belonging to LAMBDA0(j); finite. The orthonormality
-%              is a precondition and is NOT checked (that would cost a
-%              matrix product): with U0 far from orthonormal the results
-%              are not those of B.
+%              column j belonging to LAMBDA0(j); finite. The length of
+%              each column is checked (within 2^-20 of 1, O(n^2)); their
+%              orthogonality is a precondition and is NOT checked (that
+%              would cost a matrix product): with columns far from
+%              orthogonal the results are not those of B.
 %     V        real, full double n-by-k matrix, one column per term
 %              (k = 0: n-by-0); finite.
 %     RHO      real, full double scalar (the same for every term) or a
@@ -57,6 +58,8 @@
 %     sorvenat:rhoSizeMismatch     RHO is neither a scalar nor one value per
 %                                  column of V
 %     sorvenat:notFinite           NaN or Inf in LAMBDA0, U0, V or RHO
+%     sorvenat:notOrthonormal      a column of U0 is not of unit length
+%                                  (within 2^-20)
 %     sorvenat:orderTooLarge       U requested with n > 46340
 %     sorvenat:rankOneOverflow     abs(RHO(c))*norm(V(:,c))^2 overflows
 %                                  (or abs(RHO(c))*norm(z)^2 for its

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "execution_plan.h"
 #include "input_checks.h"
 #include "input_rules.h"
+#include "unit_columns.h"
 
 namespace sorvenat::gateway {
 namespace {
@@ -119,6 +121,17 @@ std::optional<GatewayError> check_finite_matrix(const double* x, std::int64_t ro
   return std::nullopt;
 }
 
+std::optional<GatewayError> check_unit_columns(index_t n, const double* u0) {
+  double norm = 0.0;
+  const index_t j =
+      update::first_column_off_unit(n, u0, plan_from_environment(n, false).threads, norm);
+  if (j < 0) return std::nullopt;
+  return failure("sorvenat:notOrthonormal",
+                 format("U0(:,%d) has norm %.17g; expected orthonormal columns (of unit length "
+                        "to within 2^-20).",
+                        j + 1, norm));
+}
+
 std::optional<GatewayError> check_terms(const UpdateProblem& p) {
   for (index_t c = 0; c < p.k; ++c) {
     const double rho = p.rho[p.rho_per_term ? c : 0];
@@ -176,6 +189,7 @@ std::optional<GatewayError> check_update_inputs(mx_int nlhs, mx_int nrhs, const 
   if (auto fault = check_finite_matrix(data[1], n, n, "U0")) return fault;
   if (auto fault = check_finite_matrix(data[2], n, k, "V")) return fault;
   if (auto fault = check_finite_matrix(data[3], counts[3], 1, "rho")) return fault;
+  if (auto fault = check_unit_columns(n, data[1])) return fault;
 
   problem.n = n;
   problem.k = k;
