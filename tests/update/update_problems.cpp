@@ -62,6 +62,8 @@ UpdateFigures measure(const UpdateProblem& p, const std::vector<double>& lambda,
   using MatrixL = Eigen::Matrix<long double, Eigen::Dynamic, Eigen::Dynamic>;
   using VectorL = Eigen::Matrix<long double, Eigen::Dynamic, 1>;
   UpdateFigures f;
+  volatile long double one = 1.0L;
+  f.wide_reference = one + 0x1p-60L != one;
   const Eigen::Index n = p.n;
   if (n == 0) return f;
   const MatrixL u0 = Eigen::Map<const Eigen::MatrixXd>(p.u0.data(), n, n).cast<long double>();

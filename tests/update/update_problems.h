@@ -38,6 +38,10 @@ struct UpdateFigures {
   double residual = 0;
   double orthogonality = 0;
   bool ascending = true;
+  // Whether long double is wider than double here (valgrind, for one,
+  // computes it in double precision): only then is `eigenvalues` a figure
+  // against the truth.
+  bool wide_reference = false;
 };
 UpdateFigures measure(const UpdateProblem& p, const std::vector<double>& lambda,
                       const std::vector<double>& u);
