@@ -26,7 +26,7 @@ namespace sorvenat::update {
 
 inline constexpr index_t kSparseColumn = 8;
 inline constexpr index_t kColumnBlock = 64;
-inline constexpr index_t kRowBlock = 512;
+inline constexpr index_t kRowBlock = 256;
 inline constexpr index_t kDepthChunk = 256;
 
 // How Q splits (for the benchmark's account of the work).
