@@ -106,7 +106,7 @@ ProductShape eigenvector_product(index_t n, const double* u0, const double* q, d
   shape.dense_rows = static_cast<index_t>(split.rows.size());
 
   // The operands of the dense product, packed: U0(:, R) (u0 itself when R
-  // is every row) and Q(R, C).
+  // is every row) and Q(R, C) (q itself when nothing was deflated).
   const std::size_t depth = split.rows.size();
   const std::size_t cols = split.dense.size();
   std::vector<double> a_packed(depth == size ? 0 : size * depth);
@@ -115,11 +115,13 @@ ProductShape eigenvector_product(index_t n, const double* u0, const double* q, d
               a_packed.data() + r * size);
   }
   const double* a_data = a_packed.empty() ? u0 : a_packed.data();
-  std::vector<double> b_packed(depth * cols);
-  for (std::size_t c = 0; c < cols; ++c) {
+  const bool whole = depth == size && cols == size;
+  std::vector<double> b_packed(whole ? 0 : depth * cols);
+  for (std::size_t c = 0; c < cols && !whole; ++c) {
     const double* column = q + static_cast<std::size_t>(split.dense[c]) * size;
     for (std::size_t r = 0; r < depth; ++r) b_packed[c * depth + r] = column[split.rows[r]];
   }
+  const double* b_data = whole ? q : b_packed.data();
 
   // Work items: the tiles of U(:, C) (kRowBlock rows by kColumnBlock
   // columns), then the sparse columns in groups. A tile's entries are
@@ -137,12 +139,24 @@ ProductShape eigenvector_product(index_t n, const double* u0, const double* q, d
         const std::size_t height = std::min<std::size_t>(kRowBlock, size - row);
         const std::size_t first = (item / row_blocks) * kColumnBlock;
         const std::size_t width = std::min<std::size_t>(kColumnBlock, cols - first);
-        tile_out.resize(height * width);
         const ConstView a(a_data + row, static_cast<Eigen::Index>(height),
                           static_cast<Eigen::Index>(depth), Eigen::OuterStride<>(n));
-        const ConstView b(b_packed.data() + first * depth, static_cast<Eigen::Index>(depth),
+        const ConstView b(b_data + first * depth, static_cast<Eigen::Index>(depth),
                           static_cast<Eigen::Index>(width),
                           Eigen::OuterStride<>(static_cast<Eigen::Index>(depth)));
+        // Consecutive columns of C are written in place in u (the same
+        // operations: only where the sums are stored differs), others by
+        // way of the tile.
+        const auto column0 = static_cast<std::size_t>(split.dense[first]);
+        const bool consecutive =
+            static_cast<std::size_t>(split.dense[first + width - 1]) - column0 == width - 1;
+        if (consecutive) {
+          View out(u + column0 * size + row, static_cast<Eigen::Index>(height),
+                   static_cast<Eigen::Index>(width), Eigen::OuterStride<>(n));
+          chunked_product(a, b, out);
+          continue;
+        }
+        tile_out.resize(height * width);
         View out(tile_out.data(), static_cast<Eigen::Index>(height),
                  static_cast<Eigen::Index>(width),
                  Eigen::OuterStride<>(static_cast<Eigen::Index>(height)));

@@ -14,10 +14,12 @@
 // The dense product is Eigen's matrix product, run on the threads over
 // tiles of kRowBlock rows and kColumnBlock columns of U(:, C) (so that even
 // a small C keeps the threads busy) and summed over R in chunks of
-// kDepthChunk rows, the chunks added in order. The sizes are fixed, so the
-// grouping of every entry depends neither on the thread count nor on the
-// cache sizes Eigen reads from the processor (its own depth blocking only
-// splits depths beyond about 400 on a 32 KiB level-1 cache).
+// kDepthChunk rows, the chunks added in order. The row and depth sizes are
+// fixed, so the grouping of every entry depends neither on the thread count
+// nor on the cache sizes Eigen reads from the processor (its own depth
+// blocking only splits depths beyond about 400 on a 32 KiB level-1 cache);
+// the tiles' width does not enter the grouping at all (tried: widths 36 to
+// 256 give the same bits), only the time.
 #pragma once
 
 #include "types.h"
