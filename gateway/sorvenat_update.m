@@ -5,7 +5,9 @@
 %   as an n-by-1 column, the k terms applied in order, from the
 %   eigendecomposition A = U0*diag(LAMBDA0)*U0' one already holds. Only
 %   z = U0'*V and the eigenvalues are computed: for one term (k = 1) nothing
-%   n-by-n is made or multiplied, O(n^2) in all.
+%   n-by-n is made or multiplied, O(n^2) in all; for k > 1 each term but
+%   the last forms its own n-by-n eigenvector matrix (never U) to turn the
+%   weights of the later terms, O(n^2) per term and remaining column of V.
 %
 %   [LAMBDA, U] = SORVENAT_UPDATE(LAMBDA0, U0, V, RHO) also returns the
 %   n-by-n matrix U with orthonormal columns and B*U = U*diag(LAMBDA),
@@ -38,7 +40,9 @@
 %
 %   Accuracy, per term, with normB = norm(B) and U0 orthonormal to working
 %   precision: max over j of norm(B*U(:,j) - LAMBDA(j)*U(:,j)) is within
-%   10*n*eps*normB, and max(max(abs(U'*U - eye(n)))) within 10*n*eps.
+%   10*n*eps*normB, and max(max(abs(U'*U - eye(n)))) within 10*n*eps; the
+%   tests find the eigenvalues within 32*eps*normB of B's (11*eps*normB at
+%   worst, part of it from U0's own rounding).
 %   Successive calls, each from the last one's output, add their rounding
 %   to U's orthogonality: over 100 updates at n = 500 max(abs(U'*U - I))
 %   grew from 0.07*n*eps to 0.22*n*eps (see the README). The results are
