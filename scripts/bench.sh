@@ -2,8 +2,10 @@
 # Builds the release preset and runs the benchmarks in one run: prints one
 # table (time per call of eigen_update and of the dense solver, their ratio,
 # and the gains of the lanes and the threads), and writes it with the
-# log-log plot to docs/ (performance.md, performance.dat, performance.png).
-# Extra arguments go to the benchmark, e.g. --benchmark_filter=values/.
+# log-log plot to docs/ (performance.md, performance.dat, performance.png);
+# then sorvenat_update's benchmark, with its tables and plot in
+# docs/update_performance.*. Extra arguments go to the first benchmark,
+# e.g. --benchmark_filter=values/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --bench
