@@ -10,3 +10,16 @@ if(CMAKE_CROSSCOMPILING)
     set(Eigen3_DIR ${SORVENAT_EIGEN3_CONFIG_DIR} CACHE PATH "" FORCE)
   endif()
 endif()
+
+# Eigen fits its matrix product's kernels to the vector registers it
+# assumes: 16 on x86-64, 8 on 32-bit x86, and the kernels differ in how an
+# entry's sum is grouped (a one-packet panel adds even and odd steps in two
+# running sums). sorvenat_update's eigenvectors come from that product, and
+# the 32-bit modules must give the bits of the 64-bit ones, so every 32-bit
+# x86 target plans for 16 (the compiler keeps what does not fit on the stack:
+# the same operations, somewhat slower). One setting for the whole build, so
+# that no two translation units see different Eigen kernels.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$" OR
+   (CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "86"))
+  add_compile_definitions(EIGEN_ARCH_DEFAULT_NUMBER_OF_REGISTERS=16)
+endif()

@@ -1,5 +1,5 @@
 // Replays corpus files (or every file of the directories given) through the
-// same checks as the fuzzer, for both modules, without libFuzzer: a regression test for the
+// same checks as the fuzzer, for every module, without libFuzzer: a regression test for the
 // committed corpus in every build, and small enough to run under valgrind.
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "call_properties.h"
+#include "update_call_properties.h"
 
 namespace {
 
@@ -25,6 +26,11 @@ int replay(const std::filesystem::path& file) {
   }
   if (const std::string fault = check_eig_call(eig_module_under_test(), call); !fault.empty()) {
     std::fprintf(stderr, "%s: sorvenat_eig: %s\n", file.string().c_str(), fault.c_str());
+    ++failures;
+  }
+  if (const std::string fault = check_update_call(update_module_under_test(), call);
+      !fault.empty()) {
+    std::fprintf(stderr, "%s: sorvenat_update: %s\n", file.string().c_str(), fault.c_str());
     ++failures;
   }
   return failures != 0 ? 1 : 0;

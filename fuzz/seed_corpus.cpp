@@ -4,6 +4,7 @@
 //
 //   fuzz_seed_corpus VECTORS_FILE OUT_DIR [STRIDE]
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,32 @@ void write(const std::string& dir, const std::string& name,
   std::ofstream out(dir + "/" + name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
+}
+
+// A sorvenat_update call: lambda0 (n), U0 (n-by-n, the decoder's square
+// shape), V (n-by-k, k = 1 or 2) and rho (a column), every value as raw
+// bytes; n < 15.
+std::vector<std::uint8_t> encode_update(int nlhs, const std::vector<double>& lambda0,
+                                        const std::vector<double>& u0, const std::vector<double>& v,
+                                        const std::vector<double>& rho) {
+  const auto n = static_cast<std::uint8_t>(lambda0.size());
+  const auto k = static_cast<std::uint8_t>(n == 0 ? 0 : v.size() / n);
+  std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>((nlhs & 3) | (4 << 2))};
+  const auto append = [&bytes](std::uint8_t shape, const std::vector<double>& values) {
+    bytes.push_back(0);  // real full double
+    bytes.push_back(shape);
+    for (const double x : values) {
+      bytes.push_back(16);  // raw 8 bytes follow
+      std::uint8_t raw[8];
+      std::memcpy(raw, &x, sizeof raw);
+      bytes.insert(bytes.end(), raw, raw + 8);
+    }
+  };
+  append(n, lambda0);
+  append(static_cast<std::uint8_t>(0xF0 | n), u0);
+  append(static_cast<std::uint8_t>(((10 + k) << 4) | n), v);
+  append(static_cast<std::uint8_t>(rho.size()), rho);
+  return bytes;
 }
 
 }  // namespace
@@ -70,7 +97,16 @@ int main(int argc, char** argv) {
   // A tiny weight on an interior root's origin pole, root far from it.
   write(dir, "tiny-weight-interior",
         encode_call(2, {{0, 0.005, 0.01}, {0.17, 1e-150, 0.17}, {1.0}}));
-  written += 9;
+  // sorvenat_update: repeated eigenvalues with a plane rotation for U0, a
+  // rank-two downdate of a low-rank start, and one term that overflows.
+  const double c = 0.6, t = 0.8;
+  write(dir, "update-rotation",
+        encode_update(2, {1.0, 1.0, 2.0}, {c, t, 0, -t, c, 0, 0, 0, 1}, {0.5, 0.25, 1.0}, {1.0}));
+  write(dir, "update-low-rank-downdate",
+        encode_update(2, {0.0, 3.0, 0.0, 0.0}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1},
+                      {0.5, 0.5, 0.5, 0.5, 1.0, -1.0, 0.0, 0.0}, {-1.0, 0.5}));
+  write(dir, "update-overflow", encode_update(1, {1e308, 1.0}, {1, 0, 0, 1}, {1e154, 0.0}, {1.0}));
+  written += 12;
   std::printf("%d seeds written to %s\n", written, dir.c_str());
   return 0;
 }

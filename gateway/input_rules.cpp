@@ -46,6 +46,11 @@ std::optional<GatewayError> check_counts(const char* function, mx_int nlhs, mx_i
 }
 
 std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input) {
+  return check_real_full_double(array, input, kInputNames[input]);
+}
+
+std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input,
+                                                   const char* name) {
   const char* what = nullptr;
   if (*array == 0) {
     what = "missing";
@@ -59,15 +64,20 @@ std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int 
   if (what == nullptr) return std::nullopt;
   return failure("sorvenat:notRealFullDouble",
                  format("Input %d (%s) is %s; expected a real, full (not sparse) double array.",
-                        input + 1, kInputNames[input], what));
+                        input + 1, name, what));
 }
 
 std::optional<GatewayError> data_of(const mx_pointer* array, int input, const double*& data) {
+  return data_of(array, input, kInputNames[input], data);
+}
+
+std::optional<GatewayError> data_of(const mx_pointer* array, int input, const char* name,
+                                    const double*& data) {
   data = MXGETPR(array);
   if (data != nullptr) return std::nullopt;
-  return failure("sorvenat:inputUnreadable",
-                 format("The host gave no data for input %d (%s); expected its elements.",
-                        input + 1, kInputNames[input]));
+  return failure(
+      "sorvenat:inputUnreadable",
+      format("The host gave no data for input %d (%s); expected its elements.", input + 1, name));
 }
 
 std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name) {

@@ -28,10 +28,15 @@ std::optional<GatewayError> check_counts(const char* function, mx_int nlhs, mx_i
 
 // Input number input (0-based) is a real, full double array.
 std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input);
+// The same for a function whose input is called name.
+std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input,
+                                                   const char* name);
 
 // Data of a caller's array that has elements; null data there is the host's
 // fault and is reported rather than read.
 std::optional<GatewayError> data_of(const mx_pointer* array, int input, const double*& data);
+std::optional<GatewayError> data_of(const mx_pointer* array, int input, const char* name,
+                                    const double*& data);
 
 // x[0..count) finite; name(j) in the message, counted from 1.
 std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name);

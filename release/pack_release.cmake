@@ -28,8 +28,9 @@ foreach(entry mingw64:mexw64:x86_64-w64-mingw32 mingw32:mexw32:i686-w64-mingw32)
   list(GET entry 1 suffix)
   list(GET entry 2 triple)
   run(${CMAKE_COMMAND} --preset ${preset})
-  run(${CMAKE_COMMAND} --build --preset ${preset} --target sorvenat_mex sorvenat_eig_mex)
-  foreach(name sorvenat sorvenat_eig)
+  run(${CMAKE_COMMAND} --build --preset ${preset} --target sorvenat_mex sorvenat_eig_mex
+    sorvenat_update_mex)
+  foreach(name sorvenat sorvenat_eig sorvenat_update)
     set(module ${STAGING_DIR}/${name}.${suffix})
     file(COPY_FILE ${SOURCE_DIR}/build/${preset}/bin/${name}.${suffix} ${module})
     # Symbols and debug sections are of no use to MATLAB; the export table
@@ -38,7 +39,7 @@ foreach(entry mingw64:mexw64:x86_64-w64-mingw32 mingw32:mexw32:i686-w64-mingw32)
   endforeach()
 endforeach()
 file(COPY ${SOURCE_DIR}/gateway/sorvenat.m ${SOURCE_DIR}/gateway/sorvenat_eig.m
-  DESTINATION ${STAGING_DIR})
+  ${SOURCE_DIR}/gateway/sorvenat_update.m DESTINATION ${STAGING_DIR})
 file(COPY ${SOURCE_DIR}/release/README.txt DESTINATION ${STAGING_DIR})
 
 # The readme in Windows line ends, for Notepad.
@@ -49,7 +50,8 @@ file(WRITE ${STAGING_DIR}/README.txt "${text}")
 file(REMOVE ${ARCHIVE})
 execute_process(
   COMMAND ${ZIP} -q -X -j ${ARCHIVE} sorvenat.mexw64 sorvenat.mexw32 sorvenat.m
-    sorvenat_eig.mexw64 sorvenat_eig.mexw32 sorvenat_eig.m README.txt
+    sorvenat_eig.mexw64 sorvenat_eig.mexw32 sorvenat_eig.m sorvenat_update.mexw64
+    sorvenat_update.mexw32 sorvenat_update.m README.txt
   WORKING_DIRECTORY ${STAGING_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -60,7 +62,7 @@ string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listing "${listing}")
 list(SORT listing)
 if(NOT listing STREQUAL
-   "README.txt;sorvenat.m;sorvenat.mexw32;sorvenat.mexw64;sorvenat_eig.m;sorvenat_eig.mexw32;sorvenat_eig.mexw64")
+   "README.txt;sorvenat.m;sorvenat.mexw32;sorvenat.mexw64;sorvenat_eig.m;sorvenat_eig.mexw32;sorvenat_eig.mexw64;sorvenat_update.m;sorvenat_update.mexw32;sorvenat_update.mexw64")
   message(FATAL_ERROR "the archive holds [${listing}]")
 endif()
 message("packed ${ARCHIVE}: ${listing}")

@@ -130,6 +130,21 @@ std::string usage_text() {
          "a line it cannot read, 'error host-fault'. With --accurate every call has the\n"
          "fourth input 'accurate'.\n"
          "\n"
+         "sorvenat_update: the problem file is line 1 lambda0; then n lines, the rows of\n"
+         "  U0; then k lines, the columns of V; last line, the k values of rho ([] for\n"
+         "  k = 0): k is what the line count leaves. Output as MATLAB statements\n"
+         "  (lambda0, U0, V, rho, lambda, U). --summary gives n, k, outputs, seconds,\n"
+         "  peak_array_bytes and with --vectors matrix_norm (the largest |lambda|, ||B||),\n"
+         "  residual (max_i ||B*u_i - lambda_i*u_i|| / ||B||, in n*eps, B*U formed as\n"
+         "  U0*(lambda0.*(U0'*U)) + V*diag(rho)*(V'*U)), orthogonality (max|U'*U - I|,\n"
+         "  in n*eps), lambda_ascending and check: passed when both figures are at most\n"
+         "  " +
+         unit_limit +
+         " and lambda is ascending. Batch lines are\n"
+         "  NLHS N K RHO_1..RHO_K L0_1..L0_N U0 (n*n, column-major) V (n*k, column-major)\n"
+         "  in hex, rho passed as 1-by-K; each gives L_1..L_N | U (column-major, for\n"
+         "  NLHS >= 2) or 'error <identifier>'.\n"
+         "\n"
          "Errors raised by the module go to standard error as 'identifier: message'.\n"
          "Exit status:\n"
          "  0  success (with --vectors the check passed; with --batch every line was read\n"
@@ -178,7 +193,7 @@ int main(int argc, char** argv) {
       const auto function = sorvenat::run::function_named(argv[k]);
       if (!function) {
         return usage_error(std::string("unknown function ") + argv[k] +
-                           " (the functions are sorvenat and sorvenat_eig)");
+                           " (the functions are sorvenat, sorvenat_eig and sorvenat_update)");
       }
       options.function = *function;
     } else if (arg == "--module") {
@@ -215,6 +230,9 @@ int main(int argc, char** argv) {
                  why.c_str());
     return sorvenat::run::kExitHostFault;
   }
+  if (demo && options.function == ModuleFunction::kSorvenatUpdate) {
+    return usage_error("--demo is for sorvenat and sorvenat_eig");
+  }
   if (demo) return sorvenat::run::run_demo(*module, options.function);
 
   std::ifstream file;
@@ -226,6 +244,10 @@ int main(int argc, char** argv) {
     }
   }
   std::istream& in = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
+  if (options.function == ModuleFunction::kSorvenatUpdate) {
+    return batch ? sorvenat::run::run_update_batch(*module, in)
+                 : sorvenat::run::run_update_problem(*module, in, options);
+  }
   if (batch) return sorvenat::run::run_batch(*module, in, options.function, options.accurate);
   return sorvenat::run::run_problem(*module, in, options);
 }

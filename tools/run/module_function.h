@@ -5,6 +5,9 @@
 //                 of arbitrary lengths; z changed in the caller's copy only
 //                 as the module documents (batch mode prints it)
 //   sorvenat_eig  any real d, z and rho; lambda ascending, Q orthonormal
+//
+// and sorvenat_update(lambda0, U0, V, rho), [lambda, U], with a problem
+// file and batch lines of its own (run_update.cpp).
 #pragma once
 
 #include <optional>
@@ -13,15 +16,24 @@
 
 namespace sorvenat::run {
 
-enum class ModuleFunction { kSorvenat, kSorvenatEig };
+enum class ModuleFunction { kSorvenat, kSorvenatEig, kSorvenatUpdate };
 
 // The MATLAB name, which is also the stem of the module file.
 inline const char* function_name(ModuleFunction function) {
-  return function == ModuleFunction::kSorvenat ? "sorvenat" : "sorvenat_eig";
+  switch (function) {
+    case ModuleFunction::kSorvenat:
+      return "sorvenat";
+    case ModuleFunction::kSorvenatEig:
+      return "sorvenat_eig";
+    case ModuleFunction::kSorvenatUpdate:
+      break;
+  }
+  return "sorvenat_update";
 }
 
 inline std::optional<ModuleFunction> function_named(std::string_view name) {
-  for (const ModuleFunction function : {ModuleFunction::kSorvenat, ModuleFunction::kSorvenatEig}) {
+  for (const ModuleFunction function :
+       {ModuleFunction::kSorvenat, ModuleFunction::kSorvenatEig, ModuleFunction::kSorvenatUpdate}) {
     if (name == function_name(function)) return function;
   }
   return std::nullopt;

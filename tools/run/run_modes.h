@@ -31,6 +31,10 @@ int run_problem(host::Module& module, std::istream& in, const ProblemOptions& op
 int run_batch(host::Module& module, std::istream& in, ModuleFunction function,
               bool accurate = false);
 
+// sorvenat_update's problem file and batch lines (run_update.cpp).
+int run_update_problem(host::Module& module, std::istream& in, const ProblemOptions& options);
+int run_update_batch(host::Module& module, std::istream& in);
+
 // Reports an error the module raised, with its identifier, on standard error.
 void report_error(const host::CallResult& result);
 // Reports host faults (guard zones, changed inputs, ...); true if there were any.
