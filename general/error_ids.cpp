@@ -6,21 +6,24 @@ namespace sorvenat {
 namespace {
 
 constexpr unsigned kBothModules = kModuleSorvenat | kModuleSorvenatEig;
-constexpr unsigned kEverywhere = kBothModules | kCApi;
+constexpr unsigned kUpdate = kModuleSorvenatUpdate;
+constexpr unsigned kAllModules = kBothModules | kUpdate;
+constexpr unsigned kEverywhere = kAllModules | kCApi;
 
 // In the order the checks meet them: the call's form, the arrays' shapes,
 // the values, the results, the call's own failures.
 constexpr ErrorEntry kTable[] = {
-    {"sorvenat:notEnoughInputs", kNoCode, kBothModules},
-    {"sorvenat:tooManyInputs", kNoCode, kBothModules},
-    {"sorvenat:tooManyOutputs", kNoCode, kBothModules},
-    {"sorvenat:notRealFullDouble", kNoCode, kBothModules},
-    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig},
+    {"sorvenat:notEnoughInputs", kNoCode, kAllModules},
+    {"sorvenat:tooManyInputs", kNoCode, kAllModules},
+    {"sorvenat:tooManyOutputs", kNoCode, kAllModules},
+    {"sorvenat:notRealFullDouble", kNoCode, kAllModules},
+    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig | kUpdate},
     {"sorvenat:dNotVector", kNoCode, kModuleSorvenat},
+    {"sorvenat:lambda0NotVector", kNoCode, kUpdate},
     {"sorvenat:zTooShort", SORVENAT_Z_TOO_SHORT, kModuleSorvenat | kCApi},
-    {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH, kModuleSorvenatEig | kCApi},
-    {"sorvenat:rhoEmpty", kNoCode, kBothModules},
-    {"sorvenat:rhoSizeMismatch", kNoCode, kModuleSorvenatEig},
+    {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH, kModuleSorvenatEig | kUpdate | kCApi},
+    {"sorvenat:rhoEmpty", kNoCode, kAllModules},
+    {"sorvenat:rhoSizeMismatch", kNoCode, kModuleSorvenatEig | kUpdate},
     {"sorvenat:badOption", kNoCode, kModuleSorvenatEig},
     {"sorvenat:invalidArgument", SORVENAT_INVALID_ARGUMENT, kCApi},
     {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kEverywhere},
@@ -28,10 +31,11 @@ constexpr ErrorEntry kTable[] = {
     {"sorvenat:dNotAscending", SORVENAT_D_NOT_ASCENDING, kModuleSorvenat | kCApi},
     {"sorvenat:rhoNotPositive", SORVENAT_RHO_NOT_POSITIVE, kModuleSorvenat | kCApi},
     {"sorvenat:zeroWeight", SORVENAT_ZERO_WEIGHT, kModuleSorvenat | kCApi},
+    {"sorvenat:notOrthonormal", kNoCode, kUpdate},
     {"sorvenat:orderTooLarge", SORVENAT_ORDER_TOO_LARGE, kEverywhere},
     {"sorvenat:rankOneOverflow", SORVENAT_RANK_ONE_OVERFLOW, kEverywhere},
     {"sorvenat:outOfRange", SORVENAT_OUT_OF_RANGE, kEverywhere},
-    {"sorvenat:arrayCreationFailed", kNoCode, kBothModules},
+    {"sorvenat:arrayCreationFailed", kNoCode, kAllModules},
     {"sorvenat:outOfMemory", SORVENAT_OUT_OF_MEMORY, kEverywhere},
     {"sorvenat:internalError", SORVENAT_INTERNAL_ERROR, kEverywhere},
 };

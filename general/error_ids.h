@@ -14,9 +14,10 @@ namespace sorvenat {
 
 // The functions that raise an identifier, as bits of a mask.
 enum RaisedBy : unsigned {
-  kModuleSorvenat = 1u,     // the MEX function sorvenat (gateway/sorvenat.m)
-  kModuleSorvenatEig = 2u,  // the MEX function sorvenat_eig (gateway/sorvenat_eig.m)
-  kCApi = 4u,               // sorvenat.h and sorvenat.hpp
+  kModuleSorvenat = 1u,        // the MEX function sorvenat (gateway/sorvenat.m)
+  kModuleSorvenatEig = 2u,     // the MEX function sorvenat_eig (gateway/sorvenat_eig.m)
+  kCApi = 4u,                  // sorvenat.h and sorvenat.hpp
+  kModuleSorvenatUpdate = 8u,  // the MEX function sorvenat_update (gateway/sorvenat_update.m)
 };
 
 // An identifier only the MEX functions raise has no C code.

@@ -42,7 +42,7 @@ std::set<std::string> table_identifiers(unsigned raised_by) {
 std::set<std::string> documented_in_help(const fs::path& path) {
   std::istringstream lines(text_of(path));
   std::set<std::string> identifiers;
-  const std::regex entry(R"(^%\s+(sorvenat:[A-Za-z]+)\s)");
+  const std::regex entry(R"(^%\s+(sorvenat:[A-Za-z][A-Za-z0-9]*)\s)");
   bool in_block = false;
   std::string line;
   while (std::getline(lines, line)) {
@@ -64,6 +64,8 @@ TEST(ErrorTable, HelpTextsListExactlyTheTablesIdentifiers) {
   EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat.m"), table_identifiers(kModuleSorvenat));
   EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_eig.m"),
             table_identifiers(kModuleSorvenatEig));
+  EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_update.m"),
+            table_identifiers(kModuleSorvenatUpdate));
 }
 
 // Each code of the C header is documented by a comment
@@ -71,7 +73,8 @@ TEST(ErrorTable, HelpTextsListExactlyTheTablesIdentifiers) {
 // sorvenat_error_id(k) is that id.
 TEST(ErrorTable, CHeaderDocumentsEachCodeWithItsIdentifier) {
   const std::string header = text_of(kSource / "include/sorvenat/sorvenat.h");
-  const std::regex documented(R"(/\* (sorvenat:[A-Za-z]+):[^/]*\*/\s+SORVENAT_[A-Z_]+ = ([0-9]+))");
+  const std::regex documented(
+      R"(/\* (sorvenat:[A-Za-z][A-Za-z0-9]*):[^/]*\*/\s+SORVENAT_[A-Z_]+ = ([0-9]+))");
   std::set<std::string> identifiers;
   std::set<int> codes;
   for (auto it = std::sregex_iterator(header.begin(), header.end(), documented);
@@ -92,8 +95,9 @@ TEST(ErrorTable, CHeaderDocumentsEachCodeWithItsIdentifier) {
 
 // String literals "sorvenat:id" in the gateways' code (comments left out).
 TEST(ErrorTable, GatewaysRaiseOnlyTableIdentifiers) {
-  const std::set<std::string> known = table_identifiers(kModuleSorvenat | kModuleSorvenatEig);
-  const std::regex literal(R"re("(sorvenat:[A-Za-z]+)")re");
+  const std::set<std::string> known =
+      table_identifiers(kModuleSorvenat | kModuleSorvenatEig | kModuleSorvenatUpdate);
+  const std::regex literal(R"re("(sorvenat:[A-Za-z][A-Za-z0-9]*)")re");
   int found = 0;
   for (const auto& file : fs::directory_iterator(kSource / "gateway")) {
     const std::string extension = file.path().extension().string();
