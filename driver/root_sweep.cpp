@@ -1,12 +1,12 @@
 // The roots are independent of each other: each reads d, z and rho and
 // writes only its own lambda and delta vector. So they can be computed in any
-// order and on any thread with the same bits. The interior roots are handed
-// out in small groups to whichever thread is free. Without eigenvectors the
-// largest root is computed last, on the calling thread, so that the work
-// vector ends holding its delta vector, as after the one-thread sweep. With
-// eigenvectors it is one more item of the sweep, and once every root is done
-// the same threads take blocks of rows of the assembly: starting a thread is
-// slow enough to be worth doing once per call.
+// order and on any thread with the same bits. The largest root is the first
+// item, so that it never trails the others; the interior roots follow in
+// small groups, each taken by whichever thread is free. Without eigenvectors
+// the largest root writes the work vector itself (nobody else does), so that
+// it ends holding that root's delta vector, as after the one-thread sweep.
+// With eigenvectors, once every root is done the same threads take blocks of
+// rows of the assembly.
 //
 // Nothing that fails here ends the process or leaves a thread running: a
 // task that fails (or a test's injected fault) makes the others stop at
@@ -94,8 +94,8 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   const index_t interior = n - 1;
   const index_t group = kernels ? kernels->width : kScalarGroup;
   const index_t groups = (interior + group - 1) / group;
-  // With vectors the largest root is item `groups`.
-  const index_t items = vectors ? groups + 1 : groups;
+  // Item 0 is the largest root, item g + 1 the group g of interior roots.
+  const index_t items = groups + 1;
   const int workers = static_cast<int>(std::min<index_t>(std::max(threads, 1), items));
 
   // Row blocks of the assembly: a few per worker for balance, a multiple of
@@ -104,13 +104,12 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   const index_t block = std::max<index_t>(kMinBlockRows, (per_block + 7) / 8 * 8);
   const index_t blocks = (n + block - 1) / block;
 
-  // Scratch per worker: interleaved lanes, or one delta vector for the
-  // workers that have no column of their own (worker 0 then uses `work`).
+  // Scratch per worker: interleaved lanes, or one delta vector when the
+  // roots have no columns of their own (`work` is the largest root's).
   const std::size_t per_worker =
       kernels ? static_cast<std::size_t>(kernels->width) * static_cast<std::size_t>(n)
               : (vectors ? 0 : static_cast<std::size_t>(n));
-  const std::size_t scratch_size = kernels ? per_worker * static_cast<std::size_t>(workers)
-                                           : per_worker * static_cast<std::size_t>(workers - 1);
+  const std::size_t scratch_size = per_worker * static_cast<std::size_t>(workers);
   // Each worker clears its own part when it starts, so that the first
   // touch of the pages is shared out too.
   double stack_scratch[kStackScratch];
@@ -144,19 +143,19 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       // Lanes of a ragged group are read (and kept) but never set.
       std::fill(own, own + per_worker, 0.0);
     } else if (!vectors) {
-      own = (t == 0) ? work : scratch + per_worker * static_cast<std::size_t>(t - 1);
+      own = scratch + per_worker * static_cast<std::size_t>(t);
     }
     while (roots_signal.now() != kRootsFailed) {
       const index_t g = next_item.fetch_add(1, std::memory_order_relaxed);
       if (g >= items) break;
       if (faults) faults->in_root_item(t, g);
-      if (g == groups) {
-        settled_root(n, n, d, z, work + (n - 1) * ldw, *rho, &lambda[n - 1],
+      if (g == 0) {
+        settled_root(n, n, d, z, vectors ? work + (n - 1) * ldw : work, *rho, &lambda[n - 1],
                      origins ? &origins[n - 1] : nullptr);
         item_done();
         continue;
       }
-      const index_t first = g * group;
+      const index_t first = (g - 1) * group;
       const index_t count = std::min(group, interior - first);
       if (kernels) {
         const LaneKernels& fit =
@@ -213,9 +212,6 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     throw;
   }
 
-  if (!vectors) {
-    settled_root(n, n, d, z, work, *rho, &lambda[n - 1], origins ? &origins[n - 1] : nullptr);
-  }
   return true;
 }
 
