@@ -47,7 +47,9 @@ void call_with_threads(host::Module& module, int nlhs, int n) {
   ASSERT_EQ(lambda.size(), static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     EXPECT_GE(lambda[static_cast<std::size_t>(i)], i);
-    if (i + 1 < n) EXPECT_LE(lambda[static_cast<std::size_t>(i)], i + 1);
+    if (i + 1 < n) {
+      EXPECT_LE(lambda[static_cast<std::size_t>(i)], i + 1);
+    }
   }
 }
 
