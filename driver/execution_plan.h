@@ -3,6 +3,7 @@
 // Every plan gives the same bits; only the time differs.
 #pragma once
 
+#include "column_check.h"
 #include "lane_kernels.h"
 #include "sweep_faults.h"
 #include "types.h"
@@ -14,6 +15,8 @@ struct ExecutionPlan {
   SimdLevel simd;  // kScalar: one root at a time, the plain loops
   // Tests only: failures to inject into the sweep (null: none).
   SweepFaults* faults = nullptr;
+  // With vectors: receives every column of q once it is final (null: none).
+  ColumnCheck* check = nullptr;
 };
 
 // What the environment asks for: a thread count (0: none) and an

@@ -37,6 +37,13 @@ constexpr index_t kScalarGroup = 4;
 // Fewest rows in one block of the assembly.
 constexpr index_t kMinBlockRows = 64;
 
+// Fresh pages are faulted in by the first write, and a fault takes the lock
+// of the page table that maps its 2 MiB range: threads that fault pages of
+// the same range in turn wait for each other. So the first touches are
+// shared out in whole slabs of that size, one store per 4 KiB page.
+constexpr std::size_t kSlabDoubles = std::size_t{1} << 18;
+constexpr std::size_t kPageDoubles = 512;
+
 // Lane scratch small enough for the stack, so that small orders allocate
 // nothing.
 constexpr std::size_t kStackScratch = 2048;
@@ -76,6 +83,13 @@ class RootsSignal {
   std::condition_variable settled_;
 };
 
+// Waits for a count to reach its end, unless a task has failed.
+void wait_for(const std::atomic<index_t>& done, index_t end, const std::atomic<bool>& failed) {
+  while (done.load(std::memory_order_acquire) < end && !failed.load(std::memory_order_relaxed)) {
+    std::this_thread::yield();
+  }
+}
+
 // Starts the threads of the parallel loop, calling a test's fault first.
 struct StartWithFaults {
   SweepFaults* faults;
@@ -90,7 +104,8 @@ struct StartWithFaults {
 
 bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
                  const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
-                 double* q, std::ptrdiff_t ldq, SweepFaults* faults, RootOrigin* origins) {
+                 double* q, std::ptrdiff_t ldq, SweepFaults* faults, RootOrigin* origins,
+                 ColumnCheck* check) {
   const index_t interior = n - 1;
   const index_t group = kernels ? kernels->width : kScalarGroup;
   const index_t groups = (interior + group - 1) / group;
@@ -103,6 +118,21 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   const index_t per_block = (n + 4 * workers - 1) / (4 * workers);
   const index_t block = std::max<index_t>(kMinBlockRows, (per_block + 7) / 8 * 8);
   const index_t blocks = (n + block - 1) / block;
+  // Columns of the quotients per claim: a slab of q, but a few claims per
+  // worker for balance.
+  const index_t slab_columns = static_cast<index_t>(kSlabDoubles / static_cast<std::size_t>(ldq));
+  const index_t column_chunk = std::max<index_t>(
+      1, std::min<index_t>(slab_columns, n / (4 * static_cast<index_t>(workers))));
+  const index_t chunks = (n + column_chunk - 1) / column_chunk;
+
+  // With vectors, the slabs of work and then of q to touch first.
+  const std::size_t work_doubles =
+      vectors ? static_cast<std::size_t>(ldw) * static_cast<std::size_t>(n) : 0;
+  const std::size_t q_doubles =
+      vectors ? static_cast<std::size_t>(ldq) * static_cast<std::size_t>(n) : 0;
+  const index_t work_slabs = static_cast<index_t>((work_doubles + kSlabDoubles - 1) / kSlabDoubles);
+  const index_t slabs =
+      work_slabs + static_cast<index_t>((q_doubles + kSlabDoubles - 1) / kSlabDoubles);
 
   // Scratch per worker: interleaved lanes, or one delta vector when the
   // roots have no columns of their own (`work` is the largest root's).
@@ -129,11 +159,33 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   std::atomic<index_t> next_item{0};
   std::atomic<index_t> items_done{0};
   std::atomic<index_t> next_block{0};
+  std::atomic<index_t> blocks_done{0};
+  std::atomic<index_t> next_chunk{0};
+  std::atomic<index_t> next_slab{0};
+  std::atomic<index_t> slabs_done{0};
+  std::atomic<bool> assembly_failed{false};
+  const std::atomic<bool> never_fails{false};
   RootsSignal roots_signal;
   const auto item_done = [&] {
     if (items_done.fetch_add(1, std::memory_order_acq_rel) + 1 == items) {
       roots_signal.settle(kRootsDone);
     }
+  };
+
+  // Writes every slab before any root writes its column: a touch is a
+  // store of 0 into arrays that are outputs only.
+  const auto first_touches = [&] {
+    for (index_t s = next_slab.fetch_add(1, std::memory_order_relaxed); s < slabs;
+         s = next_slab.fetch_add(1, std::memory_order_relaxed)) {
+      const bool in_work = s < work_slabs;
+      const std::size_t begin =
+          static_cast<std::size_t>(in_work ? s : s - work_slabs) * kSlabDoubles;
+      const std::size_t end = std::min(begin + kSlabDoubles, in_work ? work_doubles : q_doubles);
+      double* base = in_work ? work : q;
+      for (std::size_t i = begin; i < end; i += kPageDoubles) base[i] = 0.0;
+      slabs_done.fetch_add(1, std::memory_order_release);
+    }
+    wait_for(slabs_done, slabs, never_fails);
   };
 
   const auto roots = [&](int t) {
@@ -176,21 +228,36 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   const auto assembly = [&](int t) {
     // The assembly reads every root's column and overwrites z, which the
     // roots read: block until the last item is done (or a task has failed).
-    // The wait is on the work, not on the other threads, so a thread that
-    // never started cannot stall it (its share has been taken by the
+    // The waits are on the work, not on the other threads, so a thread that
+    // never started cannot stall them (its share has been taken by the
     // others, and its task runs only after this one).
     if (roots_signal.wait() == kRootsFailed) return;
-    for (;;) {
-      const index_t b = next_block.fetch_add(1, std::memory_order_relaxed);
-      if (b >= blocks) break;
+    // The weights, by row blocks.
+    for (index_t b = next_block.fetch_add(1, std::memory_order_relaxed); b < blocks;
+         b = next_block.fetch_add(1, std::memory_order_relaxed)) {
       if (faults) faults->in_row_block(t, b);
       const index_t r0 = b * block;
       const index_t r1 = std::min(n, r0 + block);
-      assemble_row_block(kernels, n, r0, r1, work, ldw, d, z, q, ldq);
+      weights_of_row_block(kernels, n, r0, r1, work, ldw, d, z, q);
+      blocks_done.fetch_add(1, std::memory_order_release);
+    }
+    // The quotients need every weight, and overwrite the signs in q's first
+    // column; each column is checked while it is still in cache.
+    wait_for(blocks_done, blocks, assembly_failed);
+    if (assembly_failed.load(std::memory_order_relaxed)) return;
+    for (index_t c = next_chunk.fetch_add(1, std::memory_order_relaxed); c < chunks;
+         c = next_chunk.fetch_add(1, std::memory_order_relaxed)) {
+      const index_t j0 = c * column_chunk;
+      const index_t j1 = std::min(n, j0 + column_chunk);
+      quotients_of_columns(kernels, n, j0, j1, work, ldw, z, q, ldq);
+      if (check) {
+        for (index_t j = j0; j < j1; ++j) check->column(j, q + j * ldq);
+      }
     }
   };
 
   const auto worker = [&](int t) {
+    if (vectors) first_touches();
     try {
       roots(t);
     } catch (...) {
@@ -198,7 +265,14 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       roots_signal.settle(kRootsFailed);
       throw;
     }
-    if (vectors) assembly(t);
+    if (!vectors) return;
+    try {
+      assembly(t);
+    } catch (...) {
+      // Nor for the row block.
+      assembly_failed.store(true, std::memory_order_relaxed);
+      throw;
+    }
   };
   try {
     if (faults) {

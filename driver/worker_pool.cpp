@@ -110,11 +110,7 @@ class Pool {
       if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
     }
     lock();
-    while (batch.inside.load(std::memory_order_acquire) > 0) {
-      caller_waiting_ = true;
-      wait_until_left();
-    }
-    caller_waiting_ = false;
+    while (batch.inside.load(std::memory_order_acquire) > 0) wait_until_left();
     unlock();
   }
 
@@ -163,9 +159,11 @@ class Pool {
       take_tasks(*batch);
       // The batch may be gone once inside drops to zero: only the pool is
       // touched after that.
+      // Whoever waits for a batch (a batch that closed may already have
+      // given the workers to the next) checks its own.
       if (batch->inside.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         lock();
-        if (caller_waiting_) wake_caller();
+        wake_caller();
         unlock();
       }
     }
@@ -272,7 +270,6 @@ class Pool {
   std::atomic<unsigned> generation_{0};  // of the latest batch (also read unlocked)
   int alive_ = 0;
   int sleeping_ = 0;
-  bool caller_waiting_ = false;
   bool stop_ = false;
 };
 

@@ -68,15 +68,28 @@ bool column_within_bound(index_t m, const double* d, const double* z, double rho
   return true;
 }
 
+// The bound on ||A u - lambda u|| for ||u|| = 1.
+double residual_bound(index_t m, const double* lambda) {
+  const double first = std::fabs(lambda[0]);
+  const double last = std::fabs(lambda[m - 1]);
+  const double norm_a = first > last ? first : last;
+  return kResidualBound * static_cast<double>(m) * 0x1p-53 * norm_a;
+}
+
 }  // namespace
+
+void ResidualColumns::column(index_t j, double* q_column) {
+  if (!sound()) return;
+  if (!column_within_bound(m_, d_, z_, rho_, lambda_[j], q_column, residual_bound(m_, lambda_),
+                           false)) {
+    sound_.store(false, std::memory_order_relaxed);
+  }
+}
 
 bool residuals_within_bound(index_t m, const double* d, const double* z, double rho,
                             const double* lambda, double* q, bool normalise) {
   if (m == 0) return true;
-  const double first = std::fabs(lambda[0]);
-  const double last = std::fabs(lambda[m - 1]);
-  const double norm_a = first > last ? first : last;
-  const double bound = kResidualBound * static_cast<double>(m) * 0x1p-53 * norm_a;
+  const double bound = residual_bound(m, lambda);
 
   // The columns are independent: shared out over the threads the solver
   // itself would use for this order.
