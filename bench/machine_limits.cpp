@@ -5,6 +5,7 @@
 // markdown tables.
 //
 //   sorvenat-limits [n_for_vectors]   (default 8000)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -49,28 +50,47 @@ void print_passes() {
   }
 }
 
+void print_vector_row(const char* arrays, int n, double vectors, double values, double floor) {
+  const double part = vectors - values;
+  std::printf("| %s | %d | %.1f | %.1f | %.1f | %.1f | %.2f | %.1f |\n", arrays, n, vectors * 1e3,
+              values * 1e3, part * 1e3, floor * 1e3, part / floor, floor_bytes(n) / part * 1e-9);
+}
+
 void print_memory(int n) {
   const int threads = available_cpus();
-  const Bandwidth b = measure_bandwidth(threads);
-  const VectorPath path = measure_vector_path(n);
-  const double vectors_part = path.with_vectors - path.values_only;
-  const double floor = floor_seconds(n, b);
+  // The bandwidth and the path in turn, three times over, so that both meet
+  // the same load of a shared machine: the best of each.
+  Bandwidth b{0.0, 0.0};
+  VectorPath path{1e300, 1e300, 1e300, 1e300};
+  for (int round = 0; round < 3; ++round) {
+    const Bandwidth br = measure_bandwidth(threads);
+    b.read = std::max(b.read, br.read);
+    b.write = std::max(b.write, br.write);
+    const VectorPath pr = measure_vector_path(n);
+    path.fresh_vectors = std::min(path.fresh_vectors, pr.fresh_vectors);
+    path.fresh_values = std::min(path.fresh_values, pr.fresh_values);
+    path.reused_vectors = std::min(path.reused_vectors, pr.reused_vectors);
+    path.reused_values = std::min(path.reused_values, pr.reused_values);
+  }
   std::printf("\nMemory on %d threads: read %.1f GB/s, write %.1f GB/s (256 MiB arrays)\n\n",
               threads, b.read * 1e-9, b.write * 1e-9);
   std::printf(
-      "| n | with vectors ms | values only ms | vectors part ms | floor traffic GB |"
-      " floor ms | vectors part / floor | vectors part GB/s |\n");
-  std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-  std::printf("| %d | %.1f | %.1f | %.1f | %.3f | %.1f | %.2f | %.1f |\n", n,
-              path.with_vectors * 1e3, path.values_only * 1e3, vectors_part * 1e3,
-              floor_bytes(n) * 1e-9, floor * 1e3, vectors_part / floor,
-              floor_bytes(n) / vectors_part * 1e-9);
+      "Eigenvector path of the three-argument computation (the gateway's), floor traffic "
+      "%.3f GB\n\n",
+      floor_bytes(n) * 1e-9);
   std::printf(
-      "\nThe floor is the traffic of the layout the three-argument function keeps: its "
-      "n-by-n workspace of distances written once and read once, and Q written once "
-      "(3 * 8 n^2 bytes), at the bandwidths above. The vectors part is the call with "
-      "vectors less the call without, each on fresh arrays as the gateway gets them, "
-      "the fastest of 5.\n");
+      "| arrays | n | with vectors ms | values only ms | vectors part ms | floor ms |"
+      " vectors part / floor | floor traffic / vectors part, GB/s |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+  print_vector_row("pages present", n, path.reused_vectors, path.reused_values,
+                   floor_seconds(n, b, false));
+  print_vector_row("fresh", n, path.fresh_vectors, path.fresh_values, floor_seconds(n, b, true));
+  std::printf(
+      "\nThe floor is the traffic of the layout the three-argument function keeps: its n-by-n "
+      "workspace of distances written once and read once, and Q written once (3 * 8 n^2 bytes), "
+      "at the bandwidths above; on fresh arrays the system also zeroes both matrices' pages as "
+      "they are first touched (two more matrices written). The vectors part is the call with "
+      "vectors less the call without; fastest of 15, the bandwidths the best of 15.\n");
 }
 
 }  // namespace

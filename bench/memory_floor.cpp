@@ -83,12 +83,10 @@ Bandwidth measure_bandwidth(int threads) {
 VectorPath measure_vector_path(int n) {
   const Problem p = random_problem(n, Layout::kSpread, 8000);
   const std::size_t size = static_cast<std::size_t>(n);
-  const auto once = [&](bool vectors) {
-    Buffer d_work = fresh(size);
-    Buffer z_work = fresh(size);
-    Buffer lambda = fresh(size);
-    Buffer q = fresh(vectors ? size * size : 1);
-    Buffer work = fresh(vectors ? size * size : size);
+  Buffer d_work = fresh(size);
+  Buffer z_work = fresh(size);
+  Buffer lambda = fresh(size);
+  const auto solve = [&](bool vectors, double* q, double* work) {
     general::GuardedArrays arrays;
     arrays.n = n;
     arrays.want_vectors = vectors;
@@ -98,13 +96,23 @@ VectorPath measure_vector_path(int n) {
     arrays.d_work = d_work.get();
     arrays.z_work = z_work.get();
     arrays.lambda = lambda.get();
-    arrays.q = q.get();
-    arrays.work = work.get();
+    arrays.q = q;
+    arrays.work = work;
     sink = general::guarded_eigen_update(arrays).found ? 1.0 : 0.0;
   };
+  const auto on_fresh = [&](bool vectors) {
+    Buffer q = fresh(vectors ? size * size : 1);
+    Buffer work = fresh(vectors ? size * size : size);
+    solve(vectors, q.get(), work.get());
+  };
   VectorPath path{};
-  path.with_vectors = fastest_seconds(5, [&] { once(true); });
-  path.values_only = fastest_seconds(5, [&] { once(false); });
+  path.fresh_vectors = fastest_seconds(5, [&] { on_fresh(true); });
+  path.fresh_values = fastest_seconds(5, [&] { on_fresh(false); });
+  Buffer q = fresh(size * size);
+  Buffer work = fresh(size * size);
+  solve(true, q.get(), work.get());  // the pages are present from here on
+  path.reused_vectors = fastest_seconds(5, [&] { solve(true, q.get(), work.get()); });
+  path.reused_values = fastest_seconds(5, [&] { solve(false, q.get(), work.get()); });
   return path;
 }
 

@@ -14,11 +14,14 @@ struct Bandwidth {
 Bandwidth measure_bandwidth(int threads);
 
 // Seconds per call of the gateway's computation (guarded_eigen_update) at
-// order n on all the default plan's threads, every call on freshly
-// allocated arrays as the gateway gets them.
+// order n on all the default plan's threads: on fresh arrays, as the gateway
+// gets them from the host (zeroed pages the system maps in on first touch),
+// and on arrays whose pages are present (a host that reuses its memory).
 struct VectorPath {
-  double with_vectors;
-  double values_only;
+  double fresh_vectors;
+  double fresh_values;
+  double reused_vectors;
+  double reused_values;
 };
 VectorPath measure_vector_path(int n);
 
@@ -31,10 +34,11 @@ inline double floor_bytes(int n) {
 }
 
 // The time that traffic takes at the measured bandwidth (two matrices
-// written, one read).
-inline double floor_seconds(int n, const Bandwidth& b) {
+// written, one read); with `fresh`, plus the system's zeroing of the two
+// matrices' fresh pages (two more written).
+inline double floor_seconds(int n, const Bandwidth& b, bool fresh) {
   const double matrix = 8.0 * n * static_cast<double>(n);
-  return 2.0 * matrix / b.write + matrix / b.read;
+  return (fresh ? 4.0 : 2.0) * matrix / b.write + matrix / b.read;
 }
 
 }  // namespace sorvenat::bench

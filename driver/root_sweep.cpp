@@ -25,6 +25,7 @@
 
 #include "eigenvector_assembly.h"
 #include "lane_sweep.h"
+#include "large_pages.h"
 #include "parallel_for.h"
 #include "secular_root.h"
 
@@ -113,9 +114,11 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   const index_t items = groups + 1;
   const int workers = static_cast<int>(std::min<index_t>(std::max(threads, 1), items));
 
-  // Row blocks of the assembly: a few per worker for balance, a multiple of
-  // eight rows so that threads share few cache lines.
-  const index_t per_block = (n + 4 * workers - 1) / (4 * workers);
+  // Row blocks of the weights: two per worker for balance, and no more: a
+  // block reads a run of its rows from every column, and the longer the
+  // runs the closer the pass comes to the memory's streaming rate. A
+  // multiple of eight rows, so that threads share few cache lines.
+  const index_t per_block = (n + 2 * workers - 1) / (2 * workers);
   const index_t block = std::max<index_t>(kMinBlockRows, (per_block + 7) / 8 * 8);
   const index_t blocks = (n + block - 1) / block;
   // Columns of the quotients per claim: a slab of q, but a few claims per
@@ -153,6 +156,11 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       return false;
     }
     scratch = heap_scratch.get();
+  }
+
+  if (vectors) {
+    advise_large_pages(work, work_doubles * sizeof(double));
+    advise_large_pages(q, q_doubles * sizeof(double));
   }
 
   const double rhoinv = 1.0 / *rho;
