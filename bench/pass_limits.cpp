@@ -81,17 +81,13 @@ double divider(SimdLevel level, int n, const double* z, const double* lanes) {
   }
 }
 
-// The fastest of several rounds of `calls` calls, in ns per call.
+// ns per call of `calls` calls, once.
 template <class Call>
-double fastest_ns(int calls, const Call& call) {
-  double best = 1e300;
-  for (int round = 0; round < 9; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int c = 0; c < calls; ++c) call();
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    best = std::min(best, took.count() / calls);
-  }
-  return best;
+double ns_per_call(int calls, const Call& call) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int c = 0; c < calls; ++c) call();
+  const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+  return took.count() / calls;
 }
 
 }  // namespace
@@ -123,29 +119,31 @@ PassRates pass_rates(SimdLevel level, int n) {
     }
   }
   const unsigned all = (1u << width) - 1u;
-  const int calls = std::max(1, 4000000 / (width * n));
-  const double terms = static_cast<double>(width) * (n - 1);
+  const int calls = std::max(1, 1000000 / (width * n));
 
-  PassRates rates{};
   LaneSums sums{};
-  rates.evaluate = fastest_ns(calls,
-                              [&] {
-                                kernels.evaluate(n, d.data(), z.data(), lanes.data(), k, origin,
-                                                 shift, all, false, &sums);
-                                sink = sums.psi[0];
-                              }) /
-                   terms;
   double lower[kMaxLanes];
   double upper[kMaxLanes];
-  rates.midpoint =
-      fastest_ns(calls,
-                 [&] {
-                   kernels.midpoint_sums(n, d.data(), z.data(), k, h, all, lower, upper);
-                   sink = lower[0];
-                 }) /
-      (static_cast<double>(width) * (n - 2));
-  rates.limit = fastest_ns(calls, [&] { sink = divider(level, n, z.data(), lanes.data()); }) /
-                (static_cast<double>(width) * n);
+  const auto evaluate = [&] {
+    kernels.evaluate(n, d.data(), z.data(), lanes.data(), k, origin, shift, all, false, &sums);
+    sink = sums.psi[0];
+  };
+  const auto midpoint = [&] {
+    kernels.midpoint_sums(n, d.data(), z.data(), k, h, all, lower, upper);
+    sink = lower[0];
+  };
+  const auto limit = [&] { sink = divider(level, n, z.data(), lanes.data()); };
+  // The three in turn, round after round, so that a burst of other load on
+  // a shared machine meets all of them: the fastest round of each.
+  PassRates rates{1e300, 1e300, 1e300};
+  for (int round = 0; round < 25; ++round) {
+    rates.limit = std::min(rates.limit, ns_per_call(calls, limit));
+    rates.evaluate = std::min(rates.evaluate, ns_per_call(calls, evaluate));
+    rates.midpoint = std::min(rates.midpoint, ns_per_call(calls, midpoint));
+  }
+  rates.limit /= static_cast<double>(width) * n;
+  rates.evaluate /= static_cast<double>(width) * (n - 1);
+  rates.midpoint /= static_cast<double>(width) * (n - 2);
   return rates;
 }
 
