@@ -6,17 +6,18 @@
 // the largest root writes the work vector itself (nobody else does), so that
 // it ends holding that root's delta vector, as after the one-thread sweep.
 // With eigenvectors, once every root is done the same threads take blocks of
-// rows of the assembly.
+// rows of the assembly's weights, then columns of its quotients.
 //
 // Nothing that fails here ends the process or leaves a thread running: a
 // task that fails (or a test's injected fault) makes the others stop at
-// their next item, every thread is joined, and the caller either falls back
-// to the plain sweep (the inputs are untouched until the assembly begins) or
-// gets the exception.
+// their next item, every task ends before the call returns, and the caller
+// either falls back to the plain sweep (the inputs are untouched until the
+// assembly begins) or gets the exception.
 #include "root_sweep.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -44,12 +45,19 @@ constexpr index_t kMinBlockRows = 64;
 // shared out in whole slabs of that size, one store per 4 KiB page.
 constexpr std::size_t kSlabDoubles = std::size_t{1} << 18;
 constexpr std::size_t kPageDoubles = 512;
+// Smaller arrays (below n of about 2000) take few faults, fewer than the
+// wait for the touches costs the threads.
+constexpr std::size_t kSlabsWorthTouching = 16;
 
 // Lane scratch small enough for the stack, so that small orders allocate
 // nothing.
 constexpr std::size_t kStackScratch = 2048;
 
 enum RootsState : int { kRootsRunning, kRootsDone, kRootsFailed };
+
+// How long a thread that has run out of roots watches for the last ones
+// before it blocks.
+constexpr std::chrono::microseconds kWatchBeforeBlocking{200};
 
 // Where the roots stand, for the assembly, which must not begin before the
 // last of them is in. It settles once: kRootsDone when the last root is in,
@@ -70,8 +78,17 @@ class RootsSignal {
     settled_.notify_all();
   }
 
+  // The last roots are usually a few microseconds from done when a thread
+  // runs out of them: it watches for a while before it blocks, since waking
+  // a blocked thread costs tens of microseconds, more than small orders
+  // take in all.
   RootsState wait() {
     RootsState state = now();
+    const auto until = std::chrono::steady_clock::now() + kWatchBeforeBlocking;
+    while (state == kRootsRunning && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+      state = now();
+    }
     if (state != kRootsRunning) return state;
     std::unique_lock<std::mutex> lock(mutex_);
     settled_.wait(lock, [&] { return (state = now()) != kRootsRunning; });
@@ -123,7 +140,10 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   const index_t blocks = (n + block - 1) / block;
   // Columns of the quotients per claim: a slab of q, but a few claims per
   // worker for balance.
-  const index_t slab_columns = static_cast<index_t>(kSlabDoubles / static_cast<std::size_t>(ldq));
+  const index_t slab_columns =
+      vectors ? static_cast<index_t>(kSlabDoubles /
+                                     static_cast<std::size_t>(std::max<std::ptrdiff_t>(ldq, 1)))
+              : 1;
   const index_t column_chunk = std::max<index_t>(
       1, std::min<index_t>(slab_columns, n / (4 * static_cast<index_t>(workers))));
   const index_t chunks = (n + column_chunk - 1) / column_chunk;
@@ -136,6 +156,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   const index_t work_slabs = static_cast<index_t>((work_doubles + kSlabDoubles - 1) / kSlabDoubles);
   const index_t slabs =
       work_slabs + static_cast<index_t>((q_doubles + kSlabDoubles - 1) / kSlabDoubles);
+  const bool touch_first = vectors && static_cast<std::size_t>(slabs) >= 2 * kSlabsWorthTouching;
 
   // Scratch per worker: interleaved lanes, or one delta vector when the
   // roots have no columns of their own (`work` is the largest root's).
@@ -158,7 +179,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     scratch = heap_scratch.get();
   }
 
-  if (vectors) {
+  if (touch_first) {
     advise_large_pages(work, work_doubles * sizeof(double));
     advise_large_pages(q, q_doubles * sizeof(double));
   }
@@ -265,7 +286,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   };
 
   const auto worker = [&](int t) {
-    if (vectors) first_touches();
+    if (touch_first) first_touches();
     try {
       roots(t);
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "worker_pool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -87,8 +88,20 @@ class Pool {
     if (next == 0) next = 1;
     generation_.store(next, std::memory_order_release);
     const int missing = tasks.count - 1 - alive_;
-    if (sleeping_ > 0) wake_workers();
+    // The workers that are awake (watching for a batch) join by themselves;
+    // only as many sleeping ones are woken as the batch still needs.
+    const int awake = alive_ - sleeping_;
+    const int to_wake = std::min(sleeping_, std::max(0, tasks.count - 1 - awake));
+    const bool wake_all = to_wake == sleeping_;
     unlock();
+    // Woken outside the lock: on a virtual machine a wake-up call can take
+    // tens of microseconds, and the workers that are awake need the lock to
+    // join.
+    if (to_wake > 0 && wake_all) {
+      wake_workers();
+    } else {
+      for (int k = 0; k < to_wake; ++k) wake_one_worker();
+    }
     // Workers that do not exist yet are started after the others have been
     // woken; each joins the batch if it is still open.
     for (int k = 0; k < missing; ++k) {
@@ -161,10 +174,12 @@ class Pool {
       // touched after that.
       // Whoever waits for a batch (a batch that closed may already have
       // given the workers to the next) checks its own.
+      // Passing through the lock orders this against a caller between its
+      // check and its wait; the wake-up itself needs no lock.
       if (batch->inside.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         lock();
-        wake_caller();
         unlock();
+        wake_caller();
       }
     }
   }
@@ -179,6 +194,9 @@ class Pool {
   }
   void wake_workers() {
     WakeAllConditionVariable(&work_);
+  }
+  void wake_one_worker() {
+    WakeConditionVariable(&work_);
   }
   void wake_caller() {
     WakeAllConditionVariable(&left_);
@@ -225,6 +243,9 @@ class Pool {
   }
   void wake_workers() {
     work_.notify_all();
+  }
+  void wake_one_worker() {
+    work_.notify_one();
   }
   void wake_caller() {
     left_.notify_all();

@@ -1,7 +1,8 @@
 // The waiting workers: every task of a batch runs exactly once, batch after
 // batch; a batch submitted from inside a task (while the workers are held)
 // runs on its own caller instead of waiting for them; and a plan's column
-// check receives every column of q once, final, on every path.
+// check receives every column of q once, final, on every path (at n = 2100
+// the threads first touch the arrays in slabs).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -71,7 +72,7 @@ class RecordingCheck : public ColumnCheck {
 
 TEST(ColumnCheck, SeesEveryFinalColumnOnceOnEveryPath) {
   std::uint64_t seed = 71;
-  for (int n : {1, 2, 3, 130, 700}) {
+  for (int n : {1, 2, 3, 130, 700, 2100}) {
     const Problem p = random_problem(n, PoleLayout::kSpread, WeightLayout::kUniform, 1.0, seed++);
     for (const ExecutionPlan& base :
          {ExecutionPlan{1, SimdLevel::kScalar}, ExecutionPlan{4, SimdLevel::kScalar},
