@@ -119,7 +119,7 @@ PassRates pass_rates(SimdLevel level, int n) {
     }
   }
   const unsigned all = (1u << width) - 1u;
-  const int calls = std::max(1, 1000000 / (width * n));
+  const int calls = std::max(1, 250000 / (width * n));
 
   LaneSums sums{};
   double lower[kMaxLanes];
@@ -134,9 +134,9 @@ PassRates pass_rates(SimdLevel level, int n) {
   };
   const auto limit = [&] { sink = divider(level, n, z.data(), lanes.data()); };
   // The three in turn, round after round, so that a burst of other load on
-  // a shared machine meets all of them: the fastest round of each.
+  // a shared machine meets all of them: the fastest of 100 rounds of each.
   PassRates rates{1e300, 1e300, 1e300};
-  for (int round = 0; round < 25; ++round) {
+  for (int round = 0; round < 100; ++round) {
     rates.limit = std::min(rates.limit, ns_per_call(calls, limit));
     rates.evaluate = std::min(rates.evaluate, ns_per_call(calls, evaluate));
     rates.midpoint = std::min(rates.midpoint, ns_per_call(calls, midpoint));

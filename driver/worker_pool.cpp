@@ -171,11 +171,9 @@ class Pool {
       unlock();
       take_tasks(*batch);
       // The batch may be gone once inside drops to zero: only the pool is
-      // touched after that.
-      // Whoever waits for a batch (a batch that closed may already have
-      // given the workers to the next) checks its own.
-      // Passing through the lock orders this against a caller between its
-      // check and its wait; the wake-up itself needs no lock.
+      // touched after that. Passing through the lock orders the drop
+      // against a caller between its check and its wait; every waiting
+      // caller is woken and checks its own batch.
       if (batch->inside.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         lock();
         unlock();
