@@ -26,7 +26,7 @@ void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, c
   bool swept = false;
   if (order >= 3 && (plan.threads > 1 || kernels != nullptr)) {
     swept = sweep_roots(kernels, plan.threads, order, d, z, rho, lambda, work, lw, vectors, q, lq,
-                        plan.faults);
+                        plan.faults, nullptr, plan.check);
   }
   if (!swept) {
     for (index_t i = 1; i <= order; ++i) {
@@ -41,10 +41,16 @@ void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, c
     for (index_t k = 0; k < order; ++k) {
       for (index_t r = 0; r < order; ++r) q[k * lq + r] = work[k * lw + r];
     }
+  } else if (order >= 3 && !swept) {
+    assemble_eigenvectors(n, work, ldw, d, z, q, ldq);
+  } else {
+    // The wider sweep has assembled and checked the eigenvectors on its
+    // threads already.
     return;
   }
-  // The wider sweep has assembled the eigenvectors on its threads already.
-  if (order >= 3 && !swept) assemble_eigenvectors(n, work, ldw, d, z, q, ldq);
+  if (plan.check) {
+    for (index_t j = 0; j < order; ++j) plan.check->column(j, q + j * lq);
+  }
 }
 
 void eigen_update(const index_t* want_vectors, const index_t* n, double* lambda, double* work,

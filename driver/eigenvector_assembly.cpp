@@ -36,12 +36,11 @@ void divide_plain(index_t count, const double* z, const double* column, double* 
   for (index_t i = 0; i < count; ++i) out[i] = z[i] / column[i];
 }
 
-// Steps 3 to 5 of the assembly for rows [r0, r1).
-void products_and_quotients(const LaneKernels* kernels, index_t order, index_t r0, index_t r1,
-                            const double* work, std::ptrdiff_t lw, const double* d, double* z,
-                            double* q, std::ptrdiff_t lq) {
+// Steps 3 and 4 of the assembly for rows [r0, r1).
+void products_and_signs(const LaneKernels* kernels, index_t order, index_t r0, index_t r1,
+                        const double* work, std::ptrdiff_t lw, const double* d, double* z,
+                        const double* q) {
   const auto scale_products = kernels ? kernels->scale_products : &scale_products_plain;
-  const auto divide = kernels ? kernels->divide : &divide_plain;
 
   // Column j contributes delta_ij / (d_i - d_j) to every product but its own.
   // Columns are visited in ascending j, so each z_i receives its factors in
@@ -63,19 +62,13 @@ void products_and_quotients(const LaneKernels* kernels, index_t order, index_t r
     const double root = std::fabs(std::sqrt(-z[i]));
     z[i] = (q[i] < 0.0) ? -root : root;
   }
-
-  // The first column of q, which held the signs of these rows, is
-  // overwritten only now.
-  for (index_t j = 0; j < order; ++j) {
-    divide(r1 - r0, z + r0, work + j * lw + r0, q + j * lq + r0);
-  }
 }
 
 }  // namespace
 
-void assemble_row_block(const LaneKernels* kernels, index_t n, index_t r0, index_t r1,
-                        const double* work, std::ptrdiff_t ldw, const double* d, double* z,
-                        double* q, std::ptrdiff_t ldq) {
+void weights_of_row_block(const LaneKernels* kernels, index_t n, index_t r0, index_t r1,
+                          const double* work, std::ptrdiff_t ldw, const double* d, double* z,
+                          double* q) {
   // Steps 1 and 2 for these rows: save the signs, start the products with
   // the diagonal factors delta_ii.
   const index_t count = r1 - r0;
@@ -83,7 +76,14 @@ void assemble_row_block(const LaneKernels* kernels, index_t n, index_t r0, index
   const index_t diagonal_stride = static_cast<index_t>(ldw) + 1;
   copy_strided(&count, z + r0, &one, q + r0, &one);
   copy_strided(&count, work + r0 * (ldw + 1), &diagonal_stride, z + r0, &one);
-  products_and_quotients(kernels, n, r0, r1, work, ldw, d, z, q, ldq);
+  products_and_signs(kernels, n, r0, r1, work, ldw, d, z, q);
+}
+
+void quotients_of_columns(const LaneKernels* kernels, index_t n, index_t j0, index_t j1,
+                          const double* work, std::ptrdiff_t ldw, const double* z, double* q,
+                          std::ptrdiff_t ldq) {
+  const auto divide = kernels ? kernels->divide : &divide_plain;
+  for (index_t j = j0; j < j1; ++j) divide(n, z, work + j * ldw, q + j * ldq);
 }
 
 void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
@@ -94,7 +94,10 @@ void assemble_eigenvectors(const index_t* n, const double* work, const index_t* 
   copy_strided(n, z, &one, q, &one);
   const index_t diagonal_stride = *ldw + 1;
   copy_strided(n, work, &diagonal_stride, z, &one);
-  products_and_quotients(nullptr, *n, 0, *n, work, *ldw, d, z, q, *ldq);
+  products_and_signs(nullptr, *n, 0, *n, work, *ldw, d, z, q);
+  // The first column of q, which held the saved signs, is overwritten only
+  // now.
+  quotients_of_columns(nullptr, *n, 0, *n, work, *ldw, z, q, *ldq);
 }
 
 }  // namespace sorvenat

@@ -17,12 +17,18 @@ namespace sorvenat {
 void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
                            const double* d, double* z, double* q, const index_t* ldq);
 
-// The whole assembly for rows [r0, r1) only, the elementwise loops in the
-// given lane kernels (null: plain loops). Row i of the result depends only
-// on row i of the workspace, z_i and d, so row blocks may run on different
-// threads, in any order, with the bits of the one-block assembly.
-void assemble_row_block(const LaneKernels* kernels, index_t n, index_t r0, index_t r1,
-                        const double* work, std::ptrdiff_t ldw, const double* d, double* z,
-                        double* q, std::ptrdiff_t ldq);
+// The assembly in two passes for threads. First the weights: steps 1 to 4
+// for rows [r0, r1), z-hat into z (q's first column holds those rows'
+// signs meanwhile); row blocks are independent. Then, once every row's
+// weight is in, the quotients of columns [j0, j1): q(:, j) = z-hat ./
+// work(:, j), each element on its own, so columns may be shared out in any
+// way with the same bits, and a column just written is still in cache for
+// whoever checks it next.
+void weights_of_row_block(const LaneKernels* kernels, index_t n, index_t r0, index_t r1,
+                          const double* work, std::ptrdiff_t ldw, const double* d, double* z,
+                          double* q);
+void quotients_of_columns(const LaneKernels* kernels, index_t n, index_t j0, index_t j1,
+                          const double* work, std::ptrdiff_t ldw, const double* z, double* q,
+                          std::ptrdiff_t ldq);
 
 }  // namespace sorvenat

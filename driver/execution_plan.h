@@ -3,6 +3,7 @@
 // Every plan gives the same bits; only the time differs.
 #pragma once
 
+#include "column_check.h"
 #include "lane_kernels.h"
 #include "sweep_faults.h"
 #include "types.h"
@@ -14,6 +15,8 @@ struct ExecutionPlan {
   SimdLevel simd;  // kScalar: one root at a time, the plain loops
   // Tests only: failures to inject into the sweep (null: none).
   SweepFaults* faults = nullptr;
+  // With vectors: receives every column of q once it is final (null: none).
+  ColumnCheck* check = nullptr;
 };
 
 // What the environment asks for: a thread count (0: none) and an
@@ -59,11 +62,13 @@ inline constexpr int kMaxThreads = 1024;
 ExecutionPlan plan_from_environment(index_t n, bool vectors);
 
 // The default plan gives each thread at least this many (root, pole) pairs,
-// n^2 in all: starting a thread costs tens of microseconds, which a thread
-// must win back (about 0.3 ms of work with the lanes). So orders below about
-// 500 run on one thread, and all threads are used from about n = 1400 on
-// 15 hardware threads.
-inline constexpr double kPairsPerThread = 125000.0;
+// n^2 in all. The workers wait between calls (worker_pool.h), so a thread
+// costs its wake-up and its share of the batch's bookkeeping, 10 to 30
+// microseconds, which it wins back with about 60 microseconds of lane work.
+// So orders below about 280 run on one thread (and pages of such orders in
+// sorvenat_eig share the threads instead), and all threads are used from
+// about n = 800 on 15 hardware threads.
+inline constexpr double kPairsPerThread = 40000.0;
 
 // Smallest order at which the default plan uses the lane kernels.
 inline constexpr index_t kMinOrderForLanes = 5;

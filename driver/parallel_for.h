@@ -1,21 +1,22 @@
 // Runs task(t) for t = 0 .. count - 1: task 0 on the calling thread, the
-// others on threads of their own. Returns only when every task has ended and
-// every thread has been joined; nothing that fails in here ends the process.
+// others on the waiting workers of worker_pool.h (or on the caller, for
+// those no worker claims). Returns only when every task has ended; nothing
+// that fails in here ends the process.
 //
-// - Each thread first takes the caller's floating-point control state
+// - Each task first takes the caller's floating-point control state
 //   (rounding, flush-to-zero, denormals-are-zero), so that a task computes
 //   the same bits on any thread.
-// - The storage for the threads is had before the first one starts. When it
-//   cannot be had, or a thread cannot be started (no memory, no threads
-//   left), no further thread is tried: the tasks without a thread run on the
-//   calling thread after task 0. Every task runs exactly once.
 // - An exception thrown by a task is caught on its own thread; the other
-//   tasks still run, and once all threads are joined the first exception
-//   caught is rethrown on the calling thread.
+//   tasks still run, and once all have ended the first exception caught is
+//   rethrown on the calling thread.
 //
-// start(t, body) starts the thread of task t running `body` and returns it,
-// or throws (an empty std::thread counts as not started); a test passes one
-// that fails.
+// With a `start`, the tasks run on threads of their own started for this
+// call instead (a test passes one that fails): start(t, body) starts the
+// thread of task t running `body` and returns it, or throws (an empty
+// std::thread counts as not started). The storage for the threads is had
+// before the first one starts; when it cannot be had, or a thread cannot be
+// started, no further thread is tried and the tasks without a thread run on
+// the calling thread after task 0. Every task runs exactly once.
 #pragma once
 
 #include <atomic>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "floating_point_state.h"
+#include "worker_pool.h"
 
 namespace sorvenat {
 
@@ -61,8 +63,28 @@ class FirstFailure {
 
 }  // namespace detail
 
-template <class Task, class Start = StartThread>
-void parallel_for(int count, const Task& task, const Start& start = Start{}) {
+template <class Task>
+void parallel_for(int count, const Task& task) {
+  detail::FirstFailure failures;
+  const FloatingPointState caller_state = FloatingPointState::of_this_thread();
+  struct Context {
+    const Task* task;
+    detail::FirstFailure* failures;
+    const FloatingPointState* state;
+  };
+  Context context{&task, &failures, &caller_state};
+  const PoolTasks tasks{[](void* c, int t) {
+                          const Context& x = *static_cast<const Context*>(c);
+                          x.state->apply();
+                          x.failures->run(*x.task, t);
+                        },
+                        &context, count};
+  run_on_pool(tasks);
+  failures.rethrow();
+}
+
+template <class Task, class Start>
+void parallel_for(int count, const Task& task, const Start& start) {
   detail::FirstFailure failures;
   const FloatingPointState caller_state = FloatingPointState::of_this_thread();
 

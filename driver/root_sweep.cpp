@@ -1,22 +1,23 @@
 // The roots are independent of each other: each reads d, z and rho and
 // writes only its own lambda and delta vector. So they can be computed in any
-// order and on any thread with the same bits. The interior roots are handed
-// out in small groups to whichever thread is free. Without eigenvectors the
-// largest root is computed last, on the calling thread, so that the work
-// vector ends holding its delta vector, as after the one-thread sweep. With
-// eigenvectors it is one more item of the sweep, and once every root is done
-// the same threads take blocks of rows of the assembly: starting a thread is
-// slow enough to be worth doing once per call.
+// order and on any thread with the same bits. The largest root is the first
+// item, so that it never trails the others; the interior roots follow in
+// small groups, each taken by whichever thread is free. Without eigenvectors
+// the largest root writes the work vector itself (nobody else does), so that
+// it ends holding that root's delta vector, as after the one-thread sweep.
+// With eigenvectors, once every root is done the same threads take blocks of
+// rows of the assembly's weights, then columns of its quotients.
 //
 // Nothing that fails here ends the process or leaves a thread running: a
 // task that fails (or a test's injected fault) makes the others stop at
-// their next item, every thread is joined, and the caller either falls back
-// to the plain sweep (the inputs are untouched until the assembly begins) or
-// gets the exception.
+// their next item, every task ends before the call returns, and the caller
+// either falls back to the plain sweep (the inputs are untouched until the
+// assembly begins) or gets the exception.
 #include "root_sweep.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@
 
 #include "eigenvector_assembly.h"
 #include "lane_sweep.h"
+#include "large_pages.h"
 #include "parallel_for.h"
 #include "secular_root.h"
 
@@ -37,11 +39,25 @@ constexpr index_t kScalarGroup = 4;
 // Fewest rows in one block of the assembly.
 constexpr index_t kMinBlockRows = 64;
 
+// Fresh pages are faulted in by the first write, and a fault takes the lock
+// of the page table that maps its 2 MiB range: threads that fault pages of
+// the same range in turn wait for each other. So the first touches are
+// shared out in whole slabs of that size, one store per 4 KiB page.
+constexpr std::size_t kSlabDoubles = std::size_t{1} << 18;
+constexpr std::size_t kPageDoubles = 512;
+// Smaller arrays (below n of about 2000) take few faults, fewer than the
+// wait for the touches costs the threads.
+constexpr std::size_t kSlabsWorthTouching = 16;
+
 // Lane scratch small enough for the stack, so that small orders allocate
 // nothing.
 constexpr std::size_t kStackScratch = 2048;
 
 enum RootsState : int { kRootsRunning, kRootsDone, kRootsFailed };
+
+// How long a thread that has run out of roots watches for the last ones
+// before it blocks.
+constexpr std::chrono::microseconds kWatchBeforeBlocking{200};
 
 // Where the roots stand, for the assembly, which must not begin before the
 // last of them is in. It settles once: kRootsDone when the last root is in,
@@ -62,8 +78,17 @@ class RootsSignal {
     settled_.notify_all();
   }
 
+  // The last roots are usually a few microseconds from done when a thread
+  // runs out of them: it watches for a while before it blocks, since waking
+  // a blocked thread costs tens of microseconds, more than small orders
+  // take in all.
   RootsState wait() {
     RootsState state = now();
+    const auto until = std::chrono::steady_clock::now() + kWatchBeforeBlocking;
+    while (state == kRootsRunning && std::chrono::steady_clock::now() < until) {
+      std::this_thread::yield();
+      state = now();
+    }
     if (state != kRootsRunning) return state;
     std::unique_lock<std::mutex> lock(mutex_);
     settled_.wait(lock, [&] { return (state = now()) != kRootsRunning; });
@@ -75,6 +100,13 @@ class RootsSignal {
   std::mutex mutex_;
   std::condition_variable settled_;
 };
+
+// Waits for a count to reach its end, unless a task has failed.
+void wait_for(const std::atomic<index_t>& done, index_t end, const std::atomic<bool>& failed) {
+  while (done.load(std::memory_order_acquire) < end && !failed.load(std::memory_order_relaxed)) {
+    std::this_thread::yield();
+  }
+}
 
 // Starts the threads of the parallel loop, calling a test's fault first.
 struct StartWithFaults {
@@ -90,27 +122,48 @@ struct StartWithFaults {
 
 bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
                  const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
-                 double* q, std::ptrdiff_t ldq, SweepFaults* faults, RootOrigin* origins) {
+                 double* q, std::ptrdiff_t ldq, SweepFaults* faults, RootOrigin* origins,
+                 ColumnCheck* check) {
   const index_t interior = n - 1;
   const index_t group = kernels ? kernels->width : kScalarGroup;
   const index_t groups = (interior + group - 1) / group;
-  // With vectors the largest root is item `groups`.
-  const index_t items = vectors ? groups + 1 : groups;
+  // Item 0 is the largest root, item g + 1 the group g of interior roots.
+  const index_t items = groups + 1;
   const int workers = static_cast<int>(std::min<index_t>(std::max(threads, 1), items));
 
-  // Row blocks of the assembly: a few per worker for balance, a multiple of
-  // eight rows so that threads share few cache lines.
-  const index_t per_block = (n + 4 * workers - 1) / (4 * workers);
+  // Row blocks of the weights: two per worker for balance, and no more: a
+  // block reads a run of its rows from every column, and the longer the
+  // runs the closer the pass comes to the memory's streaming rate. A
+  // multiple of eight rows, so that threads share few cache lines.
+  const index_t per_block = (n + 2 * workers - 1) / (2 * workers);
   const index_t block = std::max<index_t>(kMinBlockRows, (per_block + 7) / 8 * 8);
   const index_t blocks = (n + block - 1) / block;
+  // Columns of the quotients per claim: a slab of q, but a few claims per
+  // worker for balance.
+  const index_t slab_columns =
+      vectors ? static_cast<index_t>(kSlabDoubles /
+                                     static_cast<std::size_t>(std::max<std::ptrdiff_t>(ldq, 1)))
+              : 1;
+  const index_t column_chunk = std::max<index_t>(
+      1, std::min<index_t>(slab_columns, n / (4 * static_cast<index_t>(workers))));
+  const index_t chunks = (n + column_chunk - 1) / column_chunk;
 
-  // Scratch per worker: interleaved lanes, or one delta vector for the
-  // workers that have no column of their own (worker 0 then uses `work`).
+  // With vectors, the slabs of work and then of q to touch first.
+  const std::size_t work_doubles =
+      vectors ? static_cast<std::size_t>(ldw) * static_cast<std::size_t>(n) : 0;
+  const std::size_t q_doubles =
+      vectors ? static_cast<std::size_t>(ldq) * static_cast<std::size_t>(n) : 0;
+  const index_t work_slabs = static_cast<index_t>((work_doubles + kSlabDoubles - 1) / kSlabDoubles);
+  const index_t slabs =
+      work_slabs + static_cast<index_t>((q_doubles + kSlabDoubles - 1) / kSlabDoubles);
+  const bool touch_first = vectors && static_cast<std::size_t>(slabs) >= 2 * kSlabsWorthTouching;
+
+  // Scratch per worker: interleaved lanes, or one delta vector when the
+  // roots have no columns of their own (`work` is the largest root's).
   const std::size_t per_worker =
       kernels ? static_cast<std::size_t>(kernels->width) * static_cast<std::size_t>(n)
               : (vectors ? 0 : static_cast<std::size_t>(n));
-  const std::size_t scratch_size = kernels ? per_worker * static_cast<std::size_t>(workers)
-                                           : per_worker * static_cast<std::size_t>(workers - 1);
+  const std::size_t scratch_size = per_worker * static_cast<std::size_t>(workers);
   // Each worker clears its own part when it starts, so that the first
   // touch of the pages is shared out too.
   double stack_scratch[kStackScratch];
@@ -126,15 +179,42 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     scratch = heap_scratch.get();
   }
 
+  if (touch_first) {
+    advise_large_pages(work, work_doubles * sizeof(double));
+    advise_large_pages(q, q_doubles * sizeof(double));
+  }
+
   const double rhoinv = 1.0 / *rho;
   std::atomic<index_t> next_item{0};
   std::atomic<index_t> items_done{0};
   std::atomic<index_t> next_block{0};
+  std::atomic<index_t> blocks_done{0};
+  std::atomic<index_t> next_chunk{0};
+  std::atomic<index_t> next_slab{0};
+  std::atomic<index_t> slabs_done{0};
+  std::atomic<bool> assembly_failed{false};
+  const std::atomic<bool> never_fails{false};
   RootsSignal roots_signal;
   const auto item_done = [&] {
     if (items_done.fetch_add(1, std::memory_order_acq_rel) + 1 == items) {
       roots_signal.settle(kRootsDone);
     }
+  };
+
+  // Writes every slab before any root writes its column: a touch is a
+  // store of 0 into arrays that are outputs only.
+  const auto first_touches = [&] {
+    for (index_t s = next_slab.fetch_add(1, std::memory_order_relaxed); s < slabs;
+         s = next_slab.fetch_add(1, std::memory_order_relaxed)) {
+      const bool in_work = s < work_slabs;
+      const std::size_t begin =
+          static_cast<std::size_t>(in_work ? s : s - work_slabs) * kSlabDoubles;
+      const std::size_t end = std::min(begin + kSlabDoubles, in_work ? work_doubles : q_doubles);
+      double* base = in_work ? work : q;
+      for (std::size_t i = begin; i < end; i += kPageDoubles) base[i] = 0.0;
+      slabs_done.fetch_add(1, std::memory_order_release);
+    }
+    wait_for(slabs_done, slabs, never_fails);
   };
 
   const auto roots = [&](int t) {
@@ -144,19 +224,19 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       // Lanes of a ragged group are read (and kept) but never set.
       std::fill(own, own + per_worker, 0.0);
     } else if (!vectors) {
-      own = (t == 0) ? work : scratch + per_worker * static_cast<std::size_t>(t - 1);
+      own = scratch + per_worker * static_cast<std::size_t>(t);
     }
     while (roots_signal.now() != kRootsFailed) {
       const index_t g = next_item.fetch_add(1, std::memory_order_relaxed);
       if (g >= items) break;
       if (faults) faults->in_root_item(t, g);
-      if (g == groups) {
-        settled_root(n, n, d, z, work + (n - 1) * ldw, *rho, &lambda[n - 1],
+      if (g == 0) {
+        settled_root(n, n, d, z, vectors ? work + (n - 1) * ldw : work, *rho, &lambda[n - 1],
                      origins ? &origins[n - 1] : nullptr);
         item_done();
         continue;
       }
-      const index_t first = g * group;
+      const index_t first = (g - 1) * group;
       const index_t count = std::min(group, interior - first);
       if (kernels) {
         const LaneKernels& fit =
@@ -177,21 +257,36 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   const auto assembly = [&](int t) {
     // The assembly reads every root's column and overwrites z, which the
     // roots read: block until the last item is done (or a task has failed).
-    // The wait is on the work, not on the other threads, so a thread that
-    // never started cannot stall it (its share has been taken by the
+    // The waits are on the work, not on the other threads, so a thread that
+    // never started cannot stall them (its share has been taken by the
     // others, and its task runs only after this one).
     if (roots_signal.wait() == kRootsFailed) return;
-    for (;;) {
-      const index_t b = next_block.fetch_add(1, std::memory_order_relaxed);
-      if (b >= blocks) break;
+    // The weights, by row blocks.
+    for (index_t b = next_block.fetch_add(1, std::memory_order_relaxed); b < blocks;
+         b = next_block.fetch_add(1, std::memory_order_relaxed)) {
       if (faults) faults->in_row_block(t, b);
       const index_t r0 = b * block;
       const index_t r1 = std::min(n, r0 + block);
-      assemble_row_block(kernels, n, r0, r1, work, ldw, d, z, q, ldq);
+      weights_of_row_block(kernels, n, r0, r1, work, ldw, d, z, q);
+      blocks_done.fetch_add(1, std::memory_order_release);
+    }
+    // The quotients need every weight, and overwrite the signs in q's first
+    // column; each column is checked while it is still in cache.
+    wait_for(blocks_done, blocks, assembly_failed);
+    if (assembly_failed.load(std::memory_order_relaxed)) return;
+    for (index_t c = next_chunk.fetch_add(1, std::memory_order_relaxed); c < chunks;
+         c = next_chunk.fetch_add(1, std::memory_order_relaxed)) {
+      const index_t j0 = c * column_chunk;
+      const index_t j1 = std::min(n, j0 + column_chunk);
+      quotients_of_columns(kernels, n, j0, j1, work, ldw, z, q, ldq);
+      if (check) {
+        for (index_t j = j0; j < j1; ++j) check->column(j, q + j * ldq);
+      }
     }
   };
 
   const auto worker = [&](int t) {
+    if (touch_first) first_touches();
     try {
       roots(t);
     } catch (...) {
@@ -199,7 +294,14 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       roots_signal.settle(kRootsFailed);
       throw;
     }
-    if (vectors) assembly(t);
+    if (!vectors) return;
+    try {
+      assembly(t);
+    } catch (...) {
+      // Nor for the row block.
+      assembly_failed.store(true, std::memory_order_relaxed);
+      throw;
+    }
   };
   try {
     if (faults) {
@@ -213,9 +315,6 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     throw;
   }
 
-  if (!vectors) {
-    settled_root(n, n, d, z, work, *rho, &lambda[n - 1], origins ? &origins[n - 1] : nullptr);
-  }
   return true;
 }
 

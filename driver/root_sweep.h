@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "column_check.h"
 #include "lane_kernels.h"
 #include "sweep_faults.h"
 #include "types.h"
@@ -24,10 +25,11 @@ namespace sorvenat {
 // assembly has begun to change z is rethrown, once every thread is joined.
 // A thread that cannot be started is no failure: its share is done by the
 // others. `faults` (null in normal use) injects failures for tests. With
-// `origins` (n of them), each root also records where it was found.
+// `origins` (n of them), each root also records where it was found. With
+// `check` and `vectors`, every column of q goes to it once it is final.
 bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
                  const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
                  double* q, std::ptrdiff_t ldq, SweepFaults* faults = nullptr,
-                 RootOrigin* origins = nullptr);
+                 RootOrigin* origins = nullptr, ColumnCheck* check = nullptr);
 
 }  // namespace sorvenat

@@ -177,6 +177,8 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
   for (index_t i = 0; i < m; ++i) a.d_work[i] = times_power_of_two(a.d[kept[i]], 2 * k);
   load_weights();
   const double rho = times_power_of_two(r.scaling.rho, 2 * k);
+  const bool checked_in_assembly = a.want_vectors && !a.lean_vectors;
+  ResidualColumns residuals(m, a.d_work, r.reduced.weights.data(), rho, a.lambda);
   if (m > 0) {
     if (a.lean_vectors && m >= 3) {
       // The same eigenvalues with and without vectors: the largest root is
@@ -191,13 +193,21 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
     } else {
       const index_t flag = a.want_vectors ? 1 : 0;
       const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq
-      eigen_update(&flag, &m, a.lambda, a.work, &ld, &rho, a.d_work, a.z_work, a.q, &ld);
+      ExecutionPlan plan = plan_from_environment(m, a.want_vectors);
+      // Vectors that are returned as formed are checked on the assembly's
+      // threads, column by column as they are written (lean vectors of
+      // m <= 2 are normalised by the check below instead).
+      if (checked_in_assembly) plan.check = &residuals;
+      eigen_update_with(plan, &flag, &m, a.lambda, a.work, &ld, &rho, a.d_work, a.z_work, a.q, &ld);
     }
     const UnsoundResult eigenvalue = first_unsound_eigenvalue(m, a.d_work, a.lambda);
     if (eigenvalue.found) return eigenvalue;
     // Every set of eigenvectors is checked by its residuals, against the
-    // matrix the solver was given; the driver overwrote z_work.
-    if (a.want_vectors) {
+    // matrix the solver was given: the weights as loaded (the driver
+    // overwrote z_work).
+    if (checked_in_assembly) {
+      if (!residuals.sound()) return {true, true, 0, 0.0};
+    } else if (a.want_vectors) {
       load_weights();
       if (!residuals_within_bound(m, a.d_work, a.z_work, rho, a.lambda, a.q, a.lean_vectors)) {
         return {true, true, 0, 0.0};

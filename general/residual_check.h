@@ -12,6 +12,9 @@
 // replaces the scan for non-finite entries: a column with one fails it.
 #pragma once
 
+#include <atomic>
+
+#include "column_check.h"
 #include "types.h"
 
 namespace sorvenat::general {
@@ -29,5 +32,25 @@ inline constexpr double kResidualBound = 8.0;
 // norm is the one the check forms anyway, without overflow).
 bool residuals_within_bound(index_t m, const double* d, const double* z, double rho,
                             const double* lambda, double* q, bool normalise = false);
+
+// The same check (without normalising), one column at a time as the
+// assembly's threads finish them (ColumnCheck): sound() once every column
+// has been handed over. d, z, rho and lambda as above; lambda is read only
+// once the columns come, when it is final.
+class ResidualColumns final : public ColumnCheck {
+ public:
+  ResidualColumns(index_t m, const double* d, const double* z, double rho, const double* lambda)
+      : m_(m), d_(d), z_(z), rho_(rho), lambda_(lambda) {}
+  void column(index_t j, double* q_column) override;
+  bool sound() const { return sound_.load(std::memory_order_relaxed); }
+
+ private:
+  index_t m_;
+  const double* d_;
+  const double* z_;
+  double rho_;
+  const double* lambda_;
+  std::atomic<bool> sound_{true};
+};
 
 }  // namespace sorvenat::general

@@ -28,6 +28,10 @@ void close_library(void* library) {
   FreeLibrary(static_cast<HMODULE>(library));
 }
 
+bool library_is_loaded(const std::string& path) {
+  return GetModuleHandleA(path.c_str()) != nullptr;
+}
+
 std::string executable_directory() {
   char path[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
@@ -54,6 +58,13 @@ void* find_symbol(void* library, const char* name) {
 
 void close_library(void* library) {
   dlclose(library);
+}
+
+bool library_is_loaded(const std::string& path) {
+  void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (library == nullptr) return false;
+  dlclose(library);
+  return true;
 }
 
 std::string executable_directory() {

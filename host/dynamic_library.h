@@ -10,6 +10,8 @@ namespace sorvenat::host {
 void* open_library(const std::string& path, std::string& why);
 void* find_symbol(void* library, const char* name);
 void close_library(void* library);
+// Whether the library at `path` is mapped in this process now (by anyone).
+bool library_is_loaded(const std::string& path);
 
 // The directory holding the running executable (no trailing separator).
 std::string executable_directory();

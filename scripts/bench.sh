@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# Builds the release preset and runs the benchmarks in one run: prints one
-# table (time per call of eigen_update and of the dense solver, their ratio,
-# and the gains of the lanes and the threads), and writes it with the
-# log-log plot to docs/ (performance.md, performance.dat, performance.png);
-# then sorvenat_update's benchmark, with its tables and plot in
-# docs/update_performance.*. Extra arguments go to the first benchmark,
-# e.g. --benchmark_filter=values/.
+# Builds the release preset and runs the benchmarks in one run on this
+# machine: the machine's limits beside the solver's passes (the divider
+# against the lane passes of every instruction set the processor has, memory
+# bandwidth against the eigenvector path at n = 8000), then one table (time
+# per call of eigen_update and of the dense solver, their ratio, and the
+# gains of the lanes and of the threads at n up to 10000). Writes both with
+# the log-log plot to docs/ (performance.md, performance.dat,
+# performance.png), headed by the processor, its core count and the widest
+# instruction set the lanes use. Extra arguments go to sorvenat-bench, e.g.
+# --benchmark_filter=values/. Then sorvenat_update's benchmark, with its
+# tables and plot in docs/update_performance.*.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh native tests bench plot
 cmake --preset release >/dev/null
-cmake --build --preset release --target sorvenat-bench
+cmake --build --preset release --target sorvenat-bench sorvenat-limits
 
 mkdir -p docs
-machine="$(nproc) hardware threads, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+model="$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+cores="$(lscpu -p=core,socket | grep -v '^#' | sort -u | wc -l)"
+threads="$(nproc)"
+isa="SSE2"
+grep -qw avx2 /proc/cpuinfo && isa="AVX2"
+grep -qw avx512f /proc/cpuinfo && isa="AVX-512"
+machine="${model}, ${cores} cores, ${threads} hardware threads available; widest instruction set of the lanes: ${isa}"
 {
-  echo "Machine: ${machine}"
+  echo "Machine: ${model}, ${cores} cores, ${threads} hardware threads available;" \
+    "widest instruction set of the lanes: ${isa}; load average at the start:" \
+    "$(cut -d' ' -f1-3 /proc/loadavg)"
+  build/release/bench/sorvenat-limits 8000
   build/release/bench/sorvenat-bench --plot-data=docs/performance.dat "$@"
 } | tee docs/performance.md
 gnuplot -e "data='docs/performance.dat'; out='docs/performance.png'" bench/performance.gp

@@ -94,11 +94,11 @@ void midpoint_sums(index_t n, const double* d, const double* z, const index_t* i
     const auto above = O::less(ipv, O::set1(static_cast<double>(j)));
     up = O::select(above, O::add(up, O::div(O::set1(z[j] * z[j]), delta)), up);
   }
-  double out[W];
-  O::store(out, lo);
-  for (int l = 0; l < W; ++l) lower[l] = out[l];
-  O::store(out, up);
-  for (int l = 0; l < W; ++l) upper[l] = out[l];
+  // The accumulators leave their registers only here. Staging them through
+  // a local array let the compiler keep lo and up in that array all along,
+  // and every term then waited on a store and a reload of its sum.
+  O::store(lower, lo);
+  O::store(upper, up);
 }
 
 template <class O, bool Fresh>

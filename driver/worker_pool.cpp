@@ -1,0 +1,332 @@
+#include "worker_pool.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#if defined(_WIN32)
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+#endif
+
+namespace sorvenat {
+namespace {
+
+// After a batch a worker watches for the next one this long before it goes
+// to sleep: calls in a loop follow each other within microseconds, and a
+// worker that is awake joins at once, while waking a sleeping one costs a
+// system call and a reschedule.
+constexpr std::chrono::microseconds kSpin{100};
+
+void pause_briefly() {
+#if defined(__x86_64__) || defined(__i386__) || defined(_M_X64) || defined(_M_IX86)
+  __builtin_ia32_pause();
+#endif
+}
+
+struct Batch {
+  explicit Batch(const PoolTasks& t) : tasks(t) {}
+  PoolTasks tasks;
+  std::atomic<int> next{1};    // the next task to claim (0 is the caller's)
+  std::atomic<int> inside{0};  // workers that joined and have not left
+};
+
+void take_tasks(Batch& batch) {
+  for (int t = batch.next.fetch_add(1, std::memory_order_relaxed); t < batch.tasks.count;
+       t = batch.next.fetch_add(1, std::memory_order_relaxed)) {
+    batch.tasks.run(batch.tasks.context, t);
+  }
+}
+
+#if defined(_WIN32)
+DWORD WINAPI worker_entry(void*);
+
+// An address inside this module, to find the module by.
+const char kInThisModule = 0;
+#endif
+
+class Pool {
+ public:
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+
+#if !defined(_WIN32)
+  ~Pool() {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& thread : threads_) thread.join();
+  }
+#endif
+
+  void run(const PoolTasks& tasks) {
+    Batch batch(tasks);
+    lock();
+    if (current_ != nullptr) {
+      // Another batch holds the workers: this one runs here.
+      unlock();
+      for (int t = 0; t < tasks.count; ++t) tasks.run(tasks.context, t);
+      return;
+    }
+    current_ = &batch;
+    unsigned next = generation_.load(std::memory_order_relaxed) + 1;
+    if (next == 0) next = 1;
+    generation_.store(next, std::memory_order_release);
+    const int missing = tasks.count - 1 - alive_;
+    // The workers that are awake (watching for a batch) join by themselves;
+    // only as many sleeping ones are woken as the batch still needs.
+    const int awake = alive_ - sleeping_;
+    const int to_wake = std::min(sleeping_, std::max(0, tasks.count - 1 - awake));
+    const bool wake_all = to_wake == sleeping_;
+    unlock();
+    // Woken outside the lock: on a virtual machine a wake-up call can take
+    // tens of microseconds, and the workers that are awake need the lock to
+    // join.
+    if (to_wake > 0 && wake_all) {
+      wake_workers();
+    } else {
+      for (int k = 0; k < to_wake; ++k) wake_one_worker();
+    }
+    // Workers that do not exist yet are started after the others have been
+    // woken; each joins the batch if it is still open.
+    for (int k = 0; k < missing; ++k) {
+      if (!start_worker()) break;
+    }
+
+    tasks.run(tasks.context, 0);
+    take_tasks(batch);
+
+    // Every task is claimed: close the batch to latecomers, then wait for
+    // those inside to leave it (they finish their last task about when the
+    // caller does).
+    lock();
+    current_ = nullptr;
+    unlock();
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int spins = 1; batch.inside.load(std::memory_order_acquire) > 0; ++spins) {
+      pause_briefly();
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    lock();
+    while (batch.inside.load(std::memory_order_acquire) > 0) wait_until_left();
+    unlock();
+  }
+
+  int workers() {
+    lock();
+    const int alive = alive_;
+    unlock();
+    return alive;
+  }
+
+  // A worker's life. Returns when the worker is to end: at stop (Linux) or
+  // after an idle spell (Windows).
+  void work() {
+    // 0 is no batch's number: a new worker joins the batch that is open.
+    unsigned seen = 0;
+    for (;;) {
+      const auto until = std::chrono::steady_clock::now() + kSpin;
+      for (int spins = 1; generation_.load(std::memory_order_acquire) == seen; ++spins) {
+        pause_briefly();
+        if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+      }
+      lock();
+      Batch* batch = nullptr;
+      for (;;) {
+        if (stop_) break;
+        if (current_ != nullptr && generation_.load(std::memory_order_relaxed) != seen) {
+          batch = current_;
+          break;
+        }
+        // Nothing to join: a batch that came and went while this worker
+        // was away is not waited for again.
+        seen = generation_.load(std::memory_order_relaxed);
+        ++sleeping_;
+        const bool woken = wait_for_work();
+        --sleeping_;
+        if (!woken && !(current_ != nullptr && generation_.load() != seen)) break;
+      }
+      if (batch == nullptr) {
+        --alive_;
+        unlock();
+        return;
+      }
+      seen = generation_.load(std::memory_order_relaxed);
+      batch->inside.fetch_add(1, std::memory_order_relaxed);
+      unlock();
+      take_tasks(*batch);
+      // The batch may be gone once inside drops to zero: only the pool is
+      // touched after that. Passing through the lock orders the drop
+      // against a caller between its check and its wait; every waiting
+      // caller is woken and checks its own batch.
+      if (batch->inside.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        lock();
+        unlock();
+        wake_caller();
+      }
+    }
+  }
+
+ private:
+#if defined(_WIN32)
+  void lock() {
+    AcquireSRWLockExclusive(&lock_);
+  }
+  void unlock() {
+    ReleaseSRWLockExclusive(&lock_);
+  }
+  void wake_workers() {
+    WakeAllConditionVariable(&work_);
+  }
+  void wake_one_worker() {
+    WakeConditionVariable(&work_);
+  }
+  void wake_caller() {
+    WakeAllConditionVariable(&left_);
+  }
+  void wait_until_left() {
+    SleepConditionVariableSRW(&left_, &lock_, INFINITE, 0);
+  }
+  // False after an idle spell with nothing to do: the worker then ends.
+  bool wait_for_work() {
+    return SleepConditionVariableSRW(&work_, &lock_, kIdleMilliseconds, 0) ||
+           GetLastError() != ERROR_TIMEOUT;
+  }
+  // The new worker holds a reference to this module until it ends.
+  bool start_worker() {
+    HMODULE self = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&kInThisModule), &self)) {
+      return false;
+    }
+    lock();
+    ++alive_;
+    unlock();
+    const HANDLE thread = CreateThread(nullptr, 0, &worker_entry, self, 0, nullptr);
+    if (thread == nullptr) {
+      lock();
+      --alive_;
+      unlock();
+      FreeLibrary(self);  // the host's own reference keeps the module loaded
+      return false;
+    }
+    CloseHandle(thread);
+    return true;
+  }
+
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE work_ = CONDITION_VARIABLE_INIT;
+  CONDITION_VARIABLE left_ = CONDITION_VARIABLE_INIT;
+#else
+  void lock() {
+    mutex_.lock();
+  }
+  void unlock() {
+    mutex_.unlock();
+  }
+  void wake_workers() {
+    work_.notify_all();
+  }
+  void wake_one_worker() {
+    work_.notify_one();
+  }
+  void wake_caller() {
+    left_.notify_all();
+  }
+  void wait_until_left() {
+    std::unique_lock<std::mutex> held(mutex_, std::adopt_lock);
+    left_.wait(held);
+    held.release();
+  }
+  // Workers never end idle here; the destructor ends them.
+  bool wait_for_work() {
+    std::unique_lock<std::mutex> held(mutex_, std::adopt_lock);
+    work_.wait(held);
+    held.release();
+    return true;
+  }
+  bool start_worker() {
+    lock();
+    ++alive_;
+    unlock();
+    try {
+      const std::lock_guard<std::mutex> hold(threads_mutex_);
+      threads_.reserve(threads_.size() + 1);
+      threads_.emplace_back([this] { work(); });
+      return true;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    lock();
+    --alive_;
+    unlock();
+    return false;
+  }
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable left_;
+  std::mutex threads_mutex_;  // only for threads_
+  std::vector<std::thread> threads_;
+#endif
+
+  Batch* current_ = nullptr;             // the open batch; all below under the lock
+  std::atomic<unsigned> generation_{0};  // of the latest batch (also read unlocked)
+  int alive_ = 0;
+  int sleeping_ = 0;
+  bool stop_ = false;
+};
+
+// Never destroyed on Windows: at process exit the workers are gone before
+// the module's destructors run, and at FreeLibrary none is left (each held
+// the module). On Linux its destructor joins them at unload or exit.
+Pool& pool() {
+#if defined(_WIN32)
+  static Pool* const instance = new Pool;
+  return *instance;
+#else
+  static Pool instance;
+  return instance;
+#endif
+}
+
+#if defined(_WIN32)
+DWORD WINAPI worker_entry(void* module) {
+  pool().work();
+  // Drops this worker's reference without returning into the module, which
+  // may be unmapped the moment the reference goes.
+  FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+}
+#endif
+
+}  // namespace
+
+void run_on_pool(const PoolTasks& tasks) {
+  if (tasks.count <= 0) return;
+  if (tasks.count == 1) {
+    tasks.run(tasks.context, 0);
+    return;
+  }
+  pool().run(tasks);
+}
+
+int pool_workers() {
+  return pool().workers();
+}
+
+}  // namespace sorvenat

@@ -1,0 +1,94 @@
+// The module unloaded while its worker threads wait for the next call, as a
+// host does at clear mex, and loaded again: the process goes on, the module
+// really leaves (at once on Linux, where the unload ends the workers; on
+// Windows once the workers, which hold it, have ended after their idle
+// time), and a new load computes as before. A module unloaded under live
+// threads would crash this process.
+//
+// Its own executable: the other gateway tests keep the module open for the
+// whole process, so that it could never leave.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dynamic_library.h"
+#include "loader.h"
+#include "worker_pool.h"
+
+namespace sorvenat::test {
+namespace {
+
+using host::ArrayValue;
+
+const std::string kPath = SORVENAT_MODULE_PATH;
+
+// Poles 0 .. n-1, equal weights of unit norm, rho = 1: eigenvalues
+// interlaced with the poles.
+std::vector<ArrayValue> problem(int n) {
+  std::vector<double> d(static_cast<std::size_t>(n));
+  std::vector<double> z(static_cast<std::size_t>(n), 1.0 / std::sqrt(static_cast<double>(n)));
+  for (int i = 0; i < n; ++i) d[static_cast<std::size_t>(i)] = i;
+  return {ArrayValue::column(d), ArrayValue::column(z), ArrayValue::scalar(1.0)};
+}
+
+// One call on the module's threads (the test runs with SORVENAT_NUM_THREADS
+// set), checked for a clean, interlaced result.
+void call_with_threads(host::Module& module, int nlhs, int n) {
+  const host::CallResult result = module.call(nlhs, problem(n));
+  ASSERT_FALSE(result.raised) << result.error_text();
+  EXPECT_TRUE(result.faults.empty());
+  ASSERT_TRUE(result.outputs[0].has_value());
+  const std::vector<double>& lambda = result.outputs[0]->real;
+  ASSERT_EQ(lambda.size(), static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    EXPECT_GE(lambda[static_cast<std::size_t>(i)], i);
+    if (i + 1 < n) {
+      EXPECT_LE(lambda[static_cast<std::size_t>(i)], i + 1);
+    }
+  }
+}
+
+// Whether the module leaves the process within a few idle times.
+bool module_leaves() {
+  const auto until =
+      std::chrono::steady_clock::now() + 8 * std::chrono::milliseconds(kIdleMilliseconds);
+  while (host::library_is_loaded(kPath)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+TEST(ModuleUnload, WhileWorkersWaitThenLoadedAgain) {
+  ASSERT_FALSE(host::library_is_loaded(kPath));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string why;
+    std::unique_ptr<host::Module> module = host::Module::open(kPath, why);
+    ASSERT_TRUE(module) << why;
+    call_with_threads(*module, 1, 700);
+    call_with_threads(*module, 2, 200);
+    // Straight after a call the workers are still watching for the next.
+    module.reset();
+    EXPECT_TRUE(module_leaves());
+  }
+}
+
+TEST(ModuleUnload, LoadedAgainBeforeTheWorkersEnd) {
+  for (int round = 0; round < 3; ++round) {
+    std::string why;
+    std::unique_ptr<host::Module> module = host::Module::open(kPath, why);
+    ASSERT_TRUE(module) << why;
+    call_with_threads(*module, 1, 700);
+    module.reset();
+  }
+  EXPECT_TRUE(module_leaves());
+}
+
+}  // namespace
+}  // namespace sorvenat::test
