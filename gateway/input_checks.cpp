@@ -8,23 +8,6 @@
 namespace sorvenat::gateway {
 namespace {
 
-// n from d: any empty d is order 0; otherwise d must be a vector, a column
-// or a row, and every element counts.
-std::optional<GatewayError> order_of(const mx_pointer* d, index_t& n) {
-  const mx_int rows = MX_GETM(d);
-  const mx_int cols = MX_GETN(d);
-  if (rows == 0 || cols == 0) {
-    n = 0;
-  } else if (rows == 1 || cols == 1) {
-    n = rows == 1 ? cols : rows;
-  } else {
-    return failure(
-        "sorvenat:dNotVector",
-        format("d is %d-by-%d; expected a vector of the n diagonal entries.", rows, cols));
-  }
-  return std::nullopt;
-}
-
 std::optional<GatewayError> check_sizes(const mx_pointer* prhs, index_t n) {
   const std::int64_t z_count = element_count(&prhs[1]);
   if (z_count < n) {
@@ -66,7 +49,8 @@ std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_poin
     if (auto fault = check_real_full_double(&prhs[input], input)) return fault;
   }
   index_t n = 0;
-  if (auto fault = order_of(&prhs[0], n)) return fault;
+  if (auto fault = vector_order(&prhs[0], "sorvenat:dNotVector", "d", "the n diagonal entries", n))
+    return fault;
   if (auto fault = check_sizes(prhs, n)) return fault;
 
   const double* d = nullptr;

@@ -94,4 +94,19 @@ std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rh
                  "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
 }
 
+std::optional<GatewayError> vector_order(const mx_pointer* array, const char* identifier,
+                                         const char* name, const char* what, index_t& n) {
+  const mx_int rows = MX_GETM(array);
+  const mx_int cols = MX_GETN(array);
+  if (rows == 0 || cols == 0) {
+    n = 0;
+  } else if (rows == 1 || cols == 1) {
+    n = rows == 1 ? cols : rows;
+  } else {
+    return failure(identifier,
+                   format("%s is %d-by-%d; expected a vector of %s.", name, rows, cols, what));
+  }
+  return std::nullopt;
+}
+
 }  // namespace sorvenat::gateway

@@ -26,6 +26,12 @@ std::int64_t element_count(const mx_pointer* array);
 // the name in the messages.
 std::optional<GatewayError> check_counts(const char* function, mx_int nlhs, mx_int nrhs);
 
+// n from an input that holds a vector: any empty array is order 0, otherwise
+// a row or a column, every element counting. Any other shape raises
+// identifier with "NAME is M-by-N; expected a vector of WHAT.".
+std::optional<GatewayError> vector_order(const mx_pointer* array, const char* identifier,
+                                         const char* name, const char* what, index_t& n);
+
 // Input number input (0-based) is a real, full double array.
 std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input);
 // The same for a function whose input is called name.

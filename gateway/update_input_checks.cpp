@@ -42,22 +42,6 @@ std::optional<GatewayError> check_two_dimensions(const mx_pointer* array, int in
                         input + 1, kUpdateInputs[input], ndims));
 }
 
-// n from lambda0: any empty array is order 0, otherwise a row or a column.
-std::optional<GatewayError> order_of(const mx_pointer* lambda0, index_t& n) {
-  const mx_int rows = MX_GETM(lambda0);
-  const mx_int cols = MX_GETN(lambda0);
-  if (rows == 0 || cols == 0) {
-    n = 0;
-  } else if (rows == 1 || cols == 1) {
-    n = rows == 1 ? cols : rows;
-  } else {
-    return failure(
-        "sorvenat:lambda0NotVector",
-        format("lambda0 is %d-by-%d; expected a vector of the n eigenvalues.", rows, cols));
-  }
-  return std::nullopt;
-}
-
 // U0 n-by-n (any empty array for n = 0); V with n rows, k from its columns
 // (for n = 0, [] is k = 0).
 std::optional<GatewayError> check_shapes(const mx_pointer* prhs, index_t n, index_t& k) {
@@ -162,7 +146,9 @@ std::optional<GatewayError> check_update_inputs(mx_int nlhs, mx_int nrhs, const 
   index_t n = 0;
   index_t k = 0;
   bool rho_per_term = false;
-  if (auto fault = order_of(&prhs[0], n)) return fault;
+  if (auto fault =
+          vector_order(&prhs[0], "sorvenat:lambda0NotVector", "lambda0", "the n eigenvalues", n))
+    return fault;
   if (auto fault = check_shapes(prhs, n, k)) return fault;
   if (auto fault = check_rho_shape(&prhs[3], k, rho_per_term)) return fault;
 
