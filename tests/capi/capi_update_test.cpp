@@ -372,8 +372,8 @@ void expect_refused(const BadUpdate& b) {
   std::vector<double> lambda(d.lambda0.size(), kUntouched);
   // Q of the order of the data (the large case asks for none it could hold,
   // and is refused before Q is written).
-  std::vector<double> q(b.vectors ? d.lambda0.size() * d.lambda0.size() : 0, kUntouched);
-  if (n > 1000) q.assign(1, kUntouched);
+  const std::size_t order = d.lambda0.size();
+  std::vector<double> q(b.vectors ? (order > 1000 ? 1 : order * order) : 0, kUntouched);
   const int code = sorvenat_update(
       n, k, b.null_lambda0 ? nullptr : d.lambda0.data(), b.null_u0 ? nullptr : d.u0.data(),
       b.ldu0 != 0 ? b.ldu0 : ld, b.null_v ? nullptr : d.v.data(), b.ldv != 0 ? b.ldv : ld,
