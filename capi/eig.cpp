@@ -58,7 +58,7 @@ extern "C" int sorvenat_eig(std::ptrdiff_t n, const double* d, const double* z, 
   return sorvenat::capi::eig_call(n, d, z, rho, lambda, q, ldq, sorvenat::EigAccuracy::kNormwise);
 }
 
-extern "C" int sorvenat_eig_accurate(std::ptrdiff_t n, const double* d, const double* z,
-                                     double rho, double* lambda, double* q, std::ptrdiff_t ldq) {
+extern "C" int sorvenat_eig_accurate(std::ptrdiff_t n, const double* d, const double* z, double rho,
+                                     double* lambda, double* q, std::ptrdiff_t ldq) {
   return sorvenat::capi::eig_call(n, d, z, rho, lambda, q, ldq, sorvenat::EigAccuracy::kRelative);
 }

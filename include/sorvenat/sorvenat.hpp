@@ -164,9 +164,8 @@ namespace detail {
 // there is one term per value of rho. Returns rho with one value per term.
 // (With no term and a single NaN rho the MATLAB function's notFinite is
 // raised here, before the C function's checks of the other inputs.)
-inline std::vector<double> update_terms(std::span<const double> lambda0,
-                                        std::span<const double> u0, std::span<const double> v,
-                                        std::span<const double> rho) {
+inline std::vector<double> update_terms(std::span<const double> lambda0, std::span<const double> u0,
+                                        std::span<const double> v, std::span<const double> rho) {
   const std::size_t n = lambda0.size();
   const auto fail = [](int code) { throw Error("sorvenat_update", code); };
   if (n == 0 ? !u0.empty() : u0.size() % n != 0 || u0.size() / n != n) {
@@ -196,8 +195,8 @@ inline void update_into(std::span<const double> lambda0, std::span<const double>
   }
   const std::ptrdiff_t ld = n > 1 ? n : 1;
   check("sorvenat_update",
-        sorvenat_update(n, static_cast<std::ptrdiff_t>(rho_terms.size()), lambda0.data(),
-                        u0.data(), ld, v.data(), ld, rho_terms.data(), lambda.data(),
+        sorvenat_update(n, static_cast<std::ptrdiff_t>(rho_terms.size()), lambda0.data(), u0.data(),
+                        ld, v.data(), ld, rho_terms.data(), lambda.data(),
                         u.empty() ? nullptr : u.data(), ldu));
 }
 
@@ -235,8 +234,8 @@ inline std::vector<double> update_values(std::span<const double> lambda0,
 }
 // Into the caller's storage; u empty: eigenvalues only.
 inline void update(std::span<const double> lambda0, std::span<const double> u0,
-                   std::span<const double> v, std::span<const double> rho,
-                   std::span<double> lambda, std::span<double> u, std::ptrdiff_t ldu) {
+                   std::span<const double> v, std::span<const double> rho, std::span<double> lambda,
+                   std::span<double> u, std::ptrdiff_t ldu) {
   detail::update_into(lambda0, u0, v, rho, lambda, u, ldu);
 }
 

@@ -176,11 +176,12 @@ TEST(CppApi, UpdateShapesThrowTheModulesIdentifiers) {
     data.v = shape.v;
     data.rho = shape.rho;
     const int v_columns = static_cast<int>(shape.v.size()) / shape.v_rows;
-    const CallResult module = host::module_kept_open(SORVENAT_UPDATE_MODULE_PATH)
-                                  .call(2, {host::ArrayValue::column(data.lambda0),
-                                            host::ArrayValue::matrix(4, shape.u0_columns, data.u0),
-                                            host::ArrayValue::matrix(shape.v_rows, v_columns, data.v),
-                                            host::ArrayValue::row(data.rho)});
+    const CallResult module =
+        host::module_kept_open(SORVENAT_UPDATE_MODULE_PATH)
+            .call(2, {host::ArrayValue::column(data.lambda0),
+                      host::ArrayValue::matrix(4, shape.u0_columns, data.u0),
+                      host::ArrayValue::matrix(shape.v_rows, v_columns, data.v),
+                      host::ArrayValue::row(data.rho)});
     EXPECT_TRUE(module.raised);
     EXPECT_EQ(module.identifier, identifier);
   }

@@ -157,8 +157,8 @@ void expect_call(const BadCall& bad, Door door) {
   double q_cell = kUntouched;  // never written: every case is refused by the checks
   const std::ptrdiff_t ldq = bad.ldq >= 0 ? bad.ldq : (bad.n > 1 ? bad.n : 1);
   const auto f = door == Door::kExact ? sorvenat_exact
-                 : door == Door::kEig  ? sorvenat_eig
-                                       : sorvenat_eig_accurate;
+                 : door == Door::kEig ? sorvenat_eig
+                                      : sorvenat_eig_accurate;
   const int code =
       f(bad.n, bad.null_d ? nullptr : d.data(), bad.null_z ? nullptr : z.data(), bad.rho,
         bad.null_lambda ? nullptr : lambda.data(), bad.vectors ? &q_cell : nullptr, ldq);
@@ -219,12 +219,12 @@ TEST(CApiErrors, MemoryRunningOutIsACode) {
   if (!FailingAllocations::in_effect()) GTEST_SKIP() << "operator new is not this program's";
   const std::vector<double> d = {0.0, 1.0, 2.0, 3.0, 4.0};
   const std::vector<double> z = {0.4, 0.4, 0.4, 0.4, 0.4};
-  using CFunction = int (*)(std::ptrdiff_t, const double*, const double*, double, double*,
-                            double*, std::ptrdiff_t);
-  const std::pair<const char*, CFunction> functions[] = {{"sorvenat_exact", sorvenat_exact},
-                                                         {"sorvenat_eig", sorvenat_eig},
-                                                         {"sorvenat_eig_accurate",
-                                                          sorvenat_eig_accurate}};
+  using CFunction = int (*)(std::ptrdiff_t, const double*, const double*, double, double*, double*,
+                            std::ptrdiff_t);
+  const std::pair<const char*, CFunction> functions[] = {
+      {"sorvenat_exact", sorvenat_exact},
+      {"sorvenat_eig", sorvenat_eig},
+      {"sorvenat_eig_accurate", sorvenat_eig_accurate}};
   for (const auto& [name, f] : functions) {
     SCOPED_TRACE(name);
     std::vector<double> lambda(5, kUntouched), q(25, kUntouched);

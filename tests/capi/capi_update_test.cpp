@@ -118,8 +118,8 @@ TEST(CApiUpdate, GivesTheCommittedBatchBits) {
   ASSERT_GT(cases.size(), 10u);
   for (const UpdateReference& c : cases) {
     if (c.nlhs > 2) continue;  // a count of outputs the C function has no form for
-    SCOPED_TRACE(testing::Message() << "nlhs = " << c.nlhs << ", n = " << c.data.n
-                                    << ", k = " << c.data.k);
+    SCOPED_TRACE(testing::Message()
+                 << "nlhs = " << c.nlhs << ", n = " << c.data.n << ", k = " << c.data.k);
     const Solution s = solve(c.data, c.nlhs >= 2);
     if (!c.error.empty()) {
       EXPECT_EQ(sorvenat_error_id(s.code), c.error);
@@ -198,7 +198,7 @@ struct BadUpdate {
   int code = SORVENAT_OK;
   const char* identifier = "";
   bool c_only = false;
-  std::ptrdiff_t n = -2, k = -2;  // -2: data.n, data.k
+  std::ptrdiff_t n = -2, k = -2;              // -2: data.n, data.k
   std::ptrdiff_t ldu0 = 0, ldv = 0, ldq = 0;  // 0: max(1, n)
   bool null_lambda0 = false, null_u0 = false, null_v = false, null_rho = false;
   bool null_lambda = false;
@@ -253,8 +253,7 @@ std::vector<BadUpdate> bad_updates() {
             b.data.u0.assign(9, 0.0);
             b.data.v[0] = kNaN;
           }),
-      bad("second term overflows", kOverflow, overflow,
-          [](BadUpdate& b) { b.data.v[3] = 1e200; }),
+      bad("second term overflows", kOverflow, overflow, [](BadUpdate& b) { b.data.v[3] = 1e200; }),
       bad("U0 zero and a term that overflows", kNotOrthonormal, not_orthonormal,
           [](BadUpdate& b) {
             b.data.u0.assign(9, 0.0);
@@ -264,8 +263,8 @@ std::vector<BadUpdate> bad_updates() {
       // leaves the double range.
       bad("eigenvalues overflow at the second term", SORVENAT_OUT_OF_RANGE, "sorvenat:outOfRange",
           [](BadUpdate& b) {
-            b.data = UpdateData{2, 2, {1e308, 1.0}, {1.0, 0.0, 0.0, 1.0}, {1.0, 0.0, 1e154, 0.0},
-                                {1.0, 1.0}};
+            b.data = UpdateData{
+                2, 2, {1e308, 1.0}, {1.0, 0.0, 0.0, 1.0}, {1.0, 0.0, 1e154, 0.0}, {1.0, 1.0}};
             b.computation_failed = true;
           }),
       // What the C form alone can get wrong.
