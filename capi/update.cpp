@@ -32,9 +32,9 @@ struct UpdateInputs {
   const double* rho = nullptr;
 };
 
-// Before any value is read: the counts, the leading dimensions (an input
-// whose form no array can have is the caller's mistake, as a short ldq is),
-// the orders, then the pointers. The MATLAB function refuses eigenvectors
+// Before any value is read: the counts, the leading dimensions, the orders,
+// inputs whose form no array can have (the caller's mistake, as a short ldq
+// is), then the pointers. The MATLAB function refuses eigenvectors
 // above its order before it reads the data, and so does this.
 int check_update_arguments(const UpdateInputs& in, const Outputs& out) {
   const std::ptrdiff_t n = out.n;
@@ -43,12 +43,14 @@ int check_update_arguments(const UpdateInputs& in, const Outputs& out) {
   const std::ptrdiff_t rows = std::max<std::ptrdiff_t>(1, n);
   if (in.ldu0 < rows || in.ldv < rows) return SORVENAT_INVALID_ARGUMENT;
   if (out.q != nullptr && out.ldq < rows) return SORVENAT_INVALID_ARGUMENT;
-  if (!addressable(n, n, in.ldu0) || !addressable(n, in.k, in.ldv)) {
-    return SORVENAT_INVALID_ARGUMENT;
-  }
   constexpr std::ptrdiff_t kMaxCount = std::numeric_limits<index_t>::max();
   if (n > kMaxCount || in.k > kMaxCount) return SORVENAT_ORDER_TOO_LARGE;
   if (const int code = check_order_with_vectors(out)) return code;
+  // After the orders: on 32-bit x86 no U0 of order 46341 fits the address
+  // space, and the order is what the MATLAB function reports.
+  if (!addressable(n, n, in.ldu0) || !addressable(n, in.k, in.ldv)) {
+    return SORVENAT_INVALID_ARGUMENT;
+  }
   if (n > 0 && (in.lambda0 == nullptr || in.u0 == nullptr)) return SORVENAT_INPUT_UNREADABLE;
   if (n > 0 && in.k > 0 && in.v == nullptr) return SORVENAT_INPUT_UNREADABLE;
   if (in.k > 0 && in.rho == nullptr) return SORVENAT_INPUT_UNREADABLE;
