@@ -137,7 +137,9 @@ SORVENAT_API int sorvenat_exact(ptrdiff_t n, const double* d, const double* z, d
  * The orthonormality of U0 is the caller's to ensure (checking it would
  * cost a dense product); only the length of every column is checked.
  * The outputs must not overlap the inputs. Inputs with a leading dimension
- * above n are copied to n rows first (n^2 + nk doubles).
+ * above n are copied to n rows first (n^2 + nk doubles): for one term
+ * without eigenvectors, where the rest is one pass over U0, that copy
+ * nearly doubles the time (about 1.1x with eigenvectors, n = 2000).
  * Codes: NOT_FINITE, NOT_ORTHONORMAL, RANK_ONE_OVERFLOW (a term
  * |rho[c]|*||v_c||^2 that overflows, or a later term's weights on the
  * current basis), OUT_OF_RANGE, ORDER_TOO_LARGE (also k above 2^31 - 1),
