@@ -10,18 +10,15 @@
 #include "order_limits.h"
 
 namespace sorvenat::capi {
-namespace {
 
-// Q's last element addressable: (n - 1) ldq + n doubles, counted without
-// overflow (ldq >= n >= 0).
-bool addressable(std::ptrdiff_t n, std::ptrdiff_t ldq) {
-  if (n <= 1) return true;
+bool addressable(std::ptrdiff_t rows, std::ptrdiff_t columns, std::ptrdiff_t ld) {
+  if (columns <= 1) return true;
+  // The last element, (columns - 1) ld + rows - 1, below the largest count
+  // of doubles, without overflow (ld >= rows >= 0).
   constexpr auto kLimit = static_cast<std::ptrdiff_t>(std::numeric_limits<std::ptrdiff_t>::max() /
                                                       static_cast<std::ptrdiff_t>(sizeof(double)));
-  return ldq <= (kLimit - n) / (n - 1);
+  return ld <= (kLimit - rows) / (columns - 1);
 }
-
-}  // namespace
 
 int check_arguments(const double* d, const double* z, const Outputs& out) {
   if (out.n < 0) return SORVENAT_INVALID_ARGUMENT;
@@ -42,7 +39,7 @@ int check_finite(index_t n, const double* d, const double* z, double rho) {
 
 int check_order_with_vectors(const Outputs& out) {
   if (out.q == nullptr) return SORVENAT_OK;
-  const bool fits = out.n <= kMaxOrderWithVectors && addressable(out.n, out.ldq);
+  const bool fits = out.n <= kMaxOrderWithVectors && addressable(out.n, out.n, out.ldq);
   return fits ? SORVENAT_OK : SORVENAT_ORDER_TOO_LARGE;
 }
 

@@ -18,6 +18,10 @@ struct Outputs {
   std::ptrdiff_t ldq = 0;
 };
 
+// A matrix of rows-by-columns at leading dimension ld >= rows: its last
+// element addressable, so that an array of that form can exist.
+bool addressable(std::ptrdiff_t rows, std::ptrdiff_t columns, std::ptrdiff_t ld);
+
 // Before any value is read: the order, the pointers and ldq >= max(1, n)
 // (INVALID_ARGUMENT, INPUT_UNREADABLE), an order beyond index_t
 // (ORDER_TOO_LARGE).

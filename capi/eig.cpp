@@ -1,5 +1,7 @@
-// sorvenat_eig: rank_one_eig (general/rank_one_eig.h) behind the checks the
-// MATLAB function sorvenat_eig makes for one problem, in its order.
+// sorvenat_eig and sorvenat_eig_accurate: rank_one_eig (general/
+// rank_one_eig.h), normwise or relative, behind the checks the MATLAB
+// function sorvenat_eig makes for one problem, in its order (the option
+// changes none of them).
 #include <sorvenat/sorvenat.h>
 
 #include <cstddef>
@@ -28,7 +30,8 @@ int code_of(EigStatus status) {
   return SORVENAT_OUT_OF_RANGE;
 }
 
-int solve_eig(const double* d, const double* z, double rho, const Outputs& out) {
+int solve_eig(const double* d, const double* z, double rho, const Outputs& out,
+              EigAccuracy accuracy) {
   if (const int code = check_arguments(d, z, out)) return code;
   const auto n = static_cast<index_t>(out.n);
   if (const int code = check_finite(n, d, z, rho)) return code;
@@ -36,7 +39,15 @@ int solve_eig(const double* d, const double* z, double rho, const Outputs& out) 
   const auto size = static_cast<std::size_t>(n);
   // rank_one_eig checks the rank-one term itself (kNotRepresentable).
   return code_of(rank_one_eig(std::span<const double>(d, size), std::span<const double>(z, size),
-                              rho, std::span<double>(out.lambda, size), out.q, out.ldq));
+                              rho, std::span<double>(out.lambda, size), out.q, out.ldq, accuracy));
+}
+
+int eig_call(std::ptrdiff_t n, const double* d, const double* z, double rho, double* lambda,
+             double* q, std::ptrdiff_t ldq, EigAccuracy accuracy) {
+  const Outputs out{n, lambda, q, ldq};
+  const int code = code_of_call([&] { return solve_eig(d, z, rho, out, accuracy); });
+  if (code != SORVENAT_OK) mark_failed(out, code);
+  return code;
 }
 
 }  // namespace
@@ -44,9 +55,10 @@ int solve_eig(const double* d, const double* z, double rho, const Outputs& out) 
 
 extern "C" int sorvenat_eig(std::ptrdiff_t n, const double* d, const double* z, double rho,
                             double* lambda, double* q, std::ptrdiff_t ldq) {
-  using namespace sorvenat::capi;
-  const Outputs out{n, lambda, q, ldq};
-  const int code = code_of_call([&] { return solve_eig(d, z, rho, out); });
-  if (code != SORVENAT_OK) mark_failed(out, code);
-  return code;
+  return sorvenat::capi::eig_call(n, d, z, rho, lambda, q, ldq, sorvenat::EigAccuracy::kNormwise);
+}
+
+extern "C" int sorvenat_eig_accurate(std::ptrdiff_t n, const double* d, const double* z, double rho,
+                                     double* lambda, double* q, std::ptrdiff_t ldq) {
+  return sorvenat::capi::eig_call(n, d, z, rho, lambda, q, ldq, sorvenat::EigAccuracy::kRelative);
 }

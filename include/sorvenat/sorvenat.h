@@ -64,20 +64,30 @@ enum sorvenat_code {
   SORVENAT_RHO_NOT_POSITIVE = 6,
   /* sorvenat:zeroWeight: a zero in z with n >= 2 (sorvenat_exact). */
   SORVENAT_ZERO_WEIGHT = 7,
-  /* sorvenat:sizeMismatch: d and z of different lengths (the C++ eig). */
+  /* sorvenat:sizeMismatch: d and z of different lengths (the C++ eig);
+   * U0 not n-by-n, or V not of n rows (the C++ update). */
   SORVENAT_SIZE_MISMATCH = 8,
   /* sorvenat:zTooShort: z shorter than d (the C++ exact). */
   SORVENAT_Z_TOO_SHORT = 9,
   /* sorvenat:inputUnreadable: d or z NULL with n > 0. */
   SORVENAT_INPUT_UNREADABLE = 10,
-  /* sorvenat:invalidArgument: n < 0, lambda NULL with n > 0, ldq below
-   * max(1, n) with q, or (C++) output spans too short. */
+  /* sorvenat:invalidArgument: n < 0 or k < 0, lambda NULL with n > 0, ldq
+   * below max(1, n) with q, ldu0 or ldv below max(1, n) or beyond the
+   * address space, or (C++) output spans too short. */
   SORVENAT_INVALID_ARGUMENT = 11,
   /* sorvenat:outOfMemory: memory ran out during the call. */
   SORVENAT_OUT_OF_MEMORY = 12,
   /* sorvenat:internalError: any other failure inside the call. */
-  SORVENAT_INTERNAL_ERROR = 13
-  /* sorvenat_update's codes follow from 14 on. */
+  SORVENAT_INTERNAL_ERROR = 13,
+  /* sorvenat:notOrthonormal: a column of U0 whose length is not 1 to
+   * within 2^-20 (sorvenat_update). */
+  SORVENAT_NOT_ORTHONORMAL = 14,
+  /* sorvenat:rhoEmpty: no value of rho for the terms of V (the C++
+   * update). */
+  SORVENAT_RHO_EMPTY = 15,
+  /* sorvenat:rhoSizeMismatch: rho neither one value nor one per column of
+   * V (the C++ update). */
+  SORVENAT_RHO_SIZE_MISMATCH = 16
 };
 
 /* The eigenvalues of A = diag(d) + rho*z*z' for any finite real d, z and
@@ -94,6 +104,13 @@ enum sorvenat_code {
 SORVENAT_API int sorvenat_eig(ptrdiff_t n, const double* d, const double* z, double rho,
                               double* lambda, double* q, ptrdiff_t ldq);
 
+/* The same for sorvenat_eig(d, z, rho, 'accurate'), to its bits: every
+ * eigenvalue and every entry of every (normalised) eigenvector to full
+ * relative accuracy for the data as given, besides the bounds above (see
+ * docs/accurate.md for the method and its cost). Codes: as sorvenat_eig. */
+SORVENAT_API int sorvenat_eig_accurate(ptrdiff_t n, const double* d, const double* z, double rho,
+                                       double* lambda, double* q, ptrdiff_t ldq);
+
 /* The computation of the MATLAB function sorvenat(d, z, rho), to the bit:
  * the same lambda and Q (and the same reference vectors) on every build.
  * Its data must be d strictly ascending, z without zeros (n >= 2), rho > 0,
@@ -105,12 +122,31 @@ SORVENAT_API int sorvenat_eig(ptrdiff_t n, const double* d, const double* z, dou
 SORVENAT_API int sorvenat_exact(ptrdiff_t n, const double* d, const double* z, double rho,
                                 double* lambda, double* q, ptrdiff_t ldq);
 
-/* sorvenat_update takes its place here, in the same form: the order
- * first, then the inputs (a matrix with its leading dimension), then the
- * outputs with theirs, an int code back, NaN outputs on failure:
- *   int sorvenat_update(ptrdiff_t n, const double* u0, ptrdiff_t ldu0,
- *                       const double* d, const double* v, double rho,
- *                       double* lambda, double* q, ptrdiff_t ldq);       */
+/* The eigendecomposition of B = U0*diag(lambda0)*U0' + sum_c rho[c] v_c v_c'
+ * (v_c column c of V, the k terms applied in order), as the MATLAB function
+ * sorvenat_update(lambda0, U0, V, rho) gives it:
+ *   lambda0  n values in any order; U0 n-by-n with orthonormal columns
+ *            (column j at u0 + j*ldu0 belongs to lambda0[j]);
+ *   V        n-by-k (column c at v + c*ldv); rho k values of any sign;
+ *   lambda   n eigenvalues of B, ascending;
+ *   q        NULL: eigenvalues only (for k = 1 nothing n-by-n is made).
+ *            Otherwise orthonormal eigenvectors of B, column j belonging
+ *            to lambda[j], in n columns of ldq.
+ * ldu0, ldv and ldq (with q) are at least max(1, n); for k = 0, v may be
+ * NULL, and the result is lambda0 sorted with U0's columns in that order.
+ * The orthonormality of U0 is the caller's to ensure (checking it would
+ * cost a dense product); only the length of every column is checked.
+ * The outputs must not overlap the inputs. Inputs with a leading dimension
+ * above n are copied to n rows first (n^2 + nk doubles): for one term
+ * without eigenvectors, where the rest is one pass over U0, that copy
+ * nearly doubles the time (about 1.1x with eigenvectors, n = 2000).
+ * Codes: NOT_FINITE, NOT_ORTHONORMAL, RANK_ONE_OVERFLOW (a term
+ * |rho[c]|*||v_c||^2 that overflows, or a later term's weights on the
+ * current basis), OUT_OF_RANGE, ORDER_TOO_LARGE (also k above 2^31 - 1),
+ * INPUT_UNREADABLE, INVALID_ARGUMENT, OUT_OF_MEMORY, INTERNAL_ERROR. */
+SORVENAT_API int sorvenat_update(ptrdiff_t n, ptrdiff_t k, const double* lambda0,
+                                 const double* u0, ptrdiff_t ldu0, const double* v, ptrdiff_t ldv,
+                                 const double* rho, double* lambda, double* q, ptrdiff_t ldq);
 
 /* The identifier of code, e.g. "sorvenat:notFinite"; "" for 0, and
  * "sorvenat:unknownCode" for a number that is no code. Static storage,

@@ -7,11 +7,14 @@
 //
 //   const sorvenat::Eigenpairs e = sorvenat::eig(d, z, rho);   // lambda, Q
 //   std::vector<double> lambda = sorvenat::eig_values(d, z, rho);
+//   sorvenat::eig(d, z, rho, sorvenat::Accuracy::kRelative);   // 'accurate'
+//   const sorvenat::Eigenpairs u = sorvenat::update(lambda0, u0, v, rho);
 //   try { ... } catch (const sorvenat::Error& error) { error.identifier(); }
 #pragma once
 
 #include <sorvenat/sorvenat.h>
 
+#include <cmath>
 #include <cstddef>
 #include <span>
 #include <stdexcept>
@@ -33,6 +36,10 @@ class Error : public std::runtime_error {
  private:
   int code_;
 };
+
+// sorvenat_eig's accuracy: kNormwise, the bounds relative to ||A||;
+// kRelative, sorvenat_eig(d, z, rho, 'accurate') (sorvenat_eig_accurate).
+enum class Accuracy { kNormwise, kRelative };
 
 // Eigenvalues and eigenvectors: lambda[j] ascending, column j of Q
 // (column-major, n-by-n) its eigenvector.
@@ -94,6 +101,13 @@ inline std::vector<double> values(const char* function, CFunction solve, std::sp
   return lambda;
 }
 
+inline CFunction eig_function(Accuracy accuracy) {
+  return accuracy == Accuracy::kRelative ? sorvenat_eig_accurate : sorvenat_eig;
+}
+inline const char* eig_name(Accuracy accuracy) {
+  return accuracy == Accuracy::kRelative ? "sorvenat_eig_accurate" : "sorvenat_eig";
+}
+
 // sorvenat_eig takes d and z of the same length; sorvenat_exact, as the
 // MATLAB function sorvenat, the first numel(d) elements of a longer z.
 inline void check_eig_sizes(std::span<const double> d, std::span<const double> z) {
@@ -106,21 +120,25 @@ inline std::span<const double> exact_weights(std::span<const double> d, std::spa
 
 }  // namespace detail
 
-// sorvenat_eig (sorvenat.h): any finite real d, z (of d's length) and rho.
-inline Eigenpairs eig(std::span<const double> d, std::span<const double> z, double rho) {
+// sorvenat_eig (sorvenat.h): any finite real d, z (of d's length) and rho;
+// sorvenat_eig_accurate with Accuracy::kRelative.
+inline Eigenpairs eig(std::span<const double> d, std::span<const double> z, double rho,
+                      Accuracy accuracy = Accuracy::kNormwise) {
   detail::check_eig_sizes(d, z);
-  return detail::pairs("sorvenat_eig", sorvenat_eig, d, z, rho);
+  return detail::pairs(detail::eig_name(accuracy), detail::eig_function(accuracy), d, z, rho);
 }
 inline std::vector<double> eig_values(std::span<const double> d, std::span<const double> z,
-                                      double rho) {
+                                      double rho, Accuracy accuracy = Accuracy::kNormwise) {
   detail::check_eig_sizes(d, z);
-  return detail::values("sorvenat_eig", sorvenat_eig, d, z, rho);
+  return detail::values(detail::eig_name(accuracy), detail::eig_function(accuracy), d, z, rho);
 }
 // Into the caller's storage; q empty: eigenvalues only.
 inline void eig(std::span<const double> d, std::span<const double> z, double rho,
-                std::span<double> lambda, std::span<double> q, std::ptrdiff_t ldq) {
+                std::span<double> lambda, std::span<double> q, std::ptrdiff_t ldq,
+                Accuracy accuracy = Accuracy::kNormwise) {
   detail::check_eig_sizes(d, z);
-  detail::call_into("sorvenat_eig", sorvenat_eig, d, z, rho, lambda, q, ldq);
+  detail::call_into(detail::eig_name(accuracy), detail::eig_function(accuracy), d, z, rho, lambda,
+                    q, ldq);
 }
 
 // sorvenat_exact (sorvenat.h): the bits of the MATLAB function sorvenat.
@@ -137,6 +155,88 @@ inline void exact(std::span<const double> d, std::span<const double> z, double r
                     q, ldq);
 }
 
-// sorvenat::update goes here, over sorvenat_update, in the same three forms.
+namespace detail {
+
+// The terms of sorvenat_update(lambda0, U0, V, rho) from the spans' sizes,
+// with the MATLAB function's identifiers for the same shapes: U0 n*n
+// elements and V n rows (sizeMismatch), rho one value for every term or
+// one per term (rhoEmpty, rhoSizeMismatch). For n = 0 V has no elements and
+// there is one term per value of rho. Returns rho with one value per term.
+// (With no term and a single NaN rho the MATLAB function's notFinite is
+// raised here, before the C function's checks of the other inputs.)
+inline std::vector<double> update_terms(std::span<const double> lambda0, std::span<const double> u0,
+                                        std::span<const double> v, std::span<const double> rho) {
+  const std::size_t n = lambda0.size();
+  const auto fail = [](int code) { throw Error("sorvenat_update", code); };
+  if (n == 0 ? !u0.empty() : u0.size() % n != 0 || u0.size() / n != n) {
+    fail(SORVENAT_SIZE_MISMATCH);
+  }
+  if (n == 0 ? !v.empty() : v.size() % n != 0) fail(SORVENAT_SIZE_MISMATCH);
+  const std::size_t k = n == 0 ? rho.size() : v.size() / n;
+  if (k == 0) {
+    // No term: a single rho is still read, as the MATLAB function reads it.
+    if (rho.size() > 1) fail(SORVENAT_RHO_SIZE_MISMATCH);
+    if (rho.size() == 1 && !std::isfinite(rho[0])) fail(SORVENAT_NOT_FINITE);
+    return {};
+  }
+  if (rho.empty()) fail(SORVENAT_RHO_EMPTY);
+  if (rho.size() == 1) return std::vector<double>(k, rho[0]);
+  if (rho.size() != k) fail(SORVENAT_RHO_SIZE_MISMATCH);
+  return std::vector<double>(rho.begin(), rho.end());
+}
+
+inline void update_into(std::span<const double> lambda0, std::span<const double> u0,
+                        std::span<const double> v, std::span<const double> rho,
+                        std::span<double> lambda, std::span<double> u, std::ptrdiff_t ldu) {
+  const std::vector<double> rho_terms = update_terms(lambda0, u0, v, rho);
+  const auto n = static_cast<std::ptrdiff_t>(lambda0.size());
+  if (lambda.size() < lambda0.size() || (!u.empty() && !holds_matrix(u, n, ldu))) {
+    throw Error("sorvenat_update", SORVENAT_INVALID_ARGUMENT);
+  }
+  const std::ptrdiff_t ld = n > 1 ? n : 1;
+  check("sorvenat_update",
+        sorvenat_update(n, static_cast<std::ptrdiff_t>(rho_terms.size()), lambda0.data(), u0.data(),
+                        ld, v.data(), ld, rho_terms.data(), lambda.data(),
+                        u.empty() ? nullptr : u.data(), ldu));
+}
+
+}  // namespace detail
+
+// sorvenat_update (sorvenat.h): the eigenpairs of
+// U0*diag(lambda0)*U0' + sum_c rho_c v_c v_c', U0 (n-by-n) and V (n-by-k)
+// column-major with leading dimension n, rho one value for every term or k;
+// q of the result is U, column j belonging to lambda[j].
+inline Eigenpairs update(std::span<const double> lambda0, std::span<const double> u0,
+                         std::span<const double> v, std::span<const double> rho) {
+  Eigenpairs e;
+  e.n = static_cast<std::ptrdiff_t>(lambda0.size());
+  e.lambda.resize(lambda0.size());
+  e.q.resize(lambda0.size() * lambda0.size());
+  detail::update_into(lambda0, u0, v, rho, e.lambda, e.q, e.n > 1 ? e.n : 1);
+  return e;
+}
+inline Eigenpairs update(std::span<const double> lambda0, std::span<const double> u0,
+                         std::span<const double> v, double rho) {
+  return update(lambda0, u0, v, std::span<const double>(&rho, 1));
+}
+// The eigenvalues alone (for one term nothing n-by-n is made).
+inline std::vector<double> update_values(std::span<const double> lambda0,
+                                         std::span<const double> u0, std::span<const double> v,
+                                         std::span<const double> rho) {
+  std::vector<double> lambda(lambda0.size());
+  detail::update_into(lambda0, u0, v, rho, lambda, {}, 1);
+  return lambda;
+}
+inline std::vector<double> update_values(std::span<const double> lambda0,
+                                         std::span<const double> u0, std::span<const double> v,
+                                         double rho) {
+  return update_values(lambda0, u0, v, std::span<const double>(&rho, 1));
+}
+// Into the caller's storage; u empty: eigenvalues only.
+inline void update(std::span<const double> lambda0, std::span<const double> u0,
+                   std::span<const double> v, std::span<const double> rho, std::span<double> lambda,
+                   std::span<double> u, std::ptrdiff_t ldu) {
+  detail::update_into(lambda0, u0, v, rho, lambda, u, ldu);
+}
 
 }  // namespace sorvenat

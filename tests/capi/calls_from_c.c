@@ -23,5 +23,14 @@ int sorvenat_calls_from_c(void) {
   if (strcmp(sorvenat_error_id(SORVENAT_D_NOT_ASCENDING), "sorvenat:dNotAscending") != 0) {
     return 5;
   }
+  if (sorvenat_eig_accurate(3, d, z, rho, values, q, 3) != SORVENAT_OK) return 6;
+  /* Q as U0 with the eigenvalues as lambda0: B = A + z*z' is
+   * diag(d) + 2 z*z', whose eigenvalues are sorvenat_eig's for rho = 2. */
+  if (sorvenat_update(3, 1, values, q, 3, z, 3, &rho, lambda, NULL, 3) != SORVENAT_OK) return 7;
+  if (sorvenat_eig(3, d, z, 2.0 * rho, values, NULL, 3) != SORVENAT_OK) return 7;
+  for (j = 0; j < 3; ++j) {
+    double gap = lambda[j] - values[j];
+    if (!(gap < 1e-14 && gap > -1e-14)) return 8;
+  }
   return 0;
 }

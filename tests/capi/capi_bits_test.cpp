@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "capi_fixture.h"
@@ -66,6 +67,21 @@ TEST(CApiBits, EigGivesTheModulesCommittedBits) {
   }
 }
 
+TEST(CApiBits, EigAccurateGivesTheModulesCommittedBits) {
+  const auto cases = reference_cases(SORVENAT_DATA_DIR "/eig_batch_accurate.txt");
+  ASSERT_GT(cases.size(), 10u);
+  for (const ReferenceCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "nlhs = " << c.flag << ", n = " << c.n);
+    const bool vectors = c.flag >= 2;
+    const Solution s = solve(sorvenat_eig_accurate, c.d, c.z, c.rho, vectors);
+    ASSERT_EQ(s.code, SORVENAT_OK);
+    EXPECT_EQ(bits(s.lambda), bits(c.lambda));
+    if (vectors) {
+      EXPECT_EQ(bits(s.q), bits(c.q));
+    }
+  }
+}
+
 struct Problem {
   const char* name;
   std::vector<double> d, z;
@@ -115,11 +131,13 @@ std::vector<Problem> eig_problems() {
   return problems;
 }
 
-void expect_module_bits(CFunction f, const Problem& p, bool eig) {
+using ModuleCall = CallResult (*)(int, const std::vector<double>&, const std::vector<double>&,
+                                  double);
+
+void expect_module_bits(CFunction f, const Problem& p, ModuleCall call_module) {
   for (const int nlhs : {1, 2}) {
     SCOPED_TRACE(testing::Message() << p.name << ", nlhs = " << nlhs);
-    const CallResult module =
-        eig ? call_sorvenat_eig(nlhs, p.d, p.z, p.rho) : call_sorvenat(nlhs, p.d, p.z, p.rho);
+    const CallResult module = call_module(nlhs, p.d, p.z, p.rho);
     ASSERT_FALSE(module.raised) << module.error_text();
     const Solution s = solve(f, p.d, p.z, p.rho, nlhs == 2);
     ASSERT_EQ(s.code, SORVENAT_OK);
@@ -131,11 +149,17 @@ void expect_module_bits(CFunction f, const Problem& p, bool eig) {
 }
 
 TEST(CApiBits, ExactGivesTheBitsOfTheModuleSorvenat) {
-  for (const Problem& p : exact_problems()) expect_module_bits(sorvenat_exact, p, false);
+  for (const Problem& p : exact_problems()) expect_module_bits(sorvenat_exact, p, call_sorvenat);
 }
 
 TEST(CApiBits, EigGivesTheBitsOfTheModuleSorvenatEig) {
-  for (const Problem& p : eig_problems()) expect_module_bits(sorvenat_eig, p, true);
+  for (const Problem& p : eig_problems()) expect_module_bits(sorvenat_eig, p, call_sorvenat_eig);
+}
+
+TEST(CApiBits, EigAccurateGivesTheBitsOfTheModuleWithTheOption) {
+  for (const Problem& p : eig_problems()) {
+    expect_module_bits(sorvenat_eig_accurate, p, call_sorvenat_eig_accurate);
+  }
 }
 
 // Q inside a larger array (ldq = n + 3): the same bits as with ldq = n, and
@@ -143,10 +167,11 @@ TEST(CApiBits, EigGivesTheBitsOfTheModuleSorvenatEig) {
 // left as they were.
 TEST(CApiBits, LeadingDimensionAboveOrderWritesOnlyTheColumns) {
   constexpr double kSentinel = 12345.5;
-  for (const bool eig : {false, true}) {
-    const CFunction f = eig ? sorvenat_eig : sorvenat_exact;
+  const std::pair<const char*, CFunction> functions[] = {
+      {"exact", sorvenat_exact}, {"eig", sorvenat_eig}, {"eig_accurate", sorvenat_eig_accurate}};
+  for (const auto& [name, f] : functions) {
     for (const Problem& p : exact_problems()) {
-      SCOPED_TRACE(testing::Message() << p.name << (eig ? ", eig" : ", exact"));
+      SCOPED_TRACE(testing::Message() << p.name << ", " << name);
       const auto n = static_cast<std::ptrdiff_t>(p.d.size());
       const std::ptrdiff_t ldq = n + 3;
       std::vector<double> lambda(p.d.size());
@@ -172,13 +197,15 @@ TEST(CApiBits, LeadingDimensionAboveOrderWritesOnlyTheColumns) {
 // vectors (the largest root is carried on in both); sorvenat_exact gives the
 // one-output call's (checked against the module above).
 TEST(CApiBits, EigValuesAloneAreTheBitsOfTheFullCall) {
-  for (const Problem& p : eig_problems()) {
-    SCOPED_TRACE(p.name);
-    const Solution values = solve(sorvenat_eig, p.d, p.z, p.rho, false);
-    const Solution full = solve(sorvenat_eig, p.d, p.z, p.rho, true);
-    ASSERT_EQ(values.code, SORVENAT_OK);
-    ASSERT_EQ(full.code, SORVENAT_OK);
-    EXPECT_EQ(bits(values.lambda), bits(full.lambda));
+  for (const CFunction f : {sorvenat_eig, sorvenat_eig_accurate}) {
+    for (const Problem& p : eig_problems()) {
+      SCOPED_TRACE(testing::Message() << p.name << (f == sorvenat_eig ? "" : ", accurate"));
+      const Solution values = solve(f, p.d, p.z, p.rho, false);
+      const Solution full = solve(f, p.d, p.z, p.rho, true);
+      ASSERT_EQ(values.code, SORVENAT_OK);
+      ASSERT_EQ(full.code, SORVENAT_OK);
+      EXPECT_EQ(bits(values.lambda), bits(full.lambda));
+    }
   }
 }
 

@@ -94,6 +94,102 @@ TEST(CppApi, BadDataAndSpansThrowTheIdentifier) {
   sorvenat::exact(kD, kZ, kRho, lambda, q, 5);
 }
 
+// The accurate option: the bits of sorvenat_eig_accurate in each form, and
+// its name in the errors.
+TEST(CppApi, AccuracyOptionIsTheAccurateCFunction) {
+  std::vector<double> lambda(4), q(16);
+  ASSERT_EQ(sorvenat_eig_accurate(4, kD.data(), kZ.data(), kRho, lambda.data(), q.data(), 4),
+            SORVENAT_OK);
+  const sorvenat::Eigenpairs pairs = sorvenat::eig(kD, kZ, kRho, sorvenat::Accuracy::kRelative);
+  EXPECT_EQ(bits(pairs.lambda), bits(lambda));
+  EXPECT_EQ(bits(pairs.q), bits(q));
+  EXPECT_EQ(bits(sorvenat::eig_values(kD, kZ, kRho, sorvenat::Accuracy::kRelative)), bits(lambda));
+  std::vector<double> into_lambda(4);
+  sorvenat::eig(kD, kZ, kRho, into_lambda, {}, 1, sorvenat::Accuracy::kRelative);
+  EXPECT_EQ(bits(into_lambda), bits(lambda));
+  const std::vector<double> with_inf = {0.5, 1.5, std::numeric_limits<double>::infinity(), 4.0};
+  expect_error([&] { sorvenat::eig_values(with_inf, kZ, kRho, sorvenat::Accuracy::kRelative); },
+               SORVENAT_NOT_FINITE, "sorvenat_eig_accurate: sorvenat:notFinite");
+}
+
+// An update of the eigendecomposition of diag(kD) + kRho kZ kZ' by two
+// terms, V column-major.
+const std::vector<double> kV = {0.25, 0.5, -0.5, 1.0, 1.0, 0.0, 0.5, -0.25};
+const std::vector<double> kTwoRho = {0.5, -1.5};
+
+TEST(CppApi, UpdateIsTheCFunction) {
+  const sorvenat::Eigenpairs start = sorvenat::eig(kD, kZ, kRho);
+  std::vector<double> lambda(4), u(16);
+  ASSERT_EQ(sorvenat_update(4, 2, start.lambda.data(), start.q.data(), 4, kV.data(), 4,
+                            kTwoRho.data(), lambda.data(), u.data(), 4),
+            SORVENAT_OK);
+  const sorvenat::Eigenpairs updated = sorvenat::update(start.lambda, start.q, kV, kTwoRho);
+  EXPECT_EQ(updated.n, 4);
+  EXPECT_EQ(bits(updated.lambda), bits(lambda));
+  EXPECT_EQ(bits(updated.q), bits(u));
+  EXPECT_EQ(bits(sorvenat::update_values(start.lambda, start.q, kV, kTwoRho)), bits(lambda));
+  // Into the caller's storage, U inside a larger array.
+  std::vector<double> into_lambda(4), into_u(5 * 4);
+  sorvenat::update(start.lambda, start.q, kV, kTwoRho, into_lambda, into_u, 5);
+  EXPECT_EQ(bits(into_lambda), bits(lambda));
+  EXPECT_EQ(into_u[5 * 3 + 3], u[4 * 3 + 3]);
+  // One rho for every term, as the MATLAB function takes a scalar.
+  const std::vector<double> same = {0.5, 0.5};
+  EXPECT_EQ(bits(sorvenat::update(start.lambda, start.q, kV, 0.5).q),
+            bits(sorvenat::update(start.lambda, start.q, kV, same).q));
+  EXPECT_EQ(bits(sorvenat::update_values(start.lambda, start.q, kV, 0.5)),
+            bits(sorvenat::update_values(start.lambda, start.q, kV, same)));
+}
+
+// The shapes the spans stand for, called through the module as MATLAB
+// arrays (lambda0 4-by-1, U0 4-by-4 or as given, V 4-by-k, rho 1-by-m): the
+// same identifier.
+TEST(CppApi, UpdateShapesThrowTheModulesIdentifiers) {
+  const sorvenat::Eigenpairs start = sorvenat::eig(kD, kZ, kRho);
+  const std::vector<double> short_u0(start.q.begin(), start.q.begin() + 12);
+  const std::vector<double> odd_v(kV.begin(), kV.begin() + 6);
+  const std::vector<double> three_rho = {1.0, 2.0, 3.0};
+  const std::vector<double> no_rho;
+  struct Shape {
+    const std::vector<double>& u0;
+    int u0_columns;
+    const std::vector<double>& v;
+    int v_rows;
+    const std::vector<double>& rho;
+    int code;
+  };
+  const Shape shapes[] = {
+      {short_u0, 3, kV, 4, kTwoRho, SORVENAT_SIZE_MISMATCH},
+      {start.q, 4, odd_v, 3, kTwoRho, SORVENAT_SIZE_MISMATCH},
+      {start.q, 4, kV, 4, no_rho, SORVENAT_RHO_EMPTY},
+      {start.q, 4, kV, 4, three_rho, SORVENAT_RHO_SIZE_MISMATCH},
+  };
+  for (const Shape& shape : shapes) {
+    const std::string identifier = sorvenat_error_id(shape.code);
+    SCOPED_TRACE(identifier);
+    expect_error([&] { sorvenat::update(start.lambda, shape.u0, shape.v, shape.rho); }, shape.code,
+                 "sorvenat_update: " + identifier);
+    UpdateData data;
+    data.n = 4;
+    data.lambda0 = start.lambda;
+    data.u0 = shape.u0;
+    data.v = shape.v;
+    data.rho = shape.rho;
+    const int v_columns = static_cast<int>(shape.v.size()) / shape.v_rows;
+    const CallResult module =
+        host::module_kept_open(SORVENAT_UPDATE_MODULE_PATH)
+            .call(2, {host::ArrayValue::column(data.lambda0),
+                      host::ArrayValue::matrix(4, shape.u0_columns, data.u0),
+                      host::ArrayValue::matrix(shape.v_rows, v_columns, data.v),
+                      host::ArrayValue::row(data.rho)});
+    EXPECT_TRUE(module.raised);
+    EXPECT_EQ(module.identifier, identifier);
+  }
+  std::vector<double> lambda(3);
+  expect_error([&] { sorvenat::update(start.lambda, start.q, kV, kTwoRho, lambda, {}, 1); },
+               SORVENAT_INVALID_ARGUMENT, "sorvenat_update: sorvenat:invalidArgument");
+}
+
 // The header compiled as C90 (calls_from_c.c): its calls give what they
 // should; the number is the first that did not.
 TEST(CApiFromC, HeaderIsPlainC) {

@@ -1,5 +1,6 @@
 // Every bad input gets its code, and the code's identifier is the one the
-// MATLAB function raises for the same data (the module is called on them
+// MATLAB function raises for the same data (sorvenat_eig_accurate's that of
+// sorvenat_eig(d, z, rho, 'accurate')) (the module is called on them
 // too); the inputs are only read, lambda comes back NaN, and a Q the checks
 // refused is not touched.
 #include <sorvenat/sorvenat.h>
@@ -146,13 +147,18 @@ bool all_nan(const std::vector<double>& x) {
   return true;
 }
 
-void expect_call(const BadCall& bad, bool eig) {
+// The C function under test, and the module call on the same data.
+enum class Door { kExact, kEig, kEigAccurate };
+
+void expect_call(const BadCall& bad, Door door) {
   const std::vector<double> d = bad.d;
   const std::vector<double> z = bad.z;
   std::vector<double> lambda(bad.d.size(), kUntouched);
   double q_cell = kUntouched;  // never written: every case is refused by the checks
   const std::ptrdiff_t ldq = bad.ldq >= 0 ? bad.ldq : (bad.n > 1 ? bad.n : 1);
-  const auto f = eig ? sorvenat_eig : sorvenat_exact;
+  const auto f = door == Door::kExact ? sorvenat_exact
+                 : door == Door::kEig ? sorvenat_eig
+                                      : sorvenat_eig_accurate;
   const int code =
       f(bad.n, bad.null_d ? nullptr : d.data(), bad.null_z ? nullptr : z.data(), bad.rho,
         bad.null_lambda ? nullptr : lambda.data(), bad.vectors ? &q_cell : nullptr, ldq);
@@ -168,8 +174,10 @@ void expect_call(const BadCall& bad, bool eig) {
   EXPECT_EQ(q_cell, kUntouched);
   if (bad.c_only) return;
   const int nlhs = bad.vectors ? 2 : 1;
-  const CallResult module = eig ? call_sorvenat_eig(nlhs, bad.d, bad.z, bad.rho)
-                                : call_sorvenat(nlhs, bad.d, bad.z, bad.rho);
+  const CallResult module = door == Door::kExact ? call_sorvenat(nlhs, bad.d, bad.z, bad.rho)
+                            : door == Door::kEig
+                                ? call_sorvenat_eig(nlhs, bad.d, bad.z, bad.rho)
+                                : call_sorvenat_eig_accurate(nlhs, bad.d, bad.z, bad.rho);
   EXPECT_TRUE(module.raised);
   EXPECT_EQ(module.identifier, bad.identifier);
 }
@@ -178,11 +186,14 @@ TEST(CApiErrors, EveryBadInputHasTheIdentifierOfTheMatlabFunction) {
   for (const BadCall& bad : bad_calls()) {
     if ((bad.functions & kExact) != 0) {
       SCOPED_TRACE(std::string("sorvenat_exact: ") + bad.name);
-      expect_call(bad, false);
+      expect_call(bad, Door::kExact);
     }
+    // The option changes none of the checks.
     if ((bad.functions & kEig) != 0) {
       SCOPED_TRACE(std::string("sorvenat_eig: ") + bad.name);
-      expect_call(bad, true);
+      expect_call(bad, Door::kEig);
+      SCOPED_TRACE(std::string("sorvenat_eig_accurate: ") + bad.name);
+      expect_call(bad, Door::kEigAccurate);
     }
   }
 }
@@ -208,9 +219,14 @@ TEST(CApiErrors, MemoryRunningOutIsACode) {
   if (!FailingAllocations::in_effect()) GTEST_SKIP() << "operator new is not this program's";
   const std::vector<double> d = {0.0, 1.0, 2.0, 3.0, 4.0};
   const std::vector<double> z = {0.4, 0.4, 0.4, 0.4, 0.4};
-  for (const bool eig : {false, true}) {
-    SCOPED_TRACE(eig ? "sorvenat_eig" : "sorvenat_exact");
-    const auto f = eig ? sorvenat_eig : sorvenat_exact;
+  using CFunction = int (*)(std::ptrdiff_t, const double*, const double*, double, double*, double*,
+                            std::ptrdiff_t);
+  const std::pair<const char*, CFunction> functions[] = {
+      {"sorvenat_exact", sorvenat_exact},
+      {"sorvenat_eig", sorvenat_eig},
+      {"sorvenat_eig_accurate", sorvenat_eig_accurate}};
+  for (const auto& [name, f] : functions) {
+    SCOPED_TRACE(name);
     std::vector<double> lambda(5, kUntouched), q(25, kUntouched);
     int code = 0;
     {

@@ -9,12 +9,15 @@
 namespace sorvenat::test {
 namespace {
 
-CallResult call(const char* path, int nlhs, const std::vector<double>& d,
-                const std::vector<double>& z, double rho) {
-  CallResult result = host::module_kept_open(path).call(
-      nlhs, {ArrayValue::column(d), ArrayValue::column(z), ArrayValue::scalar(rho)});
+CallResult call(const char* path, int nlhs, const std::vector<ArrayValue>& inputs) {
+  CallResult result = host::module_kept_open(path).call(nlhs, inputs);
   for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
   return result;
+}
+
+std::vector<ArrayValue> eig_inputs(const std::vector<double>& d, const std::vector<double>& z,
+                                   double rho) {
+  return {ArrayValue::column(d), ArrayValue::column(z), ArrayValue::scalar(rho)};
 }
 
 std::vector<double> hex_values(const std::string& section) {
@@ -45,12 +48,69 @@ std::vector<std::string> sections_of(const std::string& line) {
 
 CallResult call_sorvenat(int nlhs, const std::vector<double>& d, const std::vector<double>& z,
                          double rho) {
-  return call(SORVENAT_MODULE_PATH, nlhs, d, z, rho);
+  return call(SORVENAT_MODULE_PATH, nlhs, eig_inputs(d, z, rho));
 }
 
 CallResult call_sorvenat_eig(int nlhs, const std::vector<double>& d, const std::vector<double>& z,
                              double rho) {
-  return call(SORVENAT_EIG_MODULE_PATH, nlhs, d, z, rho);
+  return call(SORVENAT_EIG_MODULE_PATH, nlhs, eig_inputs(d, z, rho));
+}
+
+CallResult call_sorvenat_eig_accurate(int nlhs, const std::vector<double>& d,
+                                      const std::vector<double>& z, double rho) {
+  std::vector<ArrayValue> inputs = eig_inputs(d, z, rho);
+  const std::string option = "accurate";
+  ArrayValue text = ArrayValue::row(std::vector<double>(option.begin(), option.end()));
+  text.array_class = host::ArrayClass::kChar;
+  inputs.push_back(std::move(text));
+  return call(SORVENAT_EIG_MODULE_PATH, nlhs, inputs);
+}
+
+CallResult call_sorvenat_update(int nlhs, const UpdateData& data) {
+  return call(SORVENAT_UPDATE_MODULE_PATH, nlhs,
+              {ArrayValue::column(data.lambda0), ArrayValue::matrix(data.n, data.n, data.u0),
+               ArrayValue::matrix(data.n, data.k, data.v), ArrayValue::row(data.rho)});
+}
+
+std::vector<UpdateReference> update_reference_cases(const std::string& path) {
+  std::ifstream file(path);
+  EXPECT_TRUE(file.good()) << path;
+  std::vector<UpdateReference> cases;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> sections = sections_of(line);
+    std::istringstream head(sections[0]);
+    UpdateReference c;
+    head >> c.nlhs >> c.data.n >> c.data.k;
+    std::string rest;
+    std::getline(head, rest);
+    const std::vector<double> data = hex_values(rest);
+    const auto n = static_cast<std::size_t>(c.data.n);
+    const auto k = static_cast<std::size_t>(c.data.k);
+    if (data.size() != k + n + n * n + n * k || sections.size() < 2) {
+      ADD_FAILURE() << "malformed line: " << line.substr(0, 80);
+      continue;
+    }
+    auto next = data.begin();
+    const auto take = [&next](std::size_t count) {
+      std::vector<double> part(next, next + static_cast<std::ptrdiff_t>(count));
+      next += static_cast<std::ptrdiff_t>(count);
+      return part;
+    };
+    c.data.rho = take(k);
+    c.data.lambda0 = take(n);
+    c.data.u0 = take(n * n);
+    c.data.v = take(n * k);
+    if (sections[1].rfind("error ", 0) == 0) {
+      c.error = sections[1].substr(6);
+    } else {
+      c.lambda = hex_values(sections[1]);
+      if (sections.size() >= 3) c.u = hex_values(sections[2]);
+    }
+    cases.push_back(std::move(c));
+  }
+  return cases;
 }
 
 std::vector<double> output(const CallResult& result, std::size_t k) {

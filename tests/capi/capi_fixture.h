@@ -1,4 +1,4 @@
-// Helpers of the C API tests: the two module files (to hold the C functions
+// Helpers of the C API tests: the module files (to hold the C functions
 // to the MATLAB functions' bits and identifiers), the committed reference
 // lines, bit patterns.
 #pragma once
@@ -22,6 +22,30 @@ CallResult call_sorvenat(int nlhs, const std::vector<double>& d, const std::vect
                          double rho);
 CallResult call_sorvenat_eig(int nlhs, const std::vector<double>& d, const std::vector<double>& z,
                              double rho);
+
+// sorvenat_eig(d, z, rho, 'accurate').
+CallResult call_sorvenat_eig_accurate(int nlhs, const std::vector<double>& d,
+                                      const std::vector<double>& z, double rho);
+
+// One sorvenat_update problem: U0 n-by-n and V n-by-k column-major, one
+// rho per term.
+struct UpdateData {
+  int n = 0;
+  int k = 0;
+  std::vector<double> lambda0, u0, v, rho;
+};
+// sorvenat_update(lambda0, U0, V, rho) with lambda0 a column, rho a row.
+CallResult call_sorvenat_update(int nlhs, const UpdateData& data);
+
+// The lines of tests/data/update_batch.txt: NLHS N K RHO_1..RHO_K L0 U0 V |
+// L [| U], or "error IDENTIFIER".
+struct UpdateReference {
+  int nlhs = 0;
+  UpdateData data;
+  std::vector<double> lambda, u;
+  std::string error;  // the identifier of a line that is an error, else empty
+};
+std::vector<UpdateReference> update_reference_cases(const std::string& path);
 
 // The elements of output k (0-based) of a call that succeeded.
 std::vector<double> output(const CallResult& result, std::size_t k);
