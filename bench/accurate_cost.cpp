@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "problems.h"
+#include "bench_problems.h"
 #include "rank_one_eig.h"
 #include "table_cells.h"
 

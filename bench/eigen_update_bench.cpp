@@ -17,10 +17,10 @@
 #include <tuple>
 #include <vector>
 
+#include "bench_problems.h"
 #include "dense_baseline.h"
 #include "eigen_update.h"
 #include "execution_plan.h"
-#include "problems.h"
 #include "table_cells.h"
 
 namespace sorvenat::bench {

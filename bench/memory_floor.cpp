@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "bench_problems.h"
 #include "guarded_update.h"
 #include "parallel_for.h"
-#include "problems.h"
 
 namespace sorvenat::bench {
 namespace {

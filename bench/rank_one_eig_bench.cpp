@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "accurate_cost.h"
+#include "bench_problems.h"
 #include "dense_baseline.h"
 #include "eigen_update.h"
-#include "problems.h"
 #include "rank_one_eig.h"
 #include "table_cells.h"
 

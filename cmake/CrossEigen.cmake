@@ -17,9 +17,10 @@ endif()
 # running sums). sorvenat_update's eigenvectors come from that product, and
 # the 32-bit modules must give the bits of the 64-bit ones, so every 32-bit
 # x86 target plans for 16 (the compiler keeps what does not fit on the stack:
-# the same operations, somewhat slower). One setting for the whole build, so
-# that no two translation units see different Eigen kernels.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$" OR
-   (CMAKE_SIZEOF_VOID_P EQUAL 4 AND CMAKE_SYSTEM_PROCESSOR MATCHES "86"))
-  add_compile_definitions(EIGEN_ARCH_DEFAULT_NUMBER_OF_REGISTERS=16)
+# the same operations, somewhat slower). One setting for all of the project's
+# targets (sorvenat_floating_point, checked on each), so that no two
+# translation units see different Eigen kernels.
+if(SORVENAT_X86_32)
+  target_compile_definitions(sorvenat_floating_point INTERFACE
+    EIGEN_ARCH_DEFAULT_NUMBER_OF_REGISTERS=16)
 endif()

@@ -127,26 +127,17 @@ std::string check_common(const host::CallResult& result, mx_int live_before, mx_
   return {};
 }
 
-host::Module& open_once(const char* variable, const char* built_path,
-                        std::unique_ptr<host::Module>& opened) {
-  if (!opened) {
-    const char* override_path = std::getenv(variable);
-    const std::string path = override_path != nullptr ? override_path : built_path;
-    std::string why;
-    opened = host::Module::open(path, why);
-    if (!opened) {
-      std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), why.c_str());
-      std::abort();
-    }
-  }
-  return *opened;
+// The module file named by the environment variable, or the one built here;
+// opened once (host::module_kept_open, which stops on a file it cannot open).
+host::Module& open_once(const char* variable, const char* built_path) {
+  const char* override_path = std::getenv(variable);
+  return host::module_kept_open(override_path != nullptr ? override_path : built_path);
 }
 
 }  // namespace
 
 host::Module& eig_module_under_test() {
-  static std::unique_ptr<host::Module> opened;
-  return open_once("SORVENAT_EIG_MODULE", SORVENAT_EIG_MODULE_PATH, opened);
+  return open_once("SORVENAT_EIG_MODULE", SORVENAT_EIG_MODULE_PATH);
 }
 
 std::string check_eig_call(host::Module& module, const FuzzCall& call) {
@@ -171,8 +162,7 @@ std::string check_eig_call(host::Module& module, const FuzzCall& call) {
 }
 
 host::Module& module_under_test() {
-  static std::unique_ptr<host::Module> opened;
-  return open_once("SORVENAT_MODULE", SORVENAT_MODULE_PATH, opened);
+  return open_once("SORVENAT_MODULE", SORVENAT_MODULE_PATH);
 }
 
 std::string check_call(host::Module& module, const FuzzCall& call) {

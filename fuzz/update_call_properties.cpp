@@ -42,18 +42,9 @@ std::string check_update_returned(const FuzzCall& call, const host::CallResult& 
 }  // namespace
 
 host::Module& update_module_under_test() {
-  static std::unique_ptr<host::Module> opened;
-  if (!opened) {
-    const char* override_path = std::getenv("SORVENAT_UPDATE_MODULE");
-    const std::string path = override_path != nullptr ? override_path : SORVENAT_UPDATE_MODULE_PATH;
-    std::string why;
-    opened = host::Module::open(path, why);
-    if (!opened) {
-      std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), why.c_str());
-      std::abort();
-    }
-  }
-  return *opened;
+  const char* override_path = std::getenv("SORVENAT_UPDATE_MODULE");
+  return host::module_kept_open(override_path != nullptr ? override_path
+                                                         : SORVENAT_UPDATE_MODULE_PATH);
 }
 
 std::string check_update_call(host::Module& module, const FuzzCall& call) {

@@ -45,7 +45,7 @@
 %   worst, part of it from U0's own rounding).
 %   Successive calls, each from the last one's output, add their rounding
 %   to U's orthogonality: over 100 updates at n = 500 max(abs(U'*U - I))
-%   grew from 0.07*n*eps to 0.22*n*eps (see the README). The results are
+%   grew from 0.07*n*eps to 0.22*n*eps (docs/development.md). The results are
 %   the same bits for every thread count, and on every build.
 %
 %   With two outputs, n may be at most 46340.

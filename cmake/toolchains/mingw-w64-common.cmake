@@ -2,9 +2,10 @@
 # SORVENAT_MINGW_TRIPLE and CMAKE_SYSTEM_PROCESSOR first.
 #
 # The posix-thread flavour of the compilers is used (std::thread and friends
-# map onto winpthread), and everything the compiler brings (libgcc,
-# libstdc++, winpthread) is linked statically: the outputs need nothing but
-# Windows' own DLLs and, for a module, the host's libmx.dll and libmex.dll.
+# map onto winpthread). Everything the compiler brings (libgcc, libstdc++,
+# winpthread) is linked into each of the project's binaries, so that they
+# need nothing but Windows' own DLLs and, for a module, the host's libmx.dll
+# and libmex.dll: cmake/StaticRuntime.cmake.
 set(CMAKE_SYSTEM_NAME Windows)
 
 set(CMAKE_C_COMPILER ${SORVENAT_MINGW_TRIPLE}-gcc-posix)
@@ -20,10 +21,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# -static makes the linker take libwinpthread.a rather than its import
-# library; -static-libgcc/-static-libstdc++ do the same for the runtime.
-set(_sorvenat_static_runtime "-static -static-libgcc -static-libstdc++")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "${_sorvenat_static_runtime}")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "${_sorvenat_static_runtime}")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "${_sorvenat_static_runtime}")
-unset(_sorvenat_static_runtime)

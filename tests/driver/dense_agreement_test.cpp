@@ -1,5 +1,6 @@
 // Seeded random well-posed problems against Eigen's dense self-adjoint
-// solver: eigenvalues, orthogonality of the normalised columns, residuals.
+// solver: eigenvalues; and the orthogonality of the normalised columns and
+// the residuals, by the project's decomposition checker.
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decomposition_check.h"
 #include "problems.h"
 
 namespace sorvenat {
@@ -55,24 +57,13 @@ TEST_P(DenseAgreement, EigenvaluesVectorsAndResiduals) {
   }
   EXPECT_LE(worst_value, tol * norm);
 
-  Eigen::MatrixXd q = Eigen::Map<const Eigen::MatrixXd>(ours.q.data(), n, n);
-  for (int j = 0; j < n; ++j) q.col(j).normalize();
-  const double orthogonality =
-      (q.transpose() * q - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff();
-  EXPECT_LE(orthogonality, tol);
-
-  // A q = diag(d) q + rho z (z'q), one column at a time.
-  double worst_residual = 0.0;
-  for (int j = 0; j < n; ++j) {
-    const double zq = z.dot(q.col(j));
-    double r2 = 0.0;
-    for (int i = 0; i < n; ++i) {
-      const double r = p.d[i] * q(i, j) + p.rho * p.z[i] * zq - ours.lambda[j] * q(i, j);
-      r2 += r * r;
-    }
-    worst_residual = std::max(worst_residual, std::sqrt(r2));
-  }
-  EXPECT_LE(worst_residual, tol * norm);
+  // The vectors through sorvenat-run's decomposition checker: the residuals
+  // of the unit-scaled columns against ||A|| = max|d| + |rho| ||z||^2 and
+  // max|Qn'Qn - I|, both in n eps with eps = 2^-53.
+  const run::DecompositionCheck check =
+      run::check_decomposition(p.d, p.z, p.rho, ours.lambda, ours.q);
+  EXPECT_LE(check.orthogonality, 10.0);
+  EXPECT_LE(check.residual, 10.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

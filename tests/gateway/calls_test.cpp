@@ -57,7 +57,7 @@ TEST(GatewayCalls, TwoOutputsComputeVectors) {
 // Any empty d is order 0: lambda 0-by-1, Q 0-by-0, nothing computed.
 TEST(GatewayCalls, EmptyDGivesEmptyOutputs) {
   for (const auto& [rows, cols] : Shapes{{0, 0}, {0, 1}, {1, 0}, {0, 3}, {4, 0}}) {
-    SCOPED_TRACE(testing::Message() << "d is " << rows << "-by-" << cols);
+    SCOPED_TRACE(::testing::Message() << "d is " << rows << "-by-" << cols);
     const CallResult r = call_module(2, {ArrayValue::matrix(rows, cols, {}),
                                          ArrayValue::matrix(0, 0, {}), ArrayValue::scalar(1.0)});
     ASSERT_FALSE(r.raised) << r.error_text();

@@ -89,7 +89,7 @@ TEST(HostChecks, FailedCreationIsReportedByTheModule) {
   const int live_before = mxh_live_count();
   for (const int nlhs : {1, 2}) {
     for (int k = 1; k <= 6; ++k) {
-      SCOPED_TRACE(testing::Message() << "nlhs " << nlhs << ", creation " << k << " fails");
+      SCOPED_TRACE(::testing::Message() << "nlhs " << nlhs << ", creation " << k << " fails");
       const CallResult r = call_module(nlhs, inputs, {.fail_creation = k});
       EXPECT_TRUE(r.raised);
       EXPECT_EQ(r.identifier, "sorvenat:arrayCreationFailed");

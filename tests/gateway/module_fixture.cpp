@@ -8,20 +8,13 @@
 
 namespace sorvenat::test {
 
-host::Module& module() {
-  return host::module_kept_open(SORVENAT_MODULE_PATH);
-}
-
 CallResult call_module(int nlhs, const std::vector<ArrayValue>& inputs,
                        const host::CallOptions& options) {
-  CallResult result = module().call(nlhs, inputs, options);
-  for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
-  return result;
+  return sorvenat::testing::call_module_file(SORVENAT_MODULE_PATH, nlhs, inputs, options);
 }
 
 std::vector<ArrayValue> problem(std::vector<double> d, std::vector<double> z, double rho) {
-  return {ArrayValue::column(std::move(d)), ArrayValue::column(std::move(z)),
-          ArrayValue::scalar(rho)};
+  return sorvenat::testing::column_inputs(std::move(d), std::move(z), rho);
 }
 
 DirectResult call_driver(bool want_vectors, const std::vector<double>& d, std::vector<double> z,
@@ -38,12 +31,6 @@ DirectResult call_driver(bool want_vectors, const std::vector<double>& d, std::v
                result.q.data(), &ld);
   if (!want_vectors) result.q.clear();
   return result;
-}
-
-std::vector<std::uint64_t> bits(const std::vector<double>& x) {
-  std::vector<std::uint64_t> b(x.size());
-  std::memcpy(b.data(), x.data(), x.size() * sizeof(double));
-  return b;
 }
 
 }  // namespace sorvenat::test

@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "loader.h"
+#include "module_calls.h"
 
 namespace sorvenat::test {
 
 using host::ArrayValue;
 using host::CallResult;
-
-host::Module& module();
 
 // A call through the module; host faults (guard zones, changed inputs, ...)
 // fail the test.
@@ -31,7 +30,6 @@ struct DirectResult {
 DirectResult call_driver(bool want_vectors, const std::vector<double>& d, std::vector<double> z,
                          double rho);
 
-// Bit patterns, for exact comparisons that also tell -0 from 0.
-std::vector<std::uint64_t> bits(const std::vector<double>& x);
+using sorvenat::testing::bits;
 
 }  // namespace sorvenat::test

@@ -66,7 +66,7 @@ TEST(EigCalls, RowsAndColumnsAlike) {
   for (const bool d_row : {false, true}) {
     for (const bool z_row : {false, true}) {
       for (const bool rho_matrix : {false, true}) {
-        SCOPED_TRACE(testing::Message() << d_row << z_row << rho_matrix);
+        SCOPED_TRACE(::testing::Message() << d_row << z_row << rho_matrix);
         const std::vector<ArrayValue> inputs = {
             d_row ? ArrayValue::row(kD) : ArrayValue::column(kD),
             z_row ? ArrayValue::row(kZ) : ArrayValue::column(kZ),
@@ -85,7 +85,7 @@ TEST(EigCalls, RowsAndColumnsAlike) {
 // n = 0 in each empty form: lambda 0-by-1, Q 0-by-0.
 TEST(EigCalls, EmptyInputsGiveEmptyOutputs) {
   for (const auto& [rows, cols] : Shapes{{0, 0}, {0, 1}, {1, 0}}) {
-    SCOPED_TRACE(testing::Message() << rows << "-by-" << cols);
+    SCOPED_TRACE(::testing::Message() << rows << "-by-" << cols);
     const ArrayValue empty = ArrayValue::matrix(rows, cols, {});
     const CallResult r = call_eig(2, {empty, empty, ArrayValue::scalar(-2.0)});
     ASSERT_FALSE(r.raised) << r.error_text();
@@ -100,7 +100,7 @@ TEST(EigCalls, EmptyInputsGiveEmptyOutputs) {
 TEST(EigCalls, OrderOneIsExact) {
   for (const auto& [z, rho] :
        std::vector<std::pair<double, double>>{{0.5, 2.0}, {-0.5, -2.0}, {0.0, 3.0}, {1.5, 0.0}}) {
-    SCOPED_TRACE(testing::Message() << "z " << z << " rho " << rho);
+    SCOPED_TRACE(::testing::Message() << "z " << z << " rho " << rho);
     const CallResult r = call_eig(2, eig_problem({1.25}, {z}, rho));
     ASSERT_FALSE(r.raised) << r.error_text();
     EXPECT_EQ(r.outputs[0]->real, std::vector<double>{1.25 + rho * z * z});
@@ -144,7 +144,7 @@ std::vector<Family> families() {
 TEST(EigCalls, AccurateOnFamiliesSorvenatRefuses) {
   for (const bool option : {false, true}) {
     for (const Family& f : families()) {
-      SCOPED_TRACE(testing::Message() << f.name << (option ? ", 'accurate'" : ""));
+      SCOPED_TRACE(::testing::Message() << f.name << (option ? ", 'accurate'" : ""));
       const auto inputs = [&] {
         return option ? accurate_problem(f.d, f.z, f.rho) : eig_problem(f.d, f.z, f.rho);
       };

@@ -6,18 +6,17 @@
 #include <cstring>
 #include <limits>
 
+#include "decomposition_check.h"
+
 namespace sorvenat::test {
 
 CallResult call_eig(int nlhs, const std::vector<ArrayValue>& inputs,
                     const host::CallOptions& options) {
-  CallResult result = host::module_kept_open(SORVENAT_EIG_MODULE_PATH).call(nlhs, inputs, options);
-  for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
-  return result;
+  return sorvenat::testing::call_module_file(SORVENAT_EIG_MODULE_PATH, nlhs, inputs, options);
 }
 
 std::vector<ArrayValue> eig_problem(std::vector<double> d, std::vector<double> z, double rho) {
-  return {ArrayValue::column(std::move(d)), ArrayValue::column(std::move(z)),
-          ArrayValue::scalar(rho)};
+  return sorvenat::testing::column_inputs(std::move(d), std::move(z), rho);
 }
 
 ArrayValue char_row(const std::string& text) {
@@ -30,12 +29,6 @@ std::vector<ArrayValue> accurate_problem(std::vector<double> d, std::vector<doub
   std::vector<ArrayValue> inputs = eig_problem(std::move(d), std::move(z), rho);
   inputs.push_back(char_row("accurate"));
   return inputs;
-}
-
-std::vector<std::uint64_t> bits(const std::vector<double>& x) {
-  std::vector<std::uint64_t> b(x.size());
-  if (!x.empty()) std::memcpy(b.data(), x.data(), x.size() * sizeof(double));
-  return b;
 }
 
 double matrix_norm(const std::vector<double>& d, const std::vector<double>& z, double rho) {
@@ -69,13 +62,15 @@ void expect_accurate(const std::vector<double>& d, const std::vector<double>& z,
   }
   if (q.empty()) return;
   ASSERT_EQ(q.size(), d.size() * d.size());
-  const Eigen::Map<const Eigen::MatrixXd> qm(q.data(), n, n);
-  const Eigen::Map<const Eigen::VectorXd> lv(lambda.data(), n);
-  const double orthogonality =
-      (qm.transpose() * qm - Eigen::MatrixXd::Identity(n, n)).cwiseAbs().maxCoeff();
-  EXPECT_LE(orthogonality, 10 * n * eps);
-  const double residual = (a * qm - qm * lv.asDiagonal()).colwise().norm().maxCoeff();
-  EXPECT_LE(residual, 10 * n * eps * norm_a);
+  // The decomposition checker of sorvenat-run, as for a function that
+  // promises unit columns: every figure in n eps (eps = 2^-53) against
+  // ||A|| = max|d| + |rho| ||z||^2, all held to 10.
+  run::CheckOptions options;
+  options.unit_columns = true;
+  const run::DecompositionCheck check = run::check_decomposition(d, z, rho, lambda, q, options);
+  EXPECT_LE(check.orthonormality.value_or(1e300), run::kUnitColumnsLimit);
+  EXPECT_LE(check.orthogonality, run::kUnitColumnsLimit);
+  EXPECT_LE(check.residual, run::kUnitColumnsLimit);
 }
 
 }  // namespace sorvenat::test

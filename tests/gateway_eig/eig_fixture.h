@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "loader.h"
+#include "module_calls.h"
 
 namespace sorvenat::test {
 
@@ -29,15 +30,17 @@ ArrayValue char_row(const std::string& text);
 // eig_problem with the option 'accurate' as its fourth input.
 std::vector<ArrayValue> accurate_problem(std::vector<double> d, std::vector<double> z, double rho);
 
-std::vector<std::uint64_t> bits(const std::vector<double>& x);
+using sorvenat::testing::bits;
 
 // max|d| + |rho|*||z||^2, the size of A the accuracy bounds refer to.
 double matrix_norm(const std::vector<double>& d, const std::vector<double>& z, double rho);
 
 // Checks lambda (n) and, when q is not empty, Q (n-by-n, column-major)
 // against A = diag(d) + rho*z*z': ascending eigenvalues within 16 eps ||A||
-// of the dense solver's (allowed its own 8 eps ||A|| on top), orthogonality
-// max|Q'Q - I| <= 10 n eps, residuals ||A q_j - lambda_j q_j|| <= 10 n eps ||A||.
+// of the dense solver's (allowed its own 8 eps ||A|| on top; eps = 2^-52
+// here), and, through sorvenat-run's decomposition checker, max|Q'Q - I| and
+// the residuals ||A q_j - lambda_j q_j|| / ||A|| within 10 n eps with
+// eps = 2^-53, the unit of every decomposition figure of the project.
 void expect_accurate(const std::vector<double>& d, const std::vector<double>& z, double rho,
                      const std::vector<double>& lambda, const std::vector<double>& q);
 

@@ -61,7 +61,7 @@ void expect_pages_equal_single_calls(const Pages& pages, const ArrayValue& rho, 
   EXPECT_EQ(bits(values.outputs[0]->real), bits(lambda.real));
 
   for (std::size_t k = 0; k < static_cast<std::size_t>(pages.p); ++k) {
-    SCOPED_TRACE(testing::Message() << "page " << k + 1);
+    SCOPED_TRACE(::testing::Message() << "page " << k + 1);
     const std::vector<double> d = slice(pages.d, k * n, n);
     const std::vector<double> z = slice(pages.z, k * n, n);
     const double rho_k = pages.rho[one_rho ? 0 : k];
@@ -111,7 +111,7 @@ TEST(EigPages, EachPageAccurate) {
                    ArrayValue::matrix(pages.n, pages.p, pages.z), ArrayValue::row(pages.rho)});
   ASSERT_FALSE(r.raised) << r.error_text();
   for (std::size_t k = 0; k < static_cast<std::size_t>(pages.p); ++k) {
-    SCOPED_TRACE(testing::Message() << "page " << k + 1);
+    SCOPED_TRACE(::testing::Message() << "page " << k + 1);
     expect_accurate(slice(pages.d, k * n, n), slice(pages.z, k * n, n), pages.rho[k],
                     slice(r.outputs[0]->real, k * n, n),
                     slice(r.outputs[1]->real, k * n * n, n * n));

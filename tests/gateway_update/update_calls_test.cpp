@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "loader.h"
+#include "module_calls.h"
 #include "rank_k_update.h"
 #include "update_problems.h"
 
@@ -19,9 +20,7 @@ using host::ArrayValue;
 using host::CallResult;
 
 CallResult call_update(int nlhs, const std::vector<ArrayValue>& inputs) {
-  CallResult result = host::module_kept_open(SORVENAT_UPDATE_MODULE_PATH).call(nlhs, inputs);
-  for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
-  return result;
+  return sorvenat::testing::call_module_file(SORVENAT_UPDATE_MODULE_PATH, nlhs, inputs);
 }
 
 std::vector<ArrayValue> inputs_of(const UpdateProblem& p, ArrayValue rho) {
@@ -33,11 +32,7 @@ std::vector<ArrayValue> inputs_of(const UpdateProblem& p) {
   return inputs_of(p, ArrayValue::row(p.rho));
 }
 
-std::vector<std::uint64_t> bits(const std::vector<double>& x) {
-  std::vector<std::uint64_t> b(x.size());
-  if (!x.empty()) std::memcpy(b.data(), x.data(), x.size() * sizeof(double));
-  return b;
-}
+using sorvenat::testing::bits;
 
 // The library's answer for the same problem.
 void library_answer(const UpdateProblem& p, std::vector<double>& lambda, std::vector<double>* u) {

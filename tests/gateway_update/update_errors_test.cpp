@@ -9,6 +9,7 @@
 
 #include "host_arrays.h"
 #include "loader.h"
+#include "module_calls.h"
 
 namespace sorvenat::test {
 namespace {
@@ -22,10 +23,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 CallResult call_update(int nlhs, const std::vector<ArrayValue>& inputs,
                        const host::CallOptions& options = {}) {
-  CallResult result =
-      host::module_kept_open(SORVENAT_UPDATE_MODULE_PATH).call(nlhs, inputs, options);
-  for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
-  return result;
+  return sorvenat::testing::call_module_file(SORVENAT_UPDATE_MODULE_PATH, nlhs, inputs, options);
 }
 
 struct BadCall {
@@ -97,11 +95,7 @@ std::vector<BadCall> bad_calls() {
   };
 }
 
-std::vector<std::uint64_t> bits(const std::vector<double>& x) {
-  std::vector<std::uint64_t> b(x.size());
-  if (!x.empty()) std::memcpy(b.data(), x.data(), x.size() * sizeof(double));
-  return b;
-}
+using sorvenat::testing::bits;
 
 TEST(UpdateErrors, EachBadInputHasItsIdentifier) {
   for (const BadCall& bad : bad_calls()) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "decomposition_check.h"
+
 namespace sorvenat {
 namespace {
 
@@ -68,15 +70,15 @@ void expect_dense_agreement(const EigCase& c, EigAccuracy accuracy) {
       EXPECT_LE(lambda[k - 1], lambda[k]);
     }
   }
-  const Eigen::MatrixXd qm = Eigen::Map<const Eigen::MatrixXd>(q.data(), nn, nn);
-  const double vectors_bound = 10.0 * static_cast<double>(n) * kEps;
-  EXPECT_LE((qm.transpose() * qm - Eigen::MatrixXd::Identity(nn, nn)).cwiseAbs().maxCoeff(),
-            vectors_bound);
-  for (Eigen::Index j = 0; j < nn; ++j) {
-    const double residual =
-        (a * qm.col(j) - lambda[static_cast<std::size_t>(j)] * qm.col(j)).stableNorm();
-    EXPECT_LE(residual, vectors_bound * norm_a) << "column " << j + 1;
-  }
+  // Orthonormal columns are promised: the project's decomposition checker
+  // holds max|Q'Q - I| and the residuals against ||A|| = max|d| + |rho|
+  // ||z||^2 to 10 n eps.
+  run::CheckOptions options;
+  options.unit_columns = true;
+  const run::DecompositionCheck check =
+      run::check_decomposition(c.d, c.z, c.rho, lambda, q, options);
+  EXPECT_LE(check.orthonormality.value_or(1e300), run::kUnitColumnsLimit);
+  EXPECT_LE(check.residual, run::kUnitColumnsLimit);
 }
 
 TEST_P(RankOneEig, MatchesTheDenseSolver) {

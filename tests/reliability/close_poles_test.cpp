@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "loader.h"
+#include "module_calls.h"
 
 namespace sorvenat::reliability {
 namespace {
 
-host::Module& module() {
-  return host::module_kept_open(SORVENAT_MODULE_PATH);
-}
+using sorvenat::testing::call_module_file;
+using sorvenat::testing::column_inputs;
 
 struct RangeCase {
   const char* name;
@@ -35,9 +35,7 @@ TEST_P(CloseOrExtreme, Answered) {
   for (int nlhs : {0, 1, 2}) {
     SCOPED_TRACE(nlhs);
     const host::CallResult result =
-        module().call(nlhs, {host::ArrayValue::column(c.d), host::ArrayValue::column(c.z),
-                             host::ArrayValue::scalar(c.rho)});
-    for (const auto& fault : result.faults) ADD_FAILURE() << "host fault: " << fault;
+        call_module_file(SORVENAT_MODULE_PATH, nlhs, column_inputs(c.d, c.z, c.rho));
     ASSERT_FALSE(result.raised) << result.error_text();
     ASSERT_TRUE(result.outputs[0].has_value());
     const std::vector<double>& lambda = result.outputs[0]->real;
@@ -64,15 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CloseOrExtreme, ModerateScalesStillAnswered) {
   // The edges of the families: rho 1e-20 and 1e20, weights of 1e-150.
   for (double rho : {1e-20, 1e20}) {
-    const host::CallResult result = module().call(
-        2, {host::ArrayValue::column({0, 1, 2, 3}), host::ArrayValue::column({0.5, 0.5, 0.5, 0.5}),
-            host::ArrayValue::scalar(rho)});
+    const host::CallResult result = call_module_file(
+        SORVENAT_MODULE_PATH, 2, column_inputs({0, 1, 2, 3}, {0.5, 0.5, 0.5, 0.5}, rho));
     EXPECT_FALSE(result.raised) << rho << ": " << result.error_text();
   }
-  const host::CallResult result = module().call(
-      1, {host::ArrayValue::column({0.0, 0.005, 0.01}),
-          host::ArrayValue::column({0.3 / std::sqrt(3.0), 1e-150, 0.3 / std::sqrt(3.0)}),
-          host::ArrayValue::scalar(1.0)});
+  const host::CallResult result = call_module_file(
+      SORVENAT_MODULE_PATH, 1,
+      column_inputs({0.0, 0.005, 0.01}, {0.3 / std::sqrt(3.0), 1e-150, 0.3 / std::sqrt(3.0)}, 1.0));
   EXPECT_FALSE(result.raised) << result.error_text();
 }
 

@@ -15,8 +15,7 @@ Problem random_problem(int n, PoleLayout poles, WeightLayout weights, double rho
   std::uniform_real_distribution<double> unit(0.0, 1.0);
   Problem p;
   char name[96];
-  std::snprintf(name, sizeof name, "n%d-%s%s-seed%llu", n,
-                poles == PoleLayout::kSpread ? "spread" : "clustered",
+  std::snprintf(name, sizeof name, "n%d-%s%s-seed%llu", n, layout_name(poles),
                 weights == WeightLayout::kTiny ? "-tiny" : "",
                 static_cast<unsigned long long>(seed));
   p.name = name;
@@ -52,6 +51,10 @@ Problem random_problem(int n, PoleLayout poles, WeightLayout weights, double rho
   const double scale = (1.0 - 1e-15) / std::sqrt(norm2);
   for (auto& x : p.z) x *= scale;
   return p;
+}
+
+const char* layout_name(PoleLayout poles) {
+  return poles == PoleLayout::kSpread ? "spread" : "clustered";
 }
 
 Decomposition solve(const Problem& p, bool vectors) {

@@ -1,4 +1,6 @@
-// Seeded random rank-one update problems for property tests.
+// Seeded random rank-one update problems: the one generator of the tests and
+// the benchmarks (bench/ links this library too). The same seed gives the
+// same problem on every machine.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,9 @@ enum class WeightLayout {
 
 Problem random_problem(int n, PoleLayout poles, WeightLayout weights, double rho,
                        std::uint64_t seed);
+
+// "spread" or "clustered", as in the problems' names and the benchmarks'.
+const char* layout_name(PoleLayout poles);
 
 // Calls eigen_update and returns lambda, q (n-by-n with vectors; without
 // them, the work vector, which then holds the last root's delta vector) and

@@ -267,6 +267,19 @@ TEST(DecompositionCheck, ZeroMatrixPasses) {
   EXPECT_TRUE(check.passed);
 }
 
+// A below the subnormal range: rho z z' with ||A|| about 5e-345, whose
+// eigenvalues all round to 0 (and rho z (z'q) to nothing). No double answer
+// is closer than the spacing 2^-1074, so the residual is measured against
+// u(||A||) = eps ||A|| + 2^-1074 and lambda = 0 passes; a lambda off by a
+// few of those spacings more than the matrix itself does not.
+TEST(DecompositionCheck, MatrixBelowTheSubnormalRange) {
+  Solved s{{"tiny", {0.0, 0.0, 0.0}, {1e-170, 2e-170, 1e-171}, 1e-5}, {0.0, 0.0, 0.0}, {}};
+  s.q = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  EXPECT_TRUE(check_of(s, kUnitColumns).passed);
+  s.lambda[2] = 0x1p-1000;
+  EXPECT_FALSE(check_of(s, kUnitColumns).passed);
+}
+
 // What normalising the columns hides, and the order of lambda.
 TEST(DecompositionCheck, UnitColumnsCatchLengthsAndOrder) {
   const Solved s = dense_solved(50, -2.0, 3);

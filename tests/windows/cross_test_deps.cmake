@@ -11,6 +11,11 @@ endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${SORVENAT_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+# Not the project's own code (no warnings of ours), but compiled to the same
+# floating-point rules: its comparisons run inside our test programs.
+foreach(target gtest gtest_main)
+  target_link_libraries(${target} PRIVATE sorvenat_floating_point)
+endforeach()
 
 # Test programs are listed when ctest starts, not while building: listing
 # them means running them under Wine. The first program after a pause starts

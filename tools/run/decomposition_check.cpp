@@ -291,7 +291,14 @@ DecompositionCheck check_decomposition(const std::vector<double>& d, const std::
   const GramDeviation gram = largest_gram_deviation(measured, lengths, progress);
 
   const double unit = static_cast<double>(n) * kEps;
-  check.residual = residual / unit;
+  // The residual in units of n u(||A||), u(x) = eps x + 2^-1074, as every
+  // decomposition figure of the project: where ||A|| nears the subnormal
+  // range no answer in doubles can be closer than their spacing 2^-1074
+  // (the eigenvalues of a matrix below it round to 0), and at ordinary
+  // scales u(x) is eps x. floor_ratio = 2^-1074 / (eps ||A||), formed from
+  // the scaled norm so that it neither underflows nor overflows needlessly.
+  const double floor_ratio = a.norm > 0.0 ? std::ldexp(1.0, -1074 + 53 - a.exponent) / a.norm : 0.0;
+  check.residual = residual / (unit * (1.0 + floor_ratio));
   check.orthogonality = gram.of_unit / unit;
   check.orthogonality_columns = columns.size();
   if (columns.size() < n) check.sample_seed = options.seed;

@@ -2,8 +2,10 @@
 // and, up to a few thousand columns, O(n^3) time spent in one blocked
 // product; no n-by-n A is formed.
 //
-//   residual       max_i ||A qn_i - lambda_i qn_i|| / ||A||, every column,
-//                  with A qn = d .* qn + rho z (z' qn)
+//   residual       max_i ||A qn_i - lambda_i qn_i|| / u(||A||), every
+//                  column, with A qn = d .* qn + rho z (z' qn) and
+//                  u(x) = eps x + 2^-1074 (eps x at ordinary scales; below
+//                  them no double is closer than the subnormal spacing)
 //   orthogonality  max_ij |qn_i' qn_j - delta_ij|, over every column up to
 //                  CheckOptions::all_columns_up_to, above that over a seeded
 //                  sample of columns
@@ -17,9 +19,11 @@
 //
 //   orthonormality max_ij |q_i' q_j - delta_ij| on Q as returned, over the
 //                  columns of the orthogonality: the lengths count too
-//   ascending      whether lambda is in ascending order Both figures are given in units of n eps,
-//   eps = 2^-53, the
-// unit of the project's accuracy figures. Nothing overflows or underflows
+//   ascending      whether lambda is in ascending order
+//
+// The residual is given in units of n u(||A||), the other figures in units
+// of n eps, eps = 2^-53: the units of the project's accuracy figures
+// (tests/reliability). Nothing overflows or underflows
 // needlessly: every column is scaled by its largest magnitude before its
 // length is taken, and A by a power of two near its norm.
 #pragma once

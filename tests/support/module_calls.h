@@ -1,0 +1,28 @@
+// Calls of a module file through the stand-in host, for every test that
+// makes them: one opener (host::module_kept_open: each file opened once in
+// a process and kept open), one judgement of the host's watch, and the
+// inputs of the three-argument form.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "loader.h"
+
+namespace sorvenat::testing {
+
+// A call of the module file at `path`. Any fault the host saw (a guard zone
+// touched, an input changed, an output slot beyond those asked for written,
+// misuse of the array library) fails the running test.
+host::CallResult call_module_file(const char* path, int nlhs,
+                                  const std::vector<host::ArrayValue>& inputs,
+                                  const host::CallOptions& options = {});
+
+// d and z as columns, rho a scalar: the inputs of sorvenat and sorvenat_eig.
+std::vector<host::ArrayValue> column_inputs(std::vector<double> d, std::vector<double> z,
+                                            double rho);
+
+// Bit patterns, for exact comparisons that also tell -0 from 0.
+std::vector<std::uint64_t> bits(const std::vector<double>& x);
+
+}  // namespace sorvenat::testing
