@@ -111,12 +111,14 @@ class Pool {
     tasks.run(tasks.context, 0);
     take_tasks(batch);
 
-    // Every task is claimed: close the batch to latecomers, then wait for
-    // those inside to leave it (they finish their last task about when the
-    // caller does).
-    lock();
-    current_ = nullptr;
-    unlock();
+    // Every task is claimed: wait for the workers inside to leave (they
+    // finish their last task about when the caller does). The batch stays
+    // open until then, so that a task still running that asks for threads
+    // of its own runs that batch on its own thread, as the header promises,
+    // and never takes workers from under a batch that has not ended; a
+    // worker that joins now finds nothing left and leaves at once. It is
+    // closed under the same hold of the lock that sees the last one leave,
+    // so none can join after.
     const auto until = std::chrono::steady_clock::now() + kSpin;
     for (int spins = 1; batch.inside.load(std::memory_order_acquire) > 0; ++spins) {
       pause_briefly();
@@ -124,6 +126,7 @@ class Pool {
     }
     lock();
     while (batch.inside.load(std::memory_order_acquire) > 0) wait_until_left();
+    current_ = nullptr;
     unlock();
   }
 
