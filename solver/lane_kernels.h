@@ -51,6 +51,12 @@ struct LaneKernels {
   void (*divide)(index_t count, const double* z, const double* column, double* out);
 };
 
+// The plain kernels, one lane of plain doubles: the one-root iteration and
+// the assembly without a wider set.
+namespace plain {
+const LaneKernels& kernels();
+}
+
 // Kernels of one instruction set; null when it is not compiled in. Each set
 // keeps all of its code in its own namespace.
 namespace sse2 {
