@@ -28,12 +28,12 @@ namespace sorvenat {
 namespace {
 
 // The kernels of the chosen set, or the plain ones (one lane) without one.
-const LaneKernels& kernels_or_plain(const LaneKernels* kernels) {
-  return kernels != nullptr ? *kernels : plain::kernels();
+const AssemblyKernels& kernels_or_plain(const AssemblyKernels* kernels) {
+  return kernels != nullptr ? *kernels : plain::assembly_kernels();
 }
 
 // Steps 3 and 4 of the assembly for rows [r0, r1).
-void products_and_signs(const LaneKernels* kernels, index_t order, index_t r0, index_t r1,
+void products_and_signs(const AssemblyKernels* kernels, index_t order, index_t r0, index_t r1,
                         const double* work, std::ptrdiff_t lw, const double* d, double* z,
                         const double* q) {
   const auto scale_products = kernels_or_plain(kernels).scale_products;
@@ -62,7 +62,7 @@ void products_and_signs(const LaneKernels* kernels, index_t order, index_t r0, i
 
 }  // namespace
 
-void weights_of_row_block(const LaneKernels* kernels, index_t n, index_t r0, index_t r1,
+void weights_of_row_block(const AssemblyKernels* kernels, index_t n, index_t r0, index_t r1,
                           const double* work, std::ptrdiff_t ldw, const double* d, double* z,
                           double* q) {
   // Steps 1 and 2 for these rows: save the signs, start the products with
@@ -75,7 +75,7 @@ void weights_of_row_block(const LaneKernels* kernels, index_t n, index_t r0, ind
   products_and_signs(kernels, n, r0, r1, work, ldw, d, z, q);
 }
 
-void quotients_of_columns(const LaneKernels* kernels, index_t n, index_t j0, index_t j1,
+void quotients_of_columns(const AssemblyKernels* kernels, index_t n, index_t j0, index_t j1,
                           const double* work, std::ptrdiff_t ldw, const double* z, double* q,
                           std::ptrdiff_t ldq) {
   const auto divide = kernels_or_plain(kernels).divide;

@@ -265,8 +265,12 @@ void divide(index_t count, const double* z, const double* column, double* out) {
 
 template <class O>
 constexpr LaneKernels make_kernels(SimdLevel level) {
-  return LaneKernels{level,        O::width,           &midpoint_sums<O>,
-                     &evaluate<O>, &scale_products<O>, &divide<O>};
+  return LaneKernels{level, O::width, &midpoint_sums<O>, &evaluate<O>};
+}
+
+template <class O>
+constexpr AssemblyKernels make_assembly_kernels(SimdLevel level) {
+  return AssemblyKernels{level, O::width, &scale_products<O>, &divide<O>};
 }
 
 }  // namespace

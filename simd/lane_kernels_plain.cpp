@@ -11,11 +11,16 @@ namespace sorvenat::plain {
 namespace {
 
 constexpr LaneKernels kKernels = make_kernels<PlainOps>(SimdLevel::kScalar);
+constexpr AssemblyKernels kAssemblyKernels = make_assembly_kernels<PlainOps>(SimdLevel::kScalar);
 
 }  // namespace
 
 const LaneKernels& kernels() {
   return kKernels;
+}
+
+const AssemblyKernels& assembly_kernels() {
+  return kAssemblyKernels;
 }
 
 }  // namespace sorvenat::plain
