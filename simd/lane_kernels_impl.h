@@ -144,30 +144,6 @@ void midpoint_sums(index_t n, const double* d, const double* z, const index_t* i
   O::store(upper, up);
 }
 
-// The running sums of one side of the origin pole: the sum of z_j^2/delta_j
-// (psi or phi), its slope (dpsi or dphi) and the error-bound total.
-template <class O>
-struct SideSums {
-  typename O::reg sum;
-  typename O::reg slope;
-  typename O::reg bound;
-};
-
-// Takes the term of pole j at distance delta: t = z_j / delta_j, one
-// division for both the value and the slope; the bound adds the updated sum.
-// z_j is read here, after delta_j is stored: read before, it could not be
-// broadcast from memory (the store might alias it).
-template <class O, class Taking>
-void add_pole(SideSums<O>& s, typename O::reg delta, const double* z, index_t j, Taking taking) {
-  using reg = typename O::reg;
-  const reg zj = O::set1(z[j]);
-  const reg t = O::div(zj, delta);
-  const reg sum = O::add(s.sum, O::mul(zj, t));
-  s.slope = take<O>(taking, O::add(s.slope, O::mul(t, t)), s.slope);
-  s.bound = take<O>(taking, O::add(s.bound, sum), s.bound);
-  s.sum = take<O>(taking, sum, s.sum);
-}
-
 template <class O, bool Fresh>
 void evaluate_lanes(index_t n, const double* d, const double* z, double* lanes, const index_t* k,
                     const double* origin, const double* shift, unsigned active, LaneSums* sums) {
@@ -182,10 +158,10 @@ void evaluate_lanes(index_t n, const double* d, const double* z, double* lanes, 
   const reg shift_v = O::load(shift);
   const auto act = O::lanes(active);
 
-  const auto at = [&](index_t j) { return lanes + static_cast<std::ptrdiff_t>(j) * W; };
   // The update of element j, blended so that finished lanes keep theirs.
   const auto update = [&](index_t j) {
-    const reg old = O::load(at(j));
+    double* p = lanes + static_cast<std::ptrdiff_t>(j) * W;
+    const reg old = O::load(p);
     reg fresh;
     if constexpr (Fresh) {
       fresh = O::sub(O::sub(O::set1(d[j]), origin_v), shift_v);
@@ -193,33 +169,62 @@ void evaluate_lanes(index_t n, const double* d, const double* z, double* lanes, 
       fresh = O::sub(old, shift_v);
     }
     const reg delta = O::select(act, fresh, old);
-    O::store(at(j), delta);
+    O::store(p, delta);
     return delta;
   };
 
   // Poles below the origin, ascending: psi, dpsi and the running total of
   // psi. A lane stops taking terms at its own k.
-  SideSums<O> below{O::zero(), O::zero(), O::zero()};
+  reg psi = O::zero();
+  reg dpsi = O::zero();
+  reg bound = O::zero();
   index_t j = 0;
-  for (; j < kmin; ++j) add_pole(below, update(j), z, j, EveryLane{});
+  for (; j < kmin; ++j) {
+    const reg delta = update(j);
+    const reg zj = O::set1(z[j]);
+    const reg t = O::div(zj, delta);
+    psi = O::add(psi, O::mul(zj, t));
+    dpsi = O::add(dpsi, O::mul(t, t));
+    bound = O::add(bound, psi);
+  }
   for (; j < kmax; ++j) {
-    add_pole(below, update(j), z, j, O::less(O::set1(static_cast<double>(j)), kv));
+    const reg delta = update(j);
+    const reg zj = O::set1(z[j]);
+    const reg t = O::div(zj, delta);
+    const auto below = O::less(O::set1(static_cast<double>(j)), kv);
+    psi = O::select(below, O::add(psi, O::mul(zj, t)), psi);
+    dpsi = O::select(below, O::add(dpsi, O::mul(t, t)), dpsi);
+    bound = O::select(below, O::add(bound, psi), bound);
   }
   update(kmax);
+  bound = O::abs(bound);
 
   // Poles above the origin, descending: phi, dphi, and the running total of
-  // phi added to |running total of psi|. A lane starts taking terms above
-  // its own k; the elements up to kmax are updated already.
-  SideSums<O> above{O::zero(), O::zero(), O::abs(below.bound)};
-  for (j = n - 1; j > kmax; --j) add_pole(above, update(j), z, j, EveryLane{});
-  for (; j > kmin; --j) {
-    add_pole(above, O::load(at(j)), z, j, O::less(kv, O::set1(static_cast<double>(j))));
+  // phi added to the bound. A lane starts taking terms above its own k.
+  reg phi = O::zero();
+  reg dphi = O::zero();
+  for (j = n - 1; j > kmax; --j) {
+    const reg delta = update(j);
+    const reg zj = O::set1(z[j]);
+    const reg t = O::div(zj, delta);
+    phi = O::add(phi, O::mul(zj, t));
+    dphi = O::add(dphi, O::mul(t, t));
+    bound = O::add(bound, phi);
   }
-  O::store(sums->psi, below.sum);
-  O::store(sums->dpsi, below.slope);
-  O::store(sums->phi, above.sum);
-  O::store(sums->dphi, above.slope);
-  O::store(sums->bound_sum, above.bound);
+  for (; j > kmin; --j) {
+    const reg delta = O::load(lanes + static_cast<std::ptrdiff_t>(j) * W);
+    const reg zj = O::set1(z[j]);
+    const reg t = O::div(zj, delta);
+    const auto above = O::less(kv, O::set1(static_cast<double>(j)));
+    phi = O::select(above, O::add(phi, O::mul(zj, t)), phi);
+    dphi = O::select(above, O::add(dphi, O::mul(t, t)), dphi);
+    bound = O::select(above, O::add(bound, phi), bound);
+  }
+  O::store(sums->psi, psi);
+  O::store(sums->dpsi, dpsi);
+  O::store(sums->phi, phi);
+  O::store(sums->dphi, dphi);
+  O::store(sums->bound_sum, bound);
 }
 
 template <class O>
