@@ -18,11 +18,13 @@
 // operations in the same order by construction; the wider sets use PlainOps
 // too, for the elements of an assembly loop that do not fill a register.
 //
-// Each loop body is written once. Where a pass runs over a range of j that
-// only some lanes take, the same body runs with a mask, and the lanes outside
-// their range keep their sums by a blend, never by adding a zero (which
-// would turn -0 into +0); where every lane takes the term, it runs with
-// EveryLane and no blend is made.
+// Where a pass runs over a range of j that only some lanes take, the lanes
+// outside their range keep their sums by a blend, never by adding a zero
+// (which would turn -0 into +0). The midpoint sums write that body once and
+// run it with a mask or with EveryLane (no blend); the evaluation still
+// spells out its masked loops beside the unmasked ones: each way of folding
+// them tried so far left the sanitizer build's AVX-512 loops with their
+// counter on the stack (tests/isa).
 #pragma once
 
 #include <cstddef>
