@@ -18,13 +18,14 @@
 // operations in the same order by construction; the wider sets use PlainOps
 // too, for the elements of an assembly loop that do not fill a register.
 //
-// Where a pass runs over a range of j that only some lanes take, the lanes
-// outside their range keep their sums by a blend, never by adding a zero
-// (which would turn -0 into +0). The midpoint sums write that body once and
-// run it with a mask or with EveryLane (no blend); the evaluation still
-// spells out its masked loops beside the unmasked ones: each way of folding
-// them tried so far left the sanitizer build's AVX-512 loops with their
-// counter on the stack (tests/isa).
+// Each loop body is written once. Where a pass runs over a range of j that
+// only some lanes take, the same body runs with a mask, and the lanes outside
+// their range keep their sums by a blend, never by adding a zero (which
+// would turn -0 into +0); where every lane takes the term, it runs with
+// EveryLane and no blend is made. The bodies are lambdas over the sums as
+// plain locals: a helper that took the sums as a struct or by reference let
+// the sanitizer build spill the AVX-512 loops' counter to the stack
+// (tests/isa).
 #pragma once
 
 #include <cstddef>
@@ -180,47 +181,35 @@ void evaluate_lanes(index_t n, const double* d, const double* z, double* lanes, 
   reg psi = O::zero();
   reg dpsi = O::zero();
   reg bound = O::zero();
+  const auto add_below = [&](index_t j, reg delta, auto taking) {
+    const reg zj = O::set1(z[j]);
+    const reg t = O::div(zj, delta);
+    psi = take<O>(taking, O::add(psi, O::mul(zj, t)), psi);
+    dpsi = take<O>(taking, O::add(dpsi, O::mul(t, t)), dpsi);
+    bound = take<O>(taking, O::add(bound, psi), bound);
+  };
   index_t j = 0;
-  for (; j < kmin; ++j) {
-    const reg delta = update(j);
-    const reg zj = O::set1(z[j]);
-    const reg t = O::div(zj, delta);
-    psi = O::add(psi, O::mul(zj, t));
-    dpsi = O::add(dpsi, O::mul(t, t));
-    bound = O::add(bound, psi);
-  }
-  for (; j < kmax; ++j) {
-    const reg delta = update(j);
-    const reg zj = O::set1(z[j]);
-    const reg t = O::div(zj, delta);
-    const auto below = O::less(O::set1(static_cast<double>(j)), kv);
-    psi = O::select(below, O::add(psi, O::mul(zj, t)), psi);
-    dpsi = O::select(below, O::add(dpsi, O::mul(t, t)), dpsi);
-    bound = O::select(below, O::add(bound, psi), bound);
-  }
+  for (; j < kmin; ++j) add_below(j, update(j), EveryLane{});
+  for (; j < kmax; ++j) add_below(j, update(j), O::less(O::set1(static_cast<double>(j)), kv));
   update(kmax);
   bound = O::abs(bound);
 
   // Poles above the origin, descending: phi, dphi, and the running total of
-  // phi added to the bound. A lane starts taking terms above its own k.
+  // phi added to the bound. A lane starts taking terms above its own k; the
+  // elements up to kmax are updated already.
   reg phi = O::zero();
   reg dphi = O::zero();
-  for (j = n - 1; j > kmax; --j) {
-    const reg delta = update(j);
+  const auto add_above = [&](index_t j, reg delta, auto taking) {
     const reg zj = O::set1(z[j]);
     const reg t = O::div(zj, delta);
-    phi = O::add(phi, O::mul(zj, t));
-    dphi = O::add(dphi, O::mul(t, t));
-    bound = O::add(bound, phi);
-  }
+    phi = take<O>(taking, O::add(phi, O::mul(zj, t)), phi);
+    dphi = take<O>(taking, O::add(dphi, O::mul(t, t)), dphi);
+    bound = take<O>(taking, O::add(bound, phi), bound);
+  };
+  for (j = n - 1; j > kmax; --j) add_above(j, update(j), EveryLane{});
   for (; j > kmin; --j) {
-    const reg delta = O::load(lanes + static_cast<std::ptrdiff_t>(j) * W);
-    const reg zj = O::set1(z[j]);
-    const reg t = O::div(zj, delta);
-    const auto above = O::less(kv, O::set1(static_cast<double>(j)));
-    phi = O::select(above, O::add(phi, O::mul(zj, t)), phi);
-    dphi = O::select(above, O::add(dphi, O::mul(t, t)), dphi);
-    bound = O::select(above, O::add(bound, phi), bound);
+    add_above(j, O::load(lanes + static_cast<std::ptrdiff_t>(j) * W),
+              O::less(kv, O::set1(static_cast<double>(j))));
   }
   O::store(sums->psi, psi);
   O::store(sums->dpsi, dpsi);
