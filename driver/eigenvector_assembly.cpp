@@ -27,20 +27,16 @@
 namespace sorvenat {
 namespace {
 
-void scale_products_plain(index_t count, const double* column, const double* d, double dj,
-                          double* z) {
-  for (index_t i = 0; i < count; ++i) z[i] = (column[i] / (d[i] - dj)) * z[i];
-}
-
-void divide_plain(index_t count, const double* z, const double* column, double* out) {
-  for (index_t i = 0; i < count; ++i) out[i] = z[i] / column[i];
+// The kernels of the chosen set, or the plain ones (one lane) without one.
+const AssemblyKernels& kernels_or_plain(const AssemblyKernels* kernels) {
+  return kernels != nullptr ? *kernels : plain::assembly_kernels();
 }
 
 // Steps 3 and 4 of the assembly for rows [r0, r1).
-void products_and_signs(const LaneKernels* kernels, index_t order, index_t r0, index_t r1,
+void products_and_signs(const AssemblyKernels* kernels, index_t order, index_t r0, index_t r1,
                         const double* work, std::ptrdiff_t lw, const double* d, double* z,
                         const double* q) {
-  const auto scale_products = kernels ? kernels->scale_products : &scale_products_plain;
+  const auto scale_products = kernels_or_plain(kernels).scale_products;
 
   // Column j contributes delta_ij / (d_i - d_j) to every product but its own.
   // Columns are visited in ascending j, so each z_i receives its factors in
@@ -66,7 +62,7 @@ void products_and_signs(const LaneKernels* kernels, index_t order, index_t r0, i
 
 }  // namespace
 
-void weights_of_row_block(const LaneKernels* kernels, index_t n, index_t r0, index_t r1,
+void weights_of_row_block(const AssemblyKernels* kernels, index_t n, index_t r0, index_t r1,
                           const double* work, std::ptrdiff_t ldw, const double* d, double* z,
                           double* q) {
   // Steps 1 and 2 for these rows: save the signs, start the products with
@@ -79,10 +75,10 @@ void weights_of_row_block(const LaneKernels* kernels, index_t n, index_t r0, ind
   products_and_signs(kernels, n, r0, r1, work, ldw, d, z, q);
 }
 
-void quotients_of_columns(const LaneKernels* kernels, index_t n, index_t j0, index_t j1,
+void quotients_of_columns(const AssemblyKernels* kernels, index_t n, index_t j0, index_t j1,
                           const double* work, std::ptrdiff_t ldw, const double* z, double* q,
                           std::ptrdiff_t ldq) {
-  const auto divide = kernels ? kernels->divide : &divide_plain;
+  const auto divide = kernels_or_plain(kernels).divide;
   for (index_t j = j0; j < j1; ++j) divide(n, z, work + j * ldw, q + j * ldq);
 }
 

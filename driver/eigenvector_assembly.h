@@ -24,10 +24,10 @@ void assemble_eigenvectors(const index_t* n, const double* work, const index_t* 
 // work(:, j), each element on its own, so columns may be shared out in any
 // way with the same bits, and a column just written is still in cache for
 // whoever checks it next.
-void weights_of_row_block(const LaneKernels* kernels, index_t n, index_t r0, index_t r1,
+void weights_of_row_block(const AssemblyKernels* kernels, index_t n, index_t r0, index_t r1,
                           const double* work, std::ptrdiff_t ldw, const double* d, double* z,
                           double* q);
-void quotients_of_columns(const LaneKernels* kernels, index_t n, index_t j0, index_t j1,
+void quotients_of_columns(const AssemblyKernels* kernels, index_t n, index_t j0, index_t j1,
                           const double* work, std::ptrdiff_t ldw, const double* z, double* q,
                           std::ptrdiff_t ldq);
 

@@ -126,6 +126,8 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
                  ColumnCheck* check) {
   const index_t interior = n - 1;
   const index_t group = kernels ? kernels->width : kScalarGroup;
+  // The assembly runs in the same instruction set as the roots.
+  const AssemblyKernels* assembly_set = kernels ? assembly_kernels(kernels->level) : nullptr;
   const index_t groups = (interior + group - 1) / group;
   // Item 0 is the largest root, item g + 1 the group g of interior roots.
   const index_t items = groups + 1;
@@ -267,7 +269,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       if (faults) faults->in_row_block(t, b);
       const index_t r0 = b * block;
       const index_t r1 = std::min(n, r0 + block);
-      weights_of_row_block(kernels, n, r0, r1, work, ldw, d, z, q);
+      weights_of_row_block(assembly_set, n, r0, r1, work, ldw, d, z, q);
       blocks_done.fetch_add(1, std::memory_order_release);
     }
     // The quotients need every weight, and overwrite the signs in q's first
@@ -278,7 +280,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
          c = next_chunk.fetch_add(1, std::memory_order_relaxed)) {
       const index_t j0 = c * column_chunk;
       const index_t j1 = std::min(n, j0 + column_chunk);
-      quotients_of_columns(kernels, n, j0, j1, work, ldw, z, q, ldq);
+      quotients_of_columns(assembly_set, n, j0, j1, work, ldw, z, q, ldq);
       if (check) {
         for (index_t j = j0; j < j1; ++j) check->column(j, q + j * ldq);
       }

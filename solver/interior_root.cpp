@@ -1,53 +1,40 @@
 // Interior root, one root at a time: the passes over the poles for a single
-// delta vector, around the shared steps of interior_steps.cpp.
+// delta vector, by the plain lane kernels (the lane template at width 1),
+// around the shared steps of interior_steps.cpp.
 #include "interior_root.h"
 
-#include <cmath>
+#include <limits>
 
 #include "interior_steps.h"
+#include "lane_kernels.h"
 
 namespace sorvenat {
 namespace {
 
-// f split around the origin pole k: psi (poles below, ascending j) and phi
-// (poles above, descending j), each sum starting with its smallest terms
-// far from the origin.
-InteriorEvaluation evaluate(index_t n, index_t k, const double* z, const double* delta,
-                            double rhoinv, double tau) {
-  InteriorSums sums;
-  sums.psi = 0.0;
-  sums.dpsi = 0.0;
-  double bound_sum = 0.0;
-  for (index_t j = 0; j < k; ++j) {
-    const double t = z[j] / delta[j];
-    sums.psi = sums.psi + z[j] * t;
-    sums.dpsi = sums.dpsi + t * t;
-    bound_sum = bound_sum + sums.psi;
-  }
-  bound_sum = std::fabs(bound_sum);
-  sums.phi = 0.0;
-  sums.dphi = 0.0;
-  for (index_t j = n - 1; j > k; --j) {
-    const double t = z[j] / delta[j];
-    sums.phi = sums.phi + z[j] * t;
-    sums.dphi = sums.dphi + t * t;
-    bound_sum = bound_sum + sums.phi;
-  }
-  sums.bound_sum = bound_sum;
-  return finish_evaluation(sums, z[k], delta[k], rhoinv, tau);
+// Updates delta in place and evaluates f around the origin pole k, by the
+// plain lane kernels (one lane): fresh, delta_j = (d_j - d_k) - shift;
+// otherwise delta_j = delta_j - shift. psi sums the poles below k
+// (ascending j) and phi those above it (descending j), each sum starting
+// with its smallest terms far from the origin.
+InteriorEvaluation update_and_evaluate(index_t n, index_t k, const double* d, const double* z,
+                                       double* delta, bool fresh, double shift, double rhoinv,
+                                       double tau) {
+  const double origin = d[k];
+  LaneSums sums;
+  plain::kernels().evaluate(n, d, z, delta, &k, &origin, &shift, 1u, fresh, &sums);
+  const InteriorSums root_sums{sums.psi[0], sums.dpsi[0], sums.phi[0], sums.dphi[0],
+                               sums.bound_sum[0]};
+  return finish_evaluation(root_sums, z[k], delta[k], rhoinv, tau);
 }
 
 // The value of f at the midpoint of (d_i, d_{i+1}) without the interval's
-// own two poles: lower (j < i, ascending) and upper (j > i + 1, descending).
-InteriorState start(index_t n, index_t ii, const double* d, const double* z, double* delta,
-                    double rhoinv) {
-  const index_t ip = ii + 1;
-  const double h = 0.5 * (d[ip] - d[ii]);
-  for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - d[ii]) - h;
+// own two poles: lower (j < i, ascending) and upper (j > i + 1, descending),
+// with delta_j = (d_j - d_i) - h formed term by term.
+InteriorState start(index_t n, index_t ii, const double* d, const double* z, double rhoinv) {
+  const double h = 0.5 * (d[ii + 1] - d[ii]);
   double lower = 0.0;
-  for (index_t j = 0; j < ii; ++j) lower = lower + (z[j] * z[j]) / delta[j];
   double upper = 0.0;
-  for (index_t j = n - 1; j > ip; --j) upper = upper + (z[j] * z[j]) / delta[j];
+  plain::kernels().midpoint_sums(n, d, z, &ii, &h, 1u, &lower, &upper);
   return start_from_midpoint(ii, d, z, rhoinv, lower, upper);
 }
 
@@ -65,16 +52,14 @@ NearDistances near_distances(index_t n, const InteriorState& s, const double* de
 
 InteriorRootEnd interior_root(index_t n, index_t i, const double* d, const double* z, double* delta,
                               double rhoinv, double* lam) {
-  InteriorState s = start(n, i - 1, d, z, delta, rhoinv);
+  InteriorState s = start(n, i - 1, d, z, rhoinv);
   const index_t k = s.k;
-  for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - d[k]) - s.tau0;
-  s.e = evaluate(n, k, z, delta, rhoinv, s.tau);
+  s.e = update_and_evaluate(n, k, d, z, delta, true, s.tau0, rhoinv, s.tau);
   choose_model(s, n);
 
   while (!finished(s)) {
     const double eta = next_correction(s, d, z, near_distances(n, s, delta), rhoinv);
-    for (index_t j = 0; j < n; ++j) delta[j] = delta[j] - eta;
-    record_evaluation(s, evaluate(n, k, z, delta, rhoinv, s.tau));
+    record_evaluation(s, update_and_evaluate(n, k, d, z, delta, false, eta, rhoinv, s.tau));
   }
   *lam = s.tau + d[k];
   return {k,
@@ -89,8 +74,7 @@ bool finish_interior_root(index_t n, const double* d, const double* z, double* d
   const index_t k = end.k;
   const double dk = d[k];
   const auto evaluate_at = [&](double tau) {
-    for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dk) - tau;
-    const InteriorEvaluation e = evaluate(n, k, z, delta, rhoinv, tau);
+    const InteriorEvaluation e = update_and_evaluate(n, k, d, z, delta, true, tau, rhoinv, tau);
     return SearchEvaluation{e.w, e.dw, met_with_finite_bound(e.converged, e.err_bound)};
   };
   // The root's interval (d_i, d_{i+1}) relative to the origin pole.

@@ -1,16 +1,15 @@
 // Scalar types shared by the solver and the driver.
 //
 // Every routine takes its arguments by reference: the address of a scalar or
-// of the first element of an array. Orders, indices and strides are 32-bit
-// signed integers on every build, so that the 64-bit and the 32-bit modules
-// see the same values.
+// of the first element of an array. Orders, indices and strides are index_t
+// (index_type.h).
 #pragma once
 
 #include <cstdint>
 
-namespace sorvenat {
+#include "index_type.h"
 
-using index_t = std::int32_t;
+namespace sorvenat {
 
 // A logical flag as it is passed between routines or kept in static storage:
 // true is all bits set (-1), false is 0, and a reader looks at the lowest bit.

@@ -1,14 +1,17 @@
-// The O(n) passes of the interior-root iteration for several roots at once,
-// one root per SIMD lane, and the elementwise loops of the eigenvector
-// assembly. Every lane runs exactly the operations, in exactly the order, of
-// the one-root loops; lanes outside a root's own range of j are held by a
-// blend, never by adding a zero (which would turn -0 into +0).
+// The lane kernels, one table per instruction set: the O(n) passes of the
+// interior-root iteration for several roots at once, one root per SIMD lane
+// (LaneKernels, the solver's), and the elementwise loops of the eigenvector
+// assembly (AssemblyKernels, the driver's). All are one template
+// (lane_kernels_impl.h); the plain path is its instance at width 1, so every
+// lane runs exactly the operations, in exactly the order, of the one-root
+// loops. Lanes outside a root's own range of j are held by a blend, never by
+// adding a zero (which would turn -0 into +0).
 //
 // The delta vectors of the roots in flight are interleaved: element j of
 // lane l is lanes[j * width + l].
 #pragma once
 
-#include "types.h"
+#include "index_type.h"
 
 namespace sorvenat {
 
@@ -26,6 +29,7 @@ struct LaneSums {
   double bound_sum[kMaxLanes];
 };
 
+// The solver's passes over the poles, one root per lane.
 struct LaneKernels {
   SimdLevel level;
   int width;
@@ -43,6 +47,14 @@ struct LaneKernels {
   void (*evaluate)(index_t n, const double* d, const double* z, double* lanes, const index_t* k,
                    const double* origin, const double* shift, unsigned active, bool fresh,
                    LaneSums* sums);
+};
+
+// The eigenvector assembly's elementwise loops, several rows per
+// instruction; every element takes its own operations alone, so the bits do
+// not depend on the set.
+struct AssemblyKernels {
+  SimdLevel level;
+  int width;
 
   // Assembly: z_i = (column_i / (d_i - dj)) * z_i for i < count.
   void (*scale_products)(index_t count, const double* column, const double* d, double dj,
@@ -51,17 +63,27 @@ struct LaneKernels {
   void (*divide)(index_t count, const double* z, const double* column, double* out);
 };
 
+// The plain kernels, one lane of plain doubles: the one-root iteration and
+// the assembly without a wider set.
+namespace plain {
+const LaneKernels& kernels();
+const AssemblyKernels& assembly_kernels();
+}  // namespace plain
+
 // Kernels of one instruction set; null when it is not compiled in. Each set
 // keeps all of its code in its own namespace.
 namespace sse2 {
 const LaneKernels* kernels();
-}
+const AssemblyKernels* assembly_kernels();
+}  // namespace sse2
 namespace avx2 {
 const LaneKernels* kernels();
-}
+const AssemblyKernels* assembly_kernels();
+}  // namespace avx2
 namespace avx512 {
 const LaneKernels* kernels();
-}
+const AssemblyKernels* assembly_kernels();
+}  // namespace avx512
 
 // The widest instruction set this processor (and its operating system)
 // supports, never above `limit`; kScalar when none is usable.
@@ -74,6 +96,10 @@ SimdLevel widest_simd_level();
 // level it lacks (the plain loops then run), so that no instruction of a set
 // the processor does not have is ever reached.
 const LaneKernels* lane_kernels(SimdLevel level);
+
+// The assembly's kernels for a level this processor supports; null as for
+// lane_kernels (the plain ones then run).
+const AssemblyKernels* assembly_kernels(SimdLevel level);
 
 // The narrowest kernels, up to those of `widest`, with at least `count`
 // lanes: a ragged last group of roots is not spread over mostly idle lanes.

@@ -13,7 +13,19 @@
 // Each operation maps to one IEEE operation per lane (add, sub, mul, div,
 // sign-bit clear, compare, bitwise select; lanes() makes the mask of a set of
 // lanes from its bits); the project compiles with -ffp-contract=off, so no
-// multiply and add are ever fused.
+// multiply and add are ever fused. The plain path is the same template over
+// PlainOps, one lane of plain doubles, so that every path takes the same
+// operations in the same order by construction; the wider sets use PlainOps
+// too, for the elements of an assembly loop that do not fill a register.
+//
+// Each loop body is written once. Where a pass runs over a range of j that
+// only some lanes take, the same body runs with a mask, and the lanes outside
+// their range keep their sums by a blend, never by adding a zero (which
+// would turn -0 into +0); where every lane takes the term, it runs with
+// EveryLane and no blend is made. The bodies are lambdas over the sums as
+// plain locals: a helper that took the sums as a struct or by reference let
+// the sanitizer build spill the AVX-512 loops' counter to the stack
+// (tests/isa).
 #pragma once
 
 #include <cstddef>
@@ -26,6 +38,38 @@
 
 namespace sorvenat::SORVENAT_LANE_NAMESPACE {
 namespace {
+
+// One lane: the operations on plain doubles.
+struct PlainOps {
+  using reg = double;
+  using mask = bool;
+  static constexpr int width = 1;
+  static reg load(const double* p) { return *p; }
+  static void store(double* p, reg v) { *p = v; }
+  static reg set1(double x) { return x; }
+  static reg zero() { return 0.0; }
+  static reg add(reg a, reg b) { return a + b; }
+  static reg sub(reg a, reg b) { return a - b; }
+  static reg mul(reg a, reg b) { return a * b; }
+  static reg div(reg a, reg b) { return a / b; }
+  static reg abs(reg a) { return __builtin_fabs(a); }
+  static mask less(reg a, reg b) { return a < b; }
+  static mask lanes(unsigned bits) { return (bits & 1u) != 0; }
+  static reg select(mask m, reg a, reg b) { return m ? a : b; }
+};
+
+// The lanes of a pass that all take the term of pole j.
+struct EveryLane {};
+
+// `updated` where the lane takes the term, `kept` where it does not.
+template <class O>
+typename O::reg take(EveryLane, typename O::reg updated, typename O::reg) {
+  return updated;
+}
+template <class O>
+typename O::reg take(typename O::mask taking, typename O::reg updated, typename O::reg kept) {
+  return O::select(taking, updated, kept);
+}
 
 // Smallest and largest index over the active lanes, and the indices as
 // doubles (inactive lanes take the smallest, which adds no masked range).
@@ -45,6 +89,15 @@ void index_range(const index_t* idx, unsigned active, index_t* lo, index_t* hi, 
   }
   *lo = mn;
   *hi = mx;
+}
+
+// Term j of a midpoint sum: z_j^2 / delta_j with delta_j = (d_j - d_i) - h,
+// formed on the fly as the one-root pass would have stored it.
+template <class O>
+typename O::reg midpoint_term(const double* d, const double* z, index_t j, typename O::reg di,
+                              typename O::reg h) {
+  const typename O::reg delta = O::sub(O::sub(O::set1(d[j]), di), h);
+  return O::div(O::set1(z[j] * z[j]), delta);
 }
 
 template <class O>
@@ -71,29 +124,22 @@ void midpoint_sums(index_t n, const double* d, const double* z, const index_t* i
   const reg div_ = O::load(di);
   const reg hv = O::load(h);
 
-  // delta_j = (d_j - d_i) - h, formed on the fly as the one-root pass would
-  // have stored it.
+  // lower: j < i, ascending; upper: j > i + 1, descending. Past the
+  // smallest (largest) index of the group only the lanes still inside
+  // their range take the term.
   reg lo = O::zero();
-  index_t j = 0;
-  for (; j < imin; ++j) {
-    const reg delta = O::sub(O::sub(O::set1(d[j]), div_), hv);
-    lo = O::add(lo, O::div(O::set1(z[j] * z[j]), delta));
-  }
-  for (; j < imax; ++j) {
-    const reg delta = O::sub(O::sub(O::set1(d[j]), div_), hv);
-    const auto below = O::less(O::set1(static_cast<double>(j)), iiv);
-    lo = O::select(below, O::add(lo, O::div(O::set1(z[j] * z[j]), delta)), lo);
-  }
+  const auto add_lower = [&](index_t j, auto taking) {
+    lo = take<O>(taking, O::add(lo, midpoint_term<O>(d, z, j, div_, hv)), lo);
+  };
   reg up = O::zero();
-  for (j = n - 1; j > ipmax; --j) {
-    const reg delta = O::sub(O::sub(O::set1(d[j]), div_), hv);
-    up = O::add(up, O::div(O::set1(z[j] * z[j]), delta));
-  }
-  for (; j > ipmin; --j) {
-    const reg delta = O::sub(O::sub(O::set1(d[j]), div_), hv);
-    const auto above = O::less(ipv, O::set1(static_cast<double>(j)));
-    up = O::select(above, O::add(up, O::div(O::set1(z[j] * z[j]), delta)), up);
-  }
+  const auto add_upper = [&](index_t j, auto taking) {
+    up = take<O>(taking, O::add(up, midpoint_term<O>(d, z, j, div_, hv)), up);
+  };
+  index_t j = 0;
+  for (; j < imin; ++j) add_lower(j, EveryLane{});
+  for (; j < imax; ++j) add_lower(j, O::less(O::set1(static_cast<double>(j)), iiv));
+  for (j = n - 1; j > ipmax; --j) add_upper(j, EveryLane{});
+  for (; j > ipmin; --j) add_upper(j, O::less(ipv, O::set1(static_cast<double>(j))));
   // The accumulators leave their registers only here. Staging them through
   // a local array let the compiler keep lo and up in that array all along,
   // and every term then waited on a store and a reload of its sum.
@@ -135,47 +181,35 @@ void evaluate_lanes(index_t n, const double* d, const double* z, double* lanes, 
   reg psi = O::zero();
   reg dpsi = O::zero();
   reg bound = O::zero();
+  const auto add_below = [&](index_t j, reg delta, auto taking) {
+    const reg zj = O::set1(z[j]);
+    const reg t = O::div(zj, delta);
+    psi = take<O>(taking, O::add(psi, O::mul(zj, t)), psi);
+    dpsi = take<O>(taking, O::add(dpsi, O::mul(t, t)), dpsi);
+    bound = take<O>(taking, O::add(bound, psi), bound);
+  };
   index_t j = 0;
-  for (; j < kmin; ++j) {
-    const reg delta = update(j);
-    const reg zj = O::set1(z[j]);
-    const reg t = O::div(zj, delta);
-    psi = O::add(psi, O::mul(zj, t));
-    dpsi = O::add(dpsi, O::mul(t, t));
-    bound = O::add(bound, psi);
-  }
-  for (; j < kmax; ++j) {
-    const reg delta = update(j);
-    const reg zj = O::set1(z[j]);
-    const reg t = O::div(zj, delta);
-    const auto below = O::less(O::set1(static_cast<double>(j)), kv);
-    psi = O::select(below, O::add(psi, O::mul(zj, t)), psi);
-    dpsi = O::select(below, O::add(dpsi, O::mul(t, t)), dpsi);
-    bound = O::select(below, O::add(bound, psi), bound);
-  }
+  for (; j < kmin; ++j) add_below(j, update(j), EveryLane{});
+  for (; j < kmax; ++j) add_below(j, update(j), O::less(O::set1(static_cast<double>(j)), kv));
   update(kmax);
   bound = O::abs(bound);
 
   // Poles above the origin, descending: phi, dphi, and the running total of
-  // phi added to the bound. A lane starts taking terms above its own k.
+  // phi added to the bound. A lane starts taking terms above its own k; the
+  // elements up to kmax are updated already.
   reg phi = O::zero();
   reg dphi = O::zero();
-  for (j = n - 1; j > kmax; --j) {
-    const reg delta = update(j);
+  const auto add_above = [&](index_t j, reg delta, auto taking) {
     const reg zj = O::set1(z[j]);
     const reg t = O::div(zj, delta);
-    phi = O::add(phi, O::mul(zj, t));
-    dphi = O::add(dphi, O::mul(t, t));
-    bound = O::add(bound, phi);
-  }
+    phi = take<O>(taking, O::add(phi, O::mul(zj, t)), phi);
+    dphi = take<O>(taking, O::add(dphi, O::mul(t, t)), dphi);
+    bound = take<O>(taking, O::add(bound, phi), bound);
+  };
+  for (j = n - 1; j > kmax; --j) add_above(j, update(j), EveryLane{});
   for (; j > kmin; --j) {
-    const reg delta = O::load(lanes + static_cast<std::ptrdiff_t>(j) * W);
-    const reg zj = O::set1(z[j]);
-    const reg t = O::div(zj, delta);
-    const auto above = O::less(kv, O::set1(static_cast<double>(j)));
-    phi = O::select(above, O::add(phi, O::mul(zj, t)), phi);
-    dphi = O::select(above, O::add(dphi, O::mul(t, t)), dphi);
-    bound = O::select(above, O::add(bound, phi), bound);
+    add_above(j, O::load(lanes + static_cast<std::ptrdiff_t>(j) * W),
+              O::less(kv, O::set1(static_cast<double>(j))));
   }
   O::store(sums->psi, psi);
   O::store(sums->dpsi, dpsi);
@@ -195,30 +229,44 @@ void evaluate(index_t n, const double* d, const double* z, double* lanes, const 
   }
 }
 
+// One register of products: z_i = (column_i / (d_i - d_j)) * z_i.
+template <class O>
+void scale_product(const double* column, const double* d, typename O::reg dj, double* z) {
+  const auto factor = O::div(O::load(column), O::sub(O::load(d), dj));
+  O::store(z, O::mul(factor, O::load(z)));
+}
+
 template <class O>
 void scale_products(index_t count, const double* column, const double* d, double dj, double* z) {
   constexpr int W = O::width;
   const typename O::reg djv = O::set1(dj);
   index_t i = 0;
-  for (; i + W <= count; i += W) {
-    const auto factor = O::div(O::load(column + i), O::sub(O::load(d + i), djv));
-    O::store(z + i, O::mul(factor, O::load(z + i)));
-  }
-  for (; i < count; ++i) z[i] = (column[i] / (d[i] - dj)) * z[i];
+  for (; i + W <= count; i += W) scale_product<O>(column + i, d + i, djv, z + i);
+  for (; i < count; ++i) scale_product<PlainOps>(column + i, d + i, dj, z + i);
+}
+
+// One register of quotients: out_i = z_i / column_i.
+template <class O>
+void quotient(const double* z, const double* column, double* out) {
+  O::store(out, O::div(O::load(z), O::load(column)));
 }
 
 template <class O>
 void divide(index_t count, const double* z, const double* column, double* out) {
   constexpr int W = O::width;
   index_t i = 0;
-  for (; i + W <= count; i += W) O::store(out + i, O::div(O::load(z + i), O::load(column + i)));
-  for (; i < count; ++i) out[i] = z[i] / column[i];
+  for (; i + W <= count; i += W) quotient<O>(z + i, column + i, out + i);
+  for (; i < count; ++i) quotient<PlainOps>(z + i, column + i, out + i);
 }
 
 template <class O>
 constexpr LaneKernels make_kernels(SimdLevel level) {
-  return LaneKernels{level,        O::width,           &midpoint_sums<O>,
-                     &evaluate<O>, &scale_products<O>, &divide<O>};
+  return LaneKernels{level, O::width, &midpoint_sums<O>, &evaluate<O>};
+}
+
+template <class O>
+constexpr AssemblyKernels make_assembly_kernels(SimdLevel level) {
+  return AssemblyKernels{level, O::width, &scale_products<O>, &divide<O>};
 }
 
 }  // namespace

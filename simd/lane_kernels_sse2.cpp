@@ -37,11 +37,16 @@ struct Ops {
 };
 
 constexpr LaneKernels kKernels = make_kernels<Ops>(SimdLevel::kSse2);
+constexpr AssemblyKernels kAssemblyKernels = make_assembly_kernels<Ops>(SimdLevel::kSse2);
 
 }  // namespace
 
 const LaneKernels* kernels() {
   return &kKernels;
+}
+
+const AssemblyKernels* assembly_kernels() {
+  return &kAssemblyKernels;
 }
 
 }  // namespace sorvenat::sse2
@@ -50,6 +55,9 @@ const LaneKernels* kernels() {
 
 namespace sorvenat::sse2 {
 const LaneKernels* kernels() {
+  return nullptr;
+}
+const AssemblyKernels* assembly_kernels() {
   return nullptr;
 }
 }  // namespace sorvenat::sse2

@@ -34,11 +34,16 @@ struct Ops {
 };
 
 constexpr LaneKernels kKernels = make_kernels<Ops>(SimdLevel::kAvx512);
+constexpr AssemblyKernels kAssemblyKernels = make_assembly_kernels<Ops>(SimdLevel::kAvx512);
 
 }  // namespace
 
 const LaneKernels* kernels() {
   return &kKernels;
+}
+
+const AssemblyKernels* assembly_kernels() {
+  return &kAssemblyKernels;
 }
 
 }  // namespace sorvenat::avx512
@@ -47,6 +52,9 @@ const LaneKernels* kernels() {
 
 namespace sorvenat::avx512 {
 const LaneKernels* kernels() {
+  return nullptr;
+}
+const AssemblyKernels* assembly_kernels() {
   return nullptr;
 }
 }  // namespace sorvenat::avx512

@@ -69,4 +69,19 @@ const LaneKernels* lane_kernels(SimdLevel level) {
   return nullptr;
 }
 
+const AssemblyKernels* assembly_kernels(SimdLevel level) {
+  if (!supported(level)) return nullptr;
+  switch (level) {
+    case SimdLevel::kSse2:
+      return sse2::assembly_kernels();
+    case SimdLevel::kAvx2:
+      return avx2::assembly_kernels();
+    case SimdLevel::kAvx512:
+      return avx512::assembly_kernels();
+    case SimdLevel::kScalar:
+      break;
+  }
+  return nullptr;
+}
+
 }  // namespace sorvenat

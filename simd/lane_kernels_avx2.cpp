@@ -36,11 +36,16 @@ struct Ops {
 };
 
 constexpr LaneKernels kKernels = make_kernels<Ops>(SimdLevel::kAvx2);
+constexpr AssemblyKernels kAssemblyKernels = make_assembly_kernels<Ops>(SimdLevel::kAvx2);
 
 }  // namespace
 
 const LaneKernels* kernels() {
   return &kKernels;
+}
+
+const AssemblyKernels* assembly_kernels() {
+  return &kAssemblyKernels;
 }
 
 }  // namespace sorvenat::avx2
@@ -49,6 +54,9 @@ const LaneKernels* kernels() {
 
 namespace sorvenat::avx2 {
 const LaneKernels* kernels() {
+  return nullptr;
+}
+const AssemblyKernels* assembly_kernels() {
   return nullptr;
 }
 }  // namespace sorvenat::avx2

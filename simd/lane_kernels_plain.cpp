@@ -1,0 +1,26 @@
+// The plain path: the lane kernels at width 1, compiled for the baseline of
+// the build. The one-root iteration and the assembly without a wider set run
+// these, so they take the operations of every wider set's lanes by
+// construction.
+#include "lane_kernels.h"
+
+#define SORVENAT_LANE_NAMESPACE plain
+#include "lane_kernels_impl.h"
+
+namespace sorvenat::plain {
+namespace {
+
+constexpr LaneKernels kKernels = make_kernels<PlainOps>(SimdLevel::kScalar);
+constexpr AssemblyKernels kAssemblyKernels = make_assembly_kernels<PlainOps>(SimdLevel::kScalar);
+
+}  // namespace
+
+const LaneKernels& kernels() {
+  return kKernels;
+}
+
+const AssemblyKernels& assembly_kernels() {
+  return kAssemblyKernels;
+}
+
+}  // namespace sorvenat::plain
