@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -20,6 +19,7 @@
 
 #include "accurate_cost.h"
 #include "bench_problems.h"
+#include "benchmark_arguments.h"
 #include "dense_baseline.h"
 #include "eigen_update.h"
 #include "rank_one_eig.h"
@@ -198,15 +198,7 @@ void print_table() {
 
 int main(int argc, char** argv) {
   std::vector<char*> args(argv, argv + argc);
-  // Repetitions in random order, so that a burst of other load on a shared
-  // machine does not hit all repetitions of one case.
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  bool asked = false;
-  for (char* a : args) asked = asked || std::strncmp(a, "--benchmark_enable_random", 25) == 0;
-  if (!asked) args.insert(args.begin() + 1, interleave);
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
-  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!sorvenat::bench::initialize_benchmarks(args)) return 1;
   sorvenat::bench::register_all();
   sorvenat::bench::register_accurate_cost();
   // The progress of the runs goes to stderr; stdout gets the table alone.

@@ -110,9 +110,15 @@ std::string check_eig_returned(const FuzzCall& call, const host::CallResult& res
   return {};
 }
 
-// Properties every call shares: no host fault, no array left alive, and an
-// error only of sorvenat:* with a message. Empty when they hold and the call
-// returned (raised tells which).
+// The module file named by the environment variable, or the one built here;
+// opened once (host::module_kept_open, which stops on a file it cannot open).
+host::Module& open_once(const char* variable, const char* built_path) {
+  const char* override_path = std::getenv(variable);
+  return host::module_kept_open(override_path != nullptr ? override_path : built_path);
+}
+
+}  // namespace
+
 std::string check_common(const host::CallResult& result, mx_int live_before, mx_int live_after) {
   if (!result.faults.empty()) return "host fault: " + result.faults.front();
   if (live_after != live_before) {
@@ -126,15 +132,6 @@ std::string check_common(const host::CallResult& result, mx_int live_before, mx_
   }
   return {};
 }
-
-// The module file named by the environment variable, or the one built here;
-// opened once (host::module_kept_open, which stops on a file it cannot open).
-host::Module& open_once(const char* variable, const char* built_path) {
-  const char* override_path = std::getenv(variable);
-  return host::module_kept_open(override_path != nullptr ? override_path : built_path);
-}
-
-}  // namespace
 
 host::Module& eig_module_under_test() {
   return open_once("SORVENAT_EIG_MODULE", SORVENAT_EIG_MODULE_PATH);

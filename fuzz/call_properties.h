@@ -17,6 +17,7 @@
 
 #include "fuzz_input.h"
 #include "loader.h"
+#include "mex_api.h"
 
 namespace sorvenat::fuzz {
 
@@ -27,6 +28,11 @@ host::Module& module_under_test();
 // The sorvenat_eig module file (SORVENAT_EIG_MODULE_PATH, or the
 // environment variable SORVENAT_EIG_MODULE when set); opened once.
 host::Module& eig_module_under_test();
+
+// Properties every call shares: no host fault, no array left alive, and an
+// error only of sorvenat:* with a message. Empty when they hold and the call
+// returned (raised tells which).
+std::string check_common(const host::CallResult& result, mx_int live_before, mx_int live_after);
 
 // Empty when the call behaved; otherwise what went wrong.
 std::string check_call(host::Module& module, const FuzzCall& call);

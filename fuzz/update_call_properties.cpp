@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "call_properties.h"
 #include "host_arrays.h"
 
 namespace sorvenat::fuzz {
@@ -51,17 +52,8 @@ std::string check_update_call(host::Module& module, const FuzzCall& call) {
   const mx_int live_before = mxh_live_count();
   const host::CallResult result = module.call(call.nlhs, call.inputs);
   const mx_int live_after = mxh_live_count();
-  if (!result.faults.empty()) return "host fault: " + result.faults.front();
-  if (live_after != live_before) {
-    return std::to_string(live_after - live_before) + " array(s) left alive after the call";
-  }
-  if (result.raised) {
-    if (result.identifier.rfind("sorvenat:", 0) != 0) {
-      return "raised an error outside sorvenat:*: " + result.error_text();
-    }
-    if (result.message.empty()) return "raised " + result.identifier + " without a message";
-    return {};
-  }
+  if (auto fault = check_common(result, live_before, live_after); !fault.empty()) return fault;
+  if (result.raised) return {};
   return check_update_returned(call, result);
 }
 

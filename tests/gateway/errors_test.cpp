@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "module_calls.h"
 #include "module_fixture.h"
 
 namespace sorvenat::test {
@@ -106,12 +107,9 @@ TEST(GatewayErrors, EveryBadInputHasItsIdentifier) {
   for (const BadCall& bad : bad_calls()) {
     SCOPED_TRACE(bad.name);
     const CallResult r = call_module(bad.nlhs, bad.inputs);
-    EXPECT_TRUE(r.raised);
-    EXPECT_EQ(r.identifier, bad.identifier);
-    EXPECT_FALSE(r.message.empty());
     // Checked before anything was made: no array, no output.
-    EXPECT_EQ(r.arrays_created, 0);
-    for (const auto& output : r.outputs) EXPECT_FALSE(output.has_value());
+    sorvenat::testing::expect_refused_before_making_anything(r, bad.inputs, bad.identifier,
+                                                             nullptr);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "eig_fixture.h"
 #include "host_arrays.h"
+#include "module_calls.h"
 
 namespace sorvenat::test {
 namespace {
@@ -190,19 +191,9 @@ TEST(EigErrors, EachBadInputHasItsIdentifier) {
     SCOPED_TRACE(bad.name);
     const int live_before = mxh_live_count();
     const CallResult r = call_eig(bad.nlhs, bad.inputs);
-    ASSERT_TRUE(r.raised);
-    EXPECT_EQ(r.identifier, bad.identifier);
-    EXPECT_NE(r.message.find(bad.message_part), std::string::npos) << r.message;
-    EXPECT_EQ(r.arrays_created, 0);
-    for (const auto& output : r.outputs) EXPECT_FALSE(output);
+    sorvenat::testing::expect_refused_before_making_anything(r, bad.inputs, bad.identifier,
+                                                             bad.message_part);
     EXPECT_EQ(mxh_live_count(), live_before);
-    ASSERT_EQ(r.inputs_after.size(), bad.inputs.size());
-    // The host compares every input byte for byte (a fault otherwise); the
-    // values read back equal those passed for the double inputs.
-    for (std::size_t k = 0; k < bad.inputs.size(); ++k) {
-      if (bad.inputs[k].array_class != ArrayClass::kDouble) continue;
-      EXPECT_EQ(bits(r.inputs_after[k].real), bits(bad.inputs[k].real)) << "input " << k + 1;
-    }
   }
 }
 

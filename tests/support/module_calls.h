@@ -22,6 +22,13 @@ host::CallResult call_module_file(const char* path, int nlhs,
 std::vector<host::ArrayValue> column_inputs(std::vector<double> d, std::vector<double> z,
                                             double rho);
 
+// A call refused before anything was made: raised with `identifier`, its
+// message containing `message_part` (when not null), no array created, no
+// output handed back, and the double inputs read back as they were passed.
+void expect_refused_before_making_anything(const host::CallResult& r,
+                                           const std::vector<host::ArrayValue>& inputs,
+                                           const char* identifier, const char* message_part);
+
 // Bit patterns, for exact comparisons that also tell -0 from 0.
 std::vector<std::uint64_t> bits(const std::vector<double>& x);
 
