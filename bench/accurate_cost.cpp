@@ -1,4 +1,4 @@
-#include "accurate_cost.h"
+#include "bench/accurate_cost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,9 +11,9 @@
 #include <tuple>
 #include <vector>
 
-#include "bench_problems.h"
-#include "rank_one_eig.h"
-#include "table_cells.h"
+#include "bench/bench_problems.h"
+#include "bench/table_cells.h"
+#include "eig/rank_one_eig.h"
 
 namespace sorvenat::bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "bench_problems.h"
+#include "bench/bench_problems.h"
 
 #include <random>
 

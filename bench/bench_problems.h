@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "problems.h"
+#include "tests/support/problems.h"
 
 namespace sorvenat::bench {
 

@@ -1,4 +1,4 @@
-#include "benchmark_arguments.h"
+#include "bench/benchmark_arguments.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench_problems.h"
+#include "bench/bench_problems.h"
 
 namespace sorvenat::bench {
 

@@ -17,12 +17,12 @@
 #include <tuple>
 #include <vector>
 
-#include "bench_problems.h"
-#include "benchmark_arguments.h"
-#include "dense_baseline.h"
-#include "eigen_update.h"
-#include "execution_plan.h"
-#include "table_cells.h"
+#include "bench/bench_problems.h"
+#include "bench/benchmark_arguments.h"
+#include "bench/dense_baseline.h"
+#include "bench/table_cells.h"
+#include "driver/eigen_update.h"
+#include "driver/execution_plan.h"
 
 namespace sorvenat::bench {
 namespace {

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "execution_plan.h"
-#include "lane_kernels.h"
-#include "memory_floor.h"
-#include "pass_limits.h"
+#include "bench/memory_floor.h"
+#include "bench/pass_limits.h"
+#include "driver/execution_plan.h"
+#include "simd/lane_kernels.h"
 
 namespace sorvenat::bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "memory_floor.h"
+#include "bench/memory_floor.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "bench_problems.h"
-#include "guarded_update.h"
-#include "parallel_for.h"
+#include "bench/bench_problems.h"
+#include "driver/parallel_for.h"
+#include "guard/guarded_update.h"
 
 namespace sorvenat::bench {
 namespace {
@@ -87,7 +87,7 @@ VectorPath measure_vector_path(int n) {
   Buffer z_work = fresh(size);
   Buffer lambda = fresh(size);
   const auto solve = [&](bool vectors, double* q, double* work) {
-    general::GuardedArrays arrays;
+    guard::GuardedArrays arrays;
     arrays.n = n;
     arrays.want_vectors = vectors;
     arrays.d = p.d.data();
@@ -98,7 +98,7 @@ VectorPath measure_vector_path(int n) {
     arrays.lambda = lambda.get();
     arrays.q = q;
     arrays.work = work;
-    sink = general::guarded_eigen_update(arrays).found ? 1.0 : 0.0;
+    sink = guard::guarded_eigen_update(arrays).found ? 1.0 : 0.0;
   };
   const auto on_fresh = [&](bool vectors) {
     Buffer q = fresh(vectors ? size * size : 1);

@@ -5,7 +5,7 @@
 // weight and a vector of lane distances per pole, one division) but sums
 // its quotients into four independent accumulators, so that nothing but the
 // divider can bind it.
-#include "pass_limits.h"
+#include "bench/pass_limits.h"
 
 #include <immintrin.h>
 
@@ -14,7 +14,7 @@
 #include <cmath>
 #include <vector>
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat::bench {
 namespace {

@@ -2,7 +2,7 @@
 // the divider, measured on this machine in one run.
 #pragma once
 
-#include "lane_kernels.h"
+#include "simd/lane_kernels.h"
 
 namespace sorvenat::bench {
 

@@ -17,13 +17,13 @@
 #include <tuple>
 #include <vector>
 
-#include "accurate_cost.h"
-#include "bench_problems.h"
-#include "benchmark_arguments.h"
-#include "dense_baseline.h"
-#include "eigen_update.h"
-#include "rank_one_eig.h"
-#include "table_cells.h"
+#include "bench/accurate_cost.h"
+#include "bench/bench_problems.h"
+#include "bench/benchmark_arguments.h"
+#include "bench/dense_baseline.h"
+#include "bench/table_cells.h"
+#include "driver/eigen_update.h"
+#include "eig/rank_one_eig.h"
 
 namespace sorvenat::bench {
 namespace {

@@ -1,4 +1,4 @@
-#include "table_cells.h"
+#include "bench/table_cells.h"
 
 #include <cstdio>
 

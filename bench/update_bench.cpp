@@ -27,11 +27,11 @@
 #include <string>
 #include <vector>
 
-#include "eigenvector_product.h"
-#include "execution_plan.h"
-#include "parallel_for.h"
-#include "rank_k_update.h"
-#include "table_cells.h"
+#include "bench/table_cells.h"
+#include "driver/execution_plan.h"
+#include "driver/parallel_for.h"
+#include "update/eigenvector_product.h"
+#include "update/rank_k_update.h"
 
 namespace sorvenat::bench {
 namespace {

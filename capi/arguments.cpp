@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "capi/arguments.h"
 
 #include <sorvenat/sorvenat.h>
 
@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "data_checks.h"
-#include "order_limits.h"
+#include "contract/data_checks.h"
+#include "contract/order_limits.h"
 
 namespace sorvenat::capi {
 
@@ -32,8 +32,9 @@ int check_arguments(const double* d, const double* z, const Outputs& out) {
 }
 
 int check_finite(index_t n, const double* d, const double* z, double rho) {
-  const bool finite = general::first_non_finite(d, n) < 0 && general::first_non_finite(z, n) < 0 &&
-                      general::first_non_finite(&rho, 1) < 0;
+  const bool finite = contract::first_non_finite(d, n) < 0 &&
+                      contract::first_non_finite(z, n) < 0 &&
+                      contract::first_non_finite(&rho, 1) < 0;
   return finite ? SORVENAT_OK : SORVENAT_NOT_FINITE;
 }
 

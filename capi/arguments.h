@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat::capi {
 

@@ -1,4 +1,4 @@
-// sorvenat_eig and sorvenat_eig_accurate: rank_one_eig (general/
+// sorvenat_eig and sorvenat_eig_accurate: rank_one_eig (eig/
 // rank_one_eig.h), normwise or relative, behind the checks the MATLAB
 // function sorvenat_eig makes for one problem, in its order (the option
 // changes none of them).
@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <span>
 
-#include "arguments.h"
-#include "call_guard.h"
-#include "rank_one_eig.h"
+#include "capi/arguments.h"
+#include "capi/call_guard.h"
+#include "eig/rank_one_eig.h"
 
 namespace sorvenat::capi {
 namespace {

@@ -1,7 +1,7 @@
-// sorvenat_error_id over the one table of identifiers (general/error_ids.h).
+// sorvenat_error_id over the one table of identifiers (contract/error_ids.h).
 #include <sorvenat/sorvenat.h>
 
-#include "error_ids.h"
+#include "contract/error_ids.h"
 
 extern "C" const char* sorvenat_error_id(int code) {
   const char* identifier = sorvenat::identifier_of_code(code);

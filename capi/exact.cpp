@@ -1,5 +1,5 @@
 // sorvenat_exact: the computation of the MATLAB function sorvenat(d, z, rho)
-// (guarded_eigen_update, general/guarded_update.h), behind the same checks
+// (guarded_eigen_update, guard/guarded_update.h), behind the same checks
 // in the same order, on the same arrays as the gateway (gateway/gateway.cpp)
 // makes them, so that every bit and every error is the module's.
 #include <sorvenat/sorvenat.h>
@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "arguments.h"
-#include "call_guard.h"
-#include "data_checks.h"
-#include "guarded_update.h"
+#include "capi/arguments.h"
+#include "capi/call_guard.h"
+#include "contract/data_checks.h"
+#include "guard/guarded_update.h"
 
 namespace sorvenat::capi {
 namespace {
@@ -19,11 +19,11 @@ namespace {
 // The module's checks of the values after their finiteness.
 int check_rules(const double* d, const double* z, double rho, const Outputs& out) {
   const auto n = static_cast<index_t>(out.n);
-  if (general::first_not_ascending(n, d) >= 0) return SORVENAT_D_NOT_ASCENDING;
+  if (contract::first_not_ascending(n, d) >= 0) return SORVENAT_D_NOT_ASCENDING;
   if (!(rho > 0.0)) return SORVENAT_RHO_NOT_POSITIVE;
-  if (general::first_zero_weight(n, z) >= 0) return SORVENAT_ZERO_WEIGHT;
+  if (contract::first_zero_weight(n, z) >= 0) return SORVENAT_ZERO_WEIGHT;
   if (const int code = check_order_with_vectors(out)) return code;
-  if (!general::rank_one_representable(n, z, rho)) return SORVENAT_RANK_ONE_OVERFLOW;
+  if (!contract::rank_one_representable(n, z, rho)) return SORVENAT_RANK_ONE_OVERFLOW;
   return SORVENAT_OK;
 }
 
@@ -48,7 +48,7 @@ int solve_exact(const double* d, const double* z, double rho, const Outputs& out
   if (in_place) std::fill(out.q, out.q + size * size, 0.0);
   double* q_solved = in_place ? out.q : q_own.data();
 
-  general::GuardedArrays arrays;
+  guard::GuardedArrays arrays;
   arrays.n = n;
   arrays.want_vectors = want_vectors;
   arrays.d = d;
@@ -59,7 +59,7 @@ int solve_exact(const double* d, const double* z, double rho, const Outputs& out
   arrays.lambda = out.lambda;
   arrays.q = q_solved;
   arrays.work = work.data();
-  if (general::guarded_eigen_update(arrays).found) return SORVENAT_OUT_OF_RANGE;
+  if (guard::guarded_eigen_update(arrays).found) return SORVENAT_OUT_OF_RANGE;
 
   if (want_vectors && !in_place) {
     for (std::size_t j = 0; j < size; ++j) {

@@ -10,12 +10,12 @@
 #include <limits>
 #include <vector>
 
-#include "arguments.h"
-#include "call_guard.h"
-#include "data_checks.h"
-#include "execution_plan.h"
-#include "rank_k_update.h"
-#include "unit_columns.h"
+#include "capi/arguments.h"
+#include "capi/call_guard.h"
+#include "contract/data_checks.h"
+#include "driver/execution_plan.h"
+#include "update/rank_k_update.h"
+#include "update/unit_columns.h"
 
 namespace sorvenat::capi {
 namespace {
@@ -61,16 +61,16 @@ int check_update_arguments(const UpdateInputs& in, const Outputs& out) {
 bool finite_columns(index_t rows, std::ptrdiff_t columns, const double* x, std::ptrdiff_t ld) {
   if (rows == 0) return true;  // x may be null
   for (std::ptrdiff_t j = 0; j < columns; ++j) {
-    if (general::first_non_finite(x + j * ld, rows) >= 0) return false;
+    if (contract::first_non_finite(x + j * ld, rows) >= 0) return false;
   }
   return true;
 }
 
 int check_finite_inputs(index_t n, const UpdateInputs& in) {
-  const bool finite = general::first_non_finite(in.lambda0, n) < 0 &&
+  const bool finite = contract::first_non_finite(in.lambda0, n) < 0 &&
                       finite_columns(n, n, in.u0, in.ldu0) &&
                       finite_columns(n, in.k, in.v, in.ldv) &&
-                      general::first_non_finite(in.rho, static_cast<index_t>(in.k)) < 0;
+                      contract::first_non_finite(in.rho, static_cast<index_t>(in.k)) < 0;
   return finite ? SORVENAT_OK : SORVENAT_NOT_FINITE;
 }
 
@@ -99,7 +99,7 @@ int check_unit_columns(index_t n, const double* u0) {
 int check_terms(index_t n, const UpdateInputs& in) {
   for (std::ptrdiff_t c = 0; c < in.k; ++c) {
     const double* v_c = n > 0 ? in.v + c * in.ldv : in.v;  // v may be null for n = 0
-    if (!general::rank_one_representable(n, v_c, in.rho[c])) {
+    if (!contract::rank_one_representable(n, v_c, in.rho[c])) {
       return SORVENAT_RANK_ONE_OVERFLOW;
     }
   }

@@ -17,6 +17,12 @@ target_link_libraries(sorvenat_project_flags INTERFACE sorvenat_floating_point s
 if(MINGW)
   target_link_libraries(sorvenat_project_flags INTERFACE sorvenat_static_runtime)
 endif()
+# One include root: every include names its folder ("driver/eigen_update.h"),
+# so that a reader sees which layer a header comes from. The public headers
+# are named as users name them ("sorvenat/sorvenat.h").
+target_include_directories(sorvenat_project_flags INTERFACE
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>)
 
 # Flags that would undo the ones above, wherever a target or a source file
 # could carry them.

@@ -4,7 +4,7 @@
 // memory.
 #pragma once
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

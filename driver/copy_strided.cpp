@@ -1,4 +1,4 @@
-#include "copy_strided.h"
+#include "driver/copy_strided.h"
 
 #include <cstddef>
 

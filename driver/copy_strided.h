@@ -1,7 +1,7 @@
 // Strided copy of a vector of doubles.
 #pragma once
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

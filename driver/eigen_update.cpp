@@ -1,11 +1,11 @@
-#include "eigen_update.h"
+#include "driver/eigen_update.h"
 
 #include <cstddef>
 
-#include "eigenvector_assembly.h"
-#include "execution_plan.h"
-#include "root_sweep.h"
-#include "secular_root.h"
+#include "driver/eigenvector_assembly.h"
+#include "driver/execution_plan.h"
+#include "driver/root_sweep.h"
+#include "solver/secular_root.h"
 
 namespace sorvenat {
 

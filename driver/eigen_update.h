@@ -1,7 +1,7 @@
 // All eigenvalues, and optionally eigenvectors, of diag(d) + rho * z * z'.
 #pragma once
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

@@ -16,13 +16,13 @@
 // ascending j. The rows can therefore be split among threads (never the
 // columns, which would split one product), and within a block the loops over
 // i are elementwise and may run several rows per instruction.
-#include "eigenvector_assembly.h"
+#include "driver/eigenvector_assembly.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "copy_strided.h"
+#include "driver/copy_strided.h"
 
 namespace sorvenat {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstddef>
 
-#include "lane_kernels.h"
-#include "types.h"
+#include "simd/lane_kernels.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

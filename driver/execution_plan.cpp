@@ -1,4 +1,4 @@
-#include "execution_plan.h"
+#include "driver/execution_plan.h"
 
 #include <algorithm>
 #include <cstdlib>

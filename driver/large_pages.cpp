@@ -1,4 +1,4 @@
-#include "large_pages.h"
+#include "driver/large_pages.h"
 
 #include <cstdint>
 

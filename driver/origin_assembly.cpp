@@ -1,13 +1,13 @@
-#include "origin_assembly.h"
+#include "driver/origin_assembly.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <vector>
 
-#include "parallel_for.h"
-#include "root_sweep.h"
-#include "secular_root.h"
+#include "driver/parallel_for.h"
+#include "driver/root_sweep.h"
+#include "solver/secular_root.h"
 
 namespace sorvenat {
 namespace {

@@ -16,8 +16,8 @@
 
 #include <cstddef>
 
-#include "execution_plan.h"
-#include "types.h"
+#include "driver/execution_plan.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "floating_point_state.h"
-#include "worker_pool.h"
+#include "driver/floating_point_state.h"
+#include "driver/worker_pool.h"
 
 namespace sorvenat {
 

@@ -13,7 +13,7 @@
 // their next item, every task ends before the call returns, and the caller
 // either falls back to the plain sweep (the inputs are untouched until the
 // assembly begins) or gets the exception.
-#include "root_sweep.h"
+#include "driver/root_sweep.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,11 +24,11 @@
 #include <thread>
 #include <utility>
 
-#include "eigenvector_assembly.h"
-#include "lane_sweep.h"
-#include "large_pages.h"
-#include "parallel_for.h"
-#include "secular_root.h"
+#include "driver/eigenvector_assembly.h"
+#include "driver/large_pages.h"
+#include "driver/parallel_for.h"
+#include "solver/lane_sweep.h"
+#include "solver/secular_root.h"
 
 namespace sorvenat {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 
-#include "column_check.h"
-#include "lane_kernels.h"
-#include "sweep_faults.h"
-#include "types.h"
+#include "driver/column_check.h"
+#include "driver/sweep_faults.h"
+#include "simd/lane_kernels.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

@@ -1,4 +1,4 @@
-#include "worker_pool.h"
+#include "driver/worker_pool.h"
 
 #include <algorithm>
 #include <atomic>

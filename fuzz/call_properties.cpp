@@ -1,11 +1,11 @@
-#include "call_properties.h"
+#include "fuzz/call_properties.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "host_arrays.h"
+#include "host/host_arrays.h"
 
 namespace sorvenat::fuzz {
 namespace {

@@ -15,9 +15,9 @@
 
 #include <string>
 
-#include "fuzz_input.h"
-#include "loader.h"
-#include "mex_api.h"
+#include "fuzz/fuzz_input.h"
+#include "gateway/mex_api.h"
+#include "host/loader.h"
 
 namespace sorvenat::fuzz {
 

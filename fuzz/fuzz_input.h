@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "loader.h"
+#include "host/loader.h"
 
 namespace sorvenat::fuzz {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "call_properties.h"
-#include "update_call_properties.h"
+#include "fuzz/call_properties.h"
+#include "fuzz/update_call_properties.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace sorvenat::fuzz;

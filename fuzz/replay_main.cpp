@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "call_properties.h"
-#include "update_call_properties.h"
+#include "fuzz/call_properties.h"
+#include "fuzz/update_call_properties.h"
 
 namespace {
 

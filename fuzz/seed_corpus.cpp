@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_input.h"
-#include "hex_double.h"
+#include "fuzz/fuzz_input.h"
+#include "tools/common/hex_double.h"
 
 namespace {
 

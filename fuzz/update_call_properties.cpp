@@ -1,12 +1,12 @@
-#include "update_call_properties.h"
+#include "fuzz/update_call_properties.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
-#include "call_properties.h"
-#include "host_arrays.h"
+#include "fuzz/call_properties.h"
+#include "host/host_arrays.h"
 
 namespace sorvenat::fuzz {
 namespace {

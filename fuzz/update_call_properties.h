@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "fuzz_input.h"
-#include "loader.h"
+#include "fuzz/fuzz_input.h"
+#include "host/loader.h"
 
 namespace sorvenat::fuzz {
 

@@ -6,14 +6,14 @@
 #include <span>
 #include <vector>
 
-#include "eig_input_checks.h"
-#include "eig_status_errors.h"
-#include "execution_plan.h"
-#include "gateway.h"
-#include "input_checks.h"
-#include "made_arrays.h"
-#include "parallel_for.h"
-#include "rank_one_eig.h"
+#include "driver/execution_plan.h"
+#include "driver/parallel_for.h"
+#include "eig/rank_one_eig.h"
+#include "gateway/eig_input_checks.h"
+#include "gateway/eig_status_errors.h"
+#include "gateway/gateway.h"
+#include "gateway/input_checks.h"
+#include "gateway/made_arrays.h"
 
 namespace sorvenat::gateway {
 namespace {

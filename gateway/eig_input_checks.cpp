@@ -1,12 +1,12 @@
-#include "eig_input_checks.h"
+#include "gateway/eig_input_checks.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string_view>
 
-#include "input_checks.h"
-#include "input_rules.h"
+#include "gateway/input_checks.h"
+#include "gateway/input_rules.h"
 
 namespace sorvenat::gateway {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "gateway_error.h"
-#include "mex_api.h"
-#include "types.h"
+#include "gateway/gateway_error.h"
+#include "gateway/mex_api.h"
+#include "solver/types.h"
 
 namespace sorvenat::gateway {
 

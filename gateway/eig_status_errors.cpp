@@ -1,8 +1,8 @@
-#include "eig_status_errors.h"
+#include "gateway/eig_status_errors.h"
 
 #include <string>
 
-#include "input_rules.h"
+#include "gateway/input_rules.h"
 
 namespace sorvenat::gateway {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "gateway_error.h"
-#include "rank_one_eig.h"
+#include "eig/rank_one_eig.h"
+#include "gateway/gateway_error.h"
 
 namespace sorvenat::gateway {
 

@@ -1,10 +1,10 @@
-#include "gateway.h"
+#include "gateway/gateway.h"
 
-#include "gateway_error.h"
-#include "guarded_update.h"
-#include "input_checks.h"
-#include "made_arrays.h"
-#include "result_checks.h"
+#include "gateway/gateway_error.h"
+#include "gateway/input_checks.h"
+#include "gateway/made_arrays.h"
+#include "gateway/result_checks.h"
+#include "guard/guarded_update.h"
 
 namespace sorvenat::gateway {
 
@@ -50,7 +50,7 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
   }
 
   if (n > 0) {
-    general::GuardedArrays arrays;
+    guard::GuardedArrays arrays;
     arrays.n = n;
     arrays.want_vectors = problem.want_vectors;
     arrays.d = problem.d;
@@ -62,8 +62,7 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
     arrays.q = q.data;
     arrays.work = work.data;
     // Results are assigned only once they are known to be sound.
-    if (const general::UnsoundResult unsound = general::guarded_eigen_update(arrays);
-        unsound.found) {
+    if (const guard::UnsoundResult unsound = guard::guarded_eigen_update(arrays); unsound.found) {
       return out_of_range(unsound);
     }
   }

@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "gateway_error.h"
-#include "mex_api.h"
+#include "gateway/gateway_error.h"
+#include "gateway/mex_api.h"
 
 namespace sorvenat::gateway {
 

@@ -1,9 +1,9 @@
-#include "input_checks.h"
+#include "gateway/input_checks.h"
 
 #include <cstdint>
 
-#include "data_checks.h"
-#include "input_rules.h"
+#include "contract/data_checks.h"
+#include "gateway/input_rules.h"
 
 namespace sorvenat::gateway {
 namespace {
@@ -22,7 +22,7 @@ std::optional<GatewayError> check_sizes(const mx_pointer* prhs, index_t n) {
 }
 
 std::optional<GatewayError> check_values(const double* d, const double* z, double rho, index_t n) {
-  if (const index_t j = general::first_not_ascending(n, d); j >= 0) {
+  if (const index_t j = contract::first_not_ascending(n, d); j >= 0) {
     return failure("sorvenat:dNotAscending",
                    format("d(%d) = %.17g is not greater than d(%d) = %.17g; expected d strictly "
                           "ascending.",
@@ -31,7 +31,7 @@ std::optional<GatewayError> check_values(const double* d, const double* z, doubl
   if (!(rho > 0.0)) {
     return failure("sorvenat:rhoNotPositive", format("rho = %.17g; expected rho > 0.", rho));
   }
-  if (const index_t j = general::first_zero_weight(n, z); j >= 0) {
+  if (const index_t j = contract::first_zero_weight(n, z); j >= 0) {
     return failure("sorvenat:zeroWeight",
                    format("z(%d) is zero; expected z(1..n) without zeros (remove d(%d) and z(%d) "
                           "from the problem: d(%d) is then an eigenvalue).",

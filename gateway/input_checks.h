@@ -3,10 +3,10 @@
 
 #include <optional>
 
-#include "gateway_error.h"
-#include "mex_api.h"
-#include "order_limits.h"
-#include "types.h"
+#include "contract/order_limits.h"
+#include "gateway/gateway_error.h"
+#include "gateway/mex_api.h"
+#include "solver/types.h"
 
 namespace sorvenat::gateway {
 

@@ -1,11 +1,11 @@
-#include "input_rules.h"
+#include "gateway/input_rules.h"
 
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
 
-#include "data_checks.h"
+#include "contract/data_checks.h"
 
 namespace sorvenat::gateway {
 
@@ -81,7 +81,7 @@ std::optional<GatewayError> data_of(const mx_pointer* array, int input, const ch
 }
 
 std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name) {
-  const index_t j = general::first_non_finite(x, count);
+  const index_t j = contract::first_non_finite(x, count);
   if (j < 0) return std::nullopt;
   return failure("sorvenat:notFinite",
                  format("%s(%d) is %s; expected finite values in d(1..n), z(1..n) and rho.", name,
@@ -89,7 +89,7 @@ std::optional<GatewayError> check_finite(const double* x, index_t count, const c
 }
 
 std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho) {
-  if (general::rank_one_representable(n, z, rho)) return std::nullopt;
+  if (contract::rank_one_representable(n, z, rho)) return std::nullopt;
   return failure("sorvenat:rankOneOverflow",
                  "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
 }

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "gateway_error.h"
-#include "mex_api.h"
-#include "types.h"
+#include "gateway/gateway_error.h"
+#include "gateway/mex_api.h"
+#include "solver/types.h"
 
 namespace sorvenat::gateway {
 

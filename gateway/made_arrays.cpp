@@ -1,4 +1,4 @@
-#include "made_arrays.h"
+#include "gateway/made_arrays.h"
 
 #include <cstdio>
 

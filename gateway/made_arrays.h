@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "gateway_error.h"
-#include "mex_api.h"
+#include "gateway/gateway_error.h"
+#include "gateway/mex_api.h"
 
 namespace sorvenat::gateway {
 

@@ -20,8 +20,8 @@
 #include <exception>
 #include <new>
 
-#include "gateway.h"
-#include "mex_api.h"
+#include "gateway/gateway.h"
+#include "gateway/mex_api.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "result_checks.h"
+#include "gateway/result_checks.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace sorvenat::gateway {
 
-GatewayError out_of_range(const general::UnsoundResult& unsound) {
+GatewayError out_of_range(const guard::UnsoundResult& unsound) {
   char what[160];
   if (unsound.vectors) {
     std::snprintf(what, sizeof what,

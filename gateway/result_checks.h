@@ -9,11 +9,11 @@
 // negligible) is reported as an error, never returned.
 #pragma once
 
-#include "gateway_error.h"
-#include "guarded_update.h"
+#include "gateway/gateway_error.h"
+#include "guard/guarded_update.h"
 
 namespace sorvenat::gateway {
 
-GatewayError out_of_range(const general::UnsoundResult& unsound);
+GatewayError out_of_range(const guard::UnsoundResult& unsound);
 
 }  // namespace sorvenat::gateway

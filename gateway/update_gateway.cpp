@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "gateway.h"
-#include "input_rules.h"
-#include "made_arrays.h"
-#include "rank_k_update.h"
-#include "update_input_checks.h"
+#include "gateway/gateway.h"
+#include "gateway/input_rules.h"
+#include "gateway/made_arrays.h"
+#include "gateway/update_input_checks.h"
+#include "update/rank_k_update.h"
 
 namespace sorvenat::gateway {
 namespace {

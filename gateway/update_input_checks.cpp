@@ -1,12 +1,12 @@
-#include "update_input_checks.h"
+#include "gateway/update_input_checks.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "execution_plan.h"
-#include "input_checks.h"
-#include "input_rules.h"
-#include "unit_columns.h"
+#include "driver/execution_plan.h"
+#include "gateway/input_checks.h"
+#include "gateway/input_rules.h"
+#include "update/unit_columns.h"
 
 namespace sorvenat::gateway {
 namespace {

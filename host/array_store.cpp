@@ -1,4 +1,4 @@
-#include "array_store.h"
+#include "host/array_store.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "host_arrays.h"
+#include "host/host_arrays.h"
 
 namespace sorvenat::host {
 namespace {

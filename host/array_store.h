@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mex_api.h"
+#include "gateway/mex_api.h"
 
 namespace sorvenat::host {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "mex_api.h"
+#include "gateway/mex_api.h"
 
 // Array classes the stand-in knows; element sizes 8, 4, 2 (UTF-16) and 1.
 enum : mx_int {

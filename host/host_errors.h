@@ -4,7 +4,7 @@
 
 #include <csetjmp>
 
-#include "mex_api.h"
+#include "gateway/mex_api.h"
 
 extern "C" {
 

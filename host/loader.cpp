@@ -1,4 +1,4 @@
-#include "loader.h"
+#include "host/loader.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,10 +12,10 @@
 #include <map>
 #include <memory>
 
-#include "dynamic_library.h"
-#include "host_arrays.h"
-#include "host_errors.h"
-#include "mex_api.h"
+#include "gateway/mex_api.h"
+#include "host/dynamic_library.h"
+#include "host/host_arrays.h"
+#include "host/host_errors.h"
 
 namespace sorvenat::host {
 namespace {

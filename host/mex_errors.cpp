@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host_errors.h"
-#include "mex_api.h"
+#include "gateway/mex_api.h"
+#include "host/host_errors.h"
 
 namespace {
 

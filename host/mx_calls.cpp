@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "array_store.h"
-#include "host_arrays.h"
-#include "mex_api.h"
+#include "gateway/mex_api.h"
+#include "host/array_store.h"
+#include "host/host_arrays.h"
 
 namespace {
 

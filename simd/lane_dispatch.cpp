@@ -2,7 +2,7 @@
 // users' machines, so the widest set is picked from what the processor and
 // the operating system support (the compiler's cpu-feature query checks that
 // the OS saves the wide registers, too).
-#include "lane_kernels.h"
+#include "simd/lane_kernels.h"
 
 namespace sorvenat {
 namespace {

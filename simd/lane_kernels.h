@@ -11,7 +11,7 @@
 // lane l is lanes[j * width + l].
 #pragma once
 
-#include "index_type.h"
+#include "simd/index_type.h"
 
 namespace sorvenat {
 

@@ -1,13 +1,13 @@
 // Lane kernels for AVX2: four roots per register. This file is compiled with
 // -mavx2 and is only entered after the processor has been found to have it;
 // everything it defines is in sorvenat::avx2 (see lane_kernels_impl.h).
-#include "lane_kernels.h"
+#include "simd/lane_kernels.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
 
 #define SORVENAT_LANE_NAMESPACE avx2
-#include "lane_kernels_impl.h"
+#include "simd/lane_kernels_impl.h"
 
 namespace sorvenat::avx2 {
 namespace {

@@ -2,13 +2,13 @@
 // for the lanes. Compiled with -mavx512f and only entered after the
 // processor has been found to have it; everything it defines is in
 // sorvenat::avx512 (see lane_kernels_impl.h).
-#include "lane_kernels.h"
+#include "simd/lane_kernels.h"
 
 #if defined(__AVX512F__)
 #include <immintrin.h>
 
 #define SORVENAT_LANE_NAMESPACE avx512
-#include "lane_kernels_impl.h"
+#include "simd/lane_kernels_impl.h"
 
 namespace sorvenat::avx512 {
 namespace {

@@ -30,7 +30,7 @@
 
 #include <cstddef>
 
-#include "lane_kernels.h"
+#include "simd/lane_kernels.h"
 
 #ifndef SORVENAT_LANE_NAMESPACE
 #error "define SORVENAT_LANE_NAMESPACE to the instruction set's name first"

@@ -2,10 +2,10 @@
 // the build. The one-root iteration and the assembly without a wider set run
 // these, so they take the operations of every wider set's lanes by
 // construction.
-#include "lane_kernels.h"
+#include "simd/lane_kernels.h"
 
 #define SORVENAT_LANE_NAMESPACE plain
-#include "lane_kernels_impl.h"
+#include "simd/lane_kernels_impl.h"
 
 namespace sorvenat::plain {
 namespace {

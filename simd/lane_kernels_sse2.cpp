@@ -1,12 +1,12 @@
 // Lane kernels for SSE2: two roots per register. The baseline of every x86
 // build, 32-bit included.
-#include "lane_kernels.h"
+#include "simd/lane_kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
 #define SORVENAT_LANE_NAMESPACE sse2
-#include "lane_kernels_impl.h"
+#include "simd/lane_kernels_impl.h"
 
 namespace sorvenat::sse2 {
 namespace {

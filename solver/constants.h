@@ -3,7 +3,7 @@
 // by side in lanes), so that the same estimate meets the same test.
 #pragma once
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

@@ -1,12 +1,12 @@
 // Interior root, one root at a time: the passes over the poles for a single
 // delta vector, by the plain lane kernels (the lane template at width 1),
 // around the shared steps of interior_steps.cpp.
-#include "interior_root.h"
+#include "solver/interior_root.h"
 
 #include <limits>
 
-#include "interior_steps.h"
-#include "lane_kernels.h"
+#include "simd/lane_kernels.h"
+#include "solver/interior_steps.h"
 
 namespace sorvenat {
 namespace {

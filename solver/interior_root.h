@@ -1,8 +1,8 @@
 // An interior root of the secular equation, d_i < lambda_i < d_{i+1}, n >= 3.
 #pragma once
 
-#include "bracket_search.h"
-#include "types.h"
+#include "solver/bracket_search.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

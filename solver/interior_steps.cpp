@@ -5,12 +5,12 @@
 // carried and corrected in place: the distance to the nearest pole, which
 // decides the accuracy of the eigenvector, is then never the difference of
 // two nearly equal numbers.
-#include "interior_steps.h"
+#include "solver/interior_steps.h"
 
 #include <cmath>
 
-#include "constants.h"
-#include "rational_step.h"
+#include "solver/constants.h"
+#include "solver/rational_step.h"
 
 namespace sorvenat {
 namespace {

@@ -6,8 +6,8 @@
 // on either road.
 #pragma once
 
-#include "constants.h"
-#include "types.h"
+#include "solver/constants.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

@@ -4,12 +4,12 @@
 // between, which are nearly all of the work, run in the lane kernels for all
 // roots still iterating. A root that has stopped keeps its lane, masked,
 // until the last root of the group stops.
-#include "lane_sweep.h"
+#include "solver/lane_sweep.h"
 
 #include <algorithm>
 
-#include "interior_root.h"
-#include "interior_steps.h"
+#include "solver/interior_root.h"
+#include "solver/interior_steps.h"
 
 namespace sorvenat {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstddef>
 
-#include "lane_kernels.h"
-#include "types.h"
+#include "simd/lane_kernels.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

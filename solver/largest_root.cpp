@@ -4,12 +4,12 @@
 // the distances delta_j = d_j - lambda are carried directly and never formed
 // by subtracting two nearly equal numbers near the root. Every correction eta
 // is subtracted from every delta_j in place.
-#include "largest_root.h"
+#include "solver/largest_root.h"
 
 #include <cmath>
 
-#include "bracket_search.h"
-#include "constants.h"
+#include "solver/bracket_search.h"
+#include "solver/constants.h"
 
 namespace sorvenat {
 namespace {

@@ -1,8 +1,8 @@
 // The largest root of the secular equation, order n >= 3.
 #pragma once
 
-#include "bracket_search.h"
-#include "types.h"
+#include "solver/bracket_search.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

@@ -6,12 +6,12 @@
 // the model's terms w/(p - x) and their squares and cubes would overflow or
 // lose everything to underflow; the poles, weights and x are then scaled up
 // by a power of two (exact both ways) before the iteration.
-#include "rational_step.h"
+#include "solver/rational_step.h"
 
 #include <cmath>
 
-#include "constants.h"
-#include "step_scaling.h"
+#include "solver/constants.h"
+#include "solver/step_scaling.h"
 
 namespace sorvenat {
 namespace {

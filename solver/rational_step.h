@@ -1,7 +1,7 @@
 // The zero of a three-pole rational model, found by a safeguarded iteration.
 #pragma once
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

@@ -1,7 +1,7 @@
-#include "secular_root.h"
+#include "solver/secular_root.h"
 
-#include "interior_root.h"
-#include "largest_root.h"
+#include "solver/interior_root.h"
+#include "solver/largest_root.h"
 
 namespace sorvenat {
 namespace {
@@ -30,7 +30,8 @@ bool root_of(index_t n, index_t i, const double* d, const double* z, double* del
     return found;
   }
   InteriorRootEnd end = interior_root(n, i, d, z, delta, rhoinv, lam);
-  const bool found = finish ? finish_interior_root(n, d, z, delta, rhoinv, end, lam) : end.converged;
+  const bool found =
+      finish ? finish_interior_root(n, d, z, delta, rhoinv, end, lam) : end.converged;
   if (origin != nullptr) *origin = {end.k, end.bracket.tau};
   return found;
 }

@@ -6,7 +6,7 @@
 // vector, from which the driver forms the eigenvector.
 #pragma once
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat {
 

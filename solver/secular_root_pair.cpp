@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "secular_root.h"
+#include "solver/secular_root.h"
 
 namespace sorvenat {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "index_type.h"
+#include "simd/index_type.h"
 
 namespace sorvenat {
 

@@ -1,4 +1,4 @@
-#include "eigenvector_product.h"
+#include "update/eigenvector_product.h"
 
 #include <Eigen/Core>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "parallel_for.h"
+#include "driver/parallel_for.h"
 
 namespace sorvenat::update {
 namespace {

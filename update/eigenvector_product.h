@@ -22,7 +22,7 @@
 // 256 give the same bits), only the time.
 #pragma once
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat::update {
 

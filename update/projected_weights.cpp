@@ -1,8 +1,8 @@
-#include "projected_weights.h"
+#include "update/projected_weights.h"
 
 #include <atomic>
 
-#include "parallel_for.h"
+#include "driver/parallel_for.h"
 
 namespace sorvenat::update {
 

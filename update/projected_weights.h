@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat::update {
 

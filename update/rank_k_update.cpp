@@ -1,4 +1,4 @@
-#include "rank_k_update.h"
+#include "update/rank_k_update.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,12 +8,12 @@
 #include <span>
 #include <vector>
 
-#include "eigenvector_product.h"
-#include "execution_plan.h"
-#include "parallel_for.h"
-#include "projected_weights.h"
-#include "rank_one_scaling.h"
-#include "weight_reduction.h"
+#include "driver/execution_plan.h"
+#include "driver/parallel_for.h"
+#include "guard/rank_one_scaling.h"
+#include "update/eigenvector_product.h"
+#include "update/projected_weights.h"
+#include "update/weight_reduction.h"
 
 namespace sorvenat::update {
 namespace {
@@ -53,7 +53,7 @@ void copy_columns(std::size_t n, const double* from, double* to, int threads) {
 // weight. Returns the reflections the basis must take.
 std::vector<GroupReflection> reduce_term(index_t n, const double* lambda, const double* v,
                                          double* z) {
-  drop_rounding_weights(n, z, general::scaled_norm(n, v));
+  drop_rounding_weights(n, z, guard::scaled_norm(n, v));
   return fold_equal_eigenvalues(n, lambda, z);
 }
 

@@ -23,8 +23,8 @@
 // that order.
 #pragma once
 
-#include "rank_one_eig.h"
-#include "types.h"
+#include "eig/rank_one_eig.h"
+#include "solver/types.h"
 
 namespace sorvenat::update {
 

@@ -1,12 +1,12 @@
-#include "unit_columns.h"
+#include "update/unit_columns.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
-#include "parallel_for.h"
-#include "projected_weights.h"
+#include "driver/parallel_for.h"
+#include "update/projected_weights.h"
 
 namespace sorvenat::update {
 

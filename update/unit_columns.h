@@ -9,7 +9,7 @@
 // (n eps at n = 10^6 is 1e-10) and far below a wrong one.
 #pragma once
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat::update {
 

@@ -1,4 +1,4 @@
-#include "weight_reduction.h"
+#include "update/weight_reduction.h"
 
 #include <algorithm>
 #include <atomic>
@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <numeric>
 
-#include "parallel_for.h"
-#include "rank_one_scaling.h"
+#include "driver/parallel_for.h"
+#include "guard/rank_one_scaling.h"
 
 namespace sorvenat::update {
 namespace {
@@ -23,7 +23,7 @@ GroupReflection reflection_of(std::vector<index_t> members, double* z) {
   const std::size_t m = h.members.size();
   std::vector<double> x(m);
   for (std::size_t i = 0; i < m; ++i) x[i] = z[h.members[i]];
-  const double norm = general::scaled_norm(static_cast<index_t>(m), x.data());
+  const double norm = guard::scaled_norm(static_cast<index_t>(m), x.data());
   const double sign = x[0] < 0.0 ? -1.0 : 1.0;
   h.w.resize(m);
   for (std::size_t i = 0; i < m; ++i) h.w[i] = x[i] / norm;

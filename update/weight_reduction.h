@@ -26,7 +26,7 @@
 
 #include <vector>
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat::update {
 

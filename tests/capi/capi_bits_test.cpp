@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "capi_fixture.h"
+#include "tests/capi/capi_fixture.h"
 
 namespace sorvenat::test {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "calls_from_c.h"
-#include "capi_fixture.h"
+#include "tests/capi/calls_from_c.h"
+#include "tests/capi/capi_fixture.h"
 
 namespace sorvenat::test {
 namespace {

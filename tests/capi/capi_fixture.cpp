@@ -1,10 +1,10 @@
-#include "capi_fixture.h"
+#include "tests/capi/capi_fixture.h"
 
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "hex_double.h"
+#include "tools/common/hex_double.h"
 
 namespace sorvenat::test {
 namespace {

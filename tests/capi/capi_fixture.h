@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "loader.h"
+#include "host/loader.h"
 
 namespace sorvenat::test {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "capi_fixture.h"
-#include "failing_allocations.h"
+#include "tests/capi/capi_fixture.h"
+#include "tests/capi/failing_allocations.h"
 
 namespace sorvenat::test {
 namespace {

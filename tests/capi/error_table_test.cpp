@@ -1,4 +1,4 @@
-// The one table of identifiers (general/error_ids.h) against what users
+// The one table of identifiers (contract/error_ids.h) against what users
 // read and what the code raises: each MATLAB function's help text lists
 // exactly the identifiers the table gives it, the C header documents each
 // C code with the identifier sorvenat_error_id gives, and every identifier
@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "error_ids.h"
+#include "contract/error_ids.h"
 
 namespace sorvenat::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "failing_allocations.h"
+#include "tests/capi/failing_allocations.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "decomposition_check.h"
-#include "problems.h"
+#include "tests/support/problems.h"
+#include "tools/run/decomposition_check.h"
 
 namespace sorvenat {
 namespace {

@@ -1,12 +1,12 @@
 // The sweep: workspace layouts, what is written and what is left alone.
-#include "eigen_update.h"
+#include "driver/eigen_update.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "reference_roots.h"
+#include "tests/support/reference_roots.h"
 
 namespace sorvenat {
 namespace {

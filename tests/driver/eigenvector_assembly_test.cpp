@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "eigen_update.h"
-#include "secular_root.h"
+#include "driver/eigen_update.h"
+#include "solver/secular_root.h"
 
 namespace sorvenat {
 namespace {

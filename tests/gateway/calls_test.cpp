@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "module_fixture.h"
+#include "tests/gateway/module_fixture.h"
 
 namespace sorvenat::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "module_calls.h"
-#include "module_fixture.h"
+#include "tests/gateway/module_fixture.h"
+#include "tests/support/module_calls.h"
 
 namespace sorvenat::test {
 namespace {

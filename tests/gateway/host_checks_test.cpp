@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "host_arrays.h"
-#include "module_fixture.h"
+#include "host/host_arrays.h"
+#include "tests/gateway/module_fixture.h"
 
 namespace sorvenat::test {
 namespace {

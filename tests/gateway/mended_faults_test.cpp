@@ -5,7 +5,7 @@
 #include <Eigen/Dense>
 #include <cmath>
 
-#include "module_fixture.h"
+#include "tests/gateway/module_fixture.h"
 
 namespace sorvenat::test {
 namespace {

@@ -1,10 +1,10 @@
-#include "module_fixture.h"
+#include "tests/gateway/module_fixture.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "eigen_update.h"
+#include "driver/eigen_update.h"
 
 namespace sorvenat::test {
 

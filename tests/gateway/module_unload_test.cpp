@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "dynamic_library.h"
-#include "loader.h"
-#include "worker_pool.h"
+#include "driver/worker_pool.h"
+#include "host/dynamic_library.h"
+#include "host/loader.h"
 
 namespace sorvenat::test {
 namespace {

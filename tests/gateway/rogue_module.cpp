@@ -1,6 +1,6 @@
 // A deliberately faulty module for testing the host's watch over a call. The
 // first input selects the misbehaviour.
-#include "mex_api.h"
+#include "gateway/mex_api.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <utility>
 
-#include "eig_fixture.h"
-#include "rank_one_eig.h"
+#include "eig/rank_one_eig.h"
+#include "tests/gateway_eig/eig_fixture.h"
 
 namespace sorvenat::test {
 namespace {

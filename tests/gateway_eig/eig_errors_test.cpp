@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "eig_fixture.h"
-#include "host_arrays.h"
-#include "module_calls.h"
+#include "host/host_arrays.h"
+#include "tests/gateway_eig/eig_fixture.h"
+#include "tests/support/module_calls.h"
 
 namespace sorvenat::test {
 namespace {

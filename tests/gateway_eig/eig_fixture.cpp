@@ -1,4 +1,4 @@
-#include "eig_fixture.h"
+#include "tests/gateway_eig/eig_fixture.h"
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "decomposition_check.h"
+#include "tools/run/decomposition_check.h"
 
 namespace sorvenat::test {
 

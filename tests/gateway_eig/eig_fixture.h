@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "loader.h"
-#include "module_calls.h"
+#include "host/loader.h"
+#include "tests/support/module_calls.h"
 
 namespace sorvenat::test {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "eig_fixture.h"
+#include "tests/gateway_eig/eig_fixture.h"
 
 namespace sorvenat::test {
 namespace {

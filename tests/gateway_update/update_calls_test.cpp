@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "loader.h"
-#include "module_calls.h"
-#include "rank_k_update.h"
-#include "update_problems.h"
+#include "host/loader.h"
+#include "tests/support/module_calls.h"
+#include "tests/update/update_problems.h"
+#include "update/rank_k_update.h"
 
 namespace sorvenat::test {
 namespace {

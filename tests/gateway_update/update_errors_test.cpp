@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "host_arrays.h"
-#include "loader.h"
-#include "module_calls.h"
+#include "host/host_arrays.h"
+#include "host/loader.h"
+#include "tests/support/module_calls.h"
 
 namespace sorvenat::test {
 namespace {

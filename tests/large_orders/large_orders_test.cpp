@@ -22,7 +22,7 @@
 #include <memory>
 #include <vector>
 
-#include "loader.h"
+#include "host/loader.h"
 
 namespace sorvenat::large {
 namespace {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "problems.h"
-#include "same_bits.h"
-#include "solve_with.h"
+#include "tests/paths/same_bits.h"
+#include "tests/paths/solve_with.h"
+#include "tests/support/problems.h"
 
 namespace sorvenat::testing {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "execution_plan.h"
-#include "floating_point_modes.h"
-#include "parallel_for.h"
-#include "problems.h"
-#include "same_bits.h"
-#include "solve_with.h"
+#include "driver/execution_plan.h"
+#include "driver/parallel_for.h"
+#include "tests/paths/floating_point_modes.h"
+#include "tests/paths/same_bits.h"
+#include "tests/paths/solve_with.h"
+#include "tests/support/problems.h"
 
 namespace sorvenat::testing {
 namespace {

@@ -20,10 +20,10 @@
 #include <sched.h>
 #endif
 
-#include "execution_plan.h"
-#include "problems.h"
-#include "same_bits.h"
-#include "solve_with.h"
+#include "driver/execution_plan.h"
+#include "tests/paths/same_bits.h"
+#include "tests/paths/solve_with.h"
+#include "tests/support/problems.h"
 
 namespace sorvenat::testing {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "execution_plan.h"
-#include "problems.h"
+#include "driver/execution_plan.h"
+#include "tests/support/problems.h"
 
 namespace sorvenat::testing {
 

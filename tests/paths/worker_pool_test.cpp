@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "execution_plan.h"
-#include "parallel_for.h"
-#include "problems.h"
-#include "same_bits.h"
-#include "solve_with.h"
-#include "worker_pool.h"
+#include "driver/execution_plan.h"
+#include "driver/parallel_for.h"
+#include "driver/worker_pool.h"
+#include "tests/paths/same_bits.h"
+#include "tests/paths/solve_with.h"
+#include "tests/support/problems.h"
 
 namespace sorvenat::testing {
 namespace {

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "accurate_families.h"
-#include "decomposition_checks.h"
-#include "eig_reference.h"
-#include "rank_one_eig.h"
+#include "eig/rank_one_eig.h"
+#include "tests/reliability/accurate_families.h"
+#include "tests/reliability/decomposition_checks.h"
+#include "tests/reliability/eig_reference.h"
 
 namespace sorvenat::reliability {
 namespace {

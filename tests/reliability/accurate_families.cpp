@@ -1,10 +1,10 @@
-#include "accurate_families.h"
+#include "tests/reliability/accurate_families.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "random_source.h"
+#include "tests/reliability/random_source.h"
 
 namespace sorvenat::reliability {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "eig_families.h"
+#include "tests/reliability/eig_families.h"
 
 namespace sorvenat::reliability {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "loader.h"
-#include "module_calls.h"
+#include "host/loader.h"
+#include "tests/support/module_calls.h"
 
 namespace sorvenat::reliability {
 namespace {

@@ -1,4 +1,4 @@
-#include "decomposition_checks.h"
+#include "tests/reliability/decomposition_checks.h"
 
 #include <algorithm>
 #include <atomic>

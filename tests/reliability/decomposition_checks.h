@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "secular_reference.h"
+#include "tests/reliability/secular_reference.h"
 
 namespace sorvenat::reliability {
 

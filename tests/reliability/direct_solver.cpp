@@ -1,6 +1,6 @@
-#include "direct_solver.h"
+#include "tests/reliability/direct_solver.h"
 
-#include "eigen_update.h"
+#include "driver/eigen_update.h"
 
 namespace sorvenat::reliability {
 

@@ -1,7 +1,7 @@
 // The decomposition straight from the driver, on private copies of the data.
 #pragma once
 
-#include "decomposition_checks.h"
+#include "tests/reliability/decomposition_checks.h"
 
 namespace sorvenat::reliability {
 

@@ -1,11 +1,11 @@
-#include "eig_families.h"
+#include "tests/reliability/eig_families.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
-#include "random_source.h"
+#include "tests/reliability/random_source.h"
 
 namespace sorvenat::reliability {
 namespace {

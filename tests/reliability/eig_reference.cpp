@@ -1,4 +1,4 @@
-#include "eig_reference.h"
+#include "tests/reliability/eig_reference.h"
 
 #include <algorithm>
 #include <cmath>

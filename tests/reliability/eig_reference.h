@@ -22,7 +22,7 @@
 #include <span>
 #include <vector>
 
-#include "secular_reference.h"
+#include "tests/reliability/secular_reference.h"
 
 namespace sorvenat::reliability {
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "direct_solver.h"
-#include "family_checks.h"
-#include "module_solver.h"
+#include "tests/reliability/direct_solver.h"
+#include "tests/reliability/family_checks.h"
+#include "tests/reliability/module_solver.h"
 
 namespace sorvenat::reliability {
 namespace {

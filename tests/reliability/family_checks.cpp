@@ -1,4 +1,4 @@
-#include "family_checks.h"
+#include "tests/reliability/family_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "accuracy_bounds.h"
+#include "tests/reliability/accuracy_bounds.h"
 
 namespace sorvenat::reliability {
 namespace {

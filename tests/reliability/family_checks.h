@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "decomposition_checks.h"
-#include "hard_families.h"
+#include "tests/reliability/decomposition_checks.h"
+#include "tests/reliability/hard_families.h"
 
 namespace sorvenat::reliability {
 

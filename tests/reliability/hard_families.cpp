@@ -1,11 +1,11 @@
-#include "hard_families.h"
+#include "tests/reliability/hard_families.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
 
-#include "random_source.h"
+#include "tests/reliability/random_source.h"
 
 namespace sorvenat::reliability {
 namespace {

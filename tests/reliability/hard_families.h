@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "secular_reference.h"
+#include "tests/reliability/secular_reference.h"
 
 namespace sorvenat::reliability {
 

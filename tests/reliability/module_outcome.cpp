@@ -1,12 +1,12 @@
-#include "module_outcome.h"
+#include "tests/reliability/module_outcome.h"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
 
-#include "accuracy_bounds.h"
-#include "module_solver.h"
+#include "tests/reliability/accuracy_bounds.h"
+#include "tests/reliability/module_solver.h"
 
 namespace sorvenat::reliability {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "decomposition_checks.h"
-#include "secular_reference.h"
+#include "tests/reliability/decomposition_checks.h"
+#include "tests/reliability/secular_reference.h"
 
 namespace sorvenat::reliability {
 

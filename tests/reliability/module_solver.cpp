@@ -1,10 +1,10 @@
-#include "module_solver.h"
+#include "tests/reliability/module_solver.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
 
-#include "loader.h"
+#include "host/loader.h"
 
 namespace sorvenat::reliability {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "decomposition_checks.h"
+#include "tests/reliability/decomposition_checks.h"
 
 namespace sorvenat::reliability {
 

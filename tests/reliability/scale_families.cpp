@@ -1,9 +1,9 @@
-#include "scale_families.h"
+#include "tests/reliability/scale_families.h"
 
 #include <cmath>
 #include <set>
 
-#include "decomposition_checks.h"
+#include "tests/reliability/decomposition_checks.h"
 
 namespace sorvenat::reliability {
 namespace {

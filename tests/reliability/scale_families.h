@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "hard_families.h"
-#include "random_source.h"
+#include "tests/reliability/hard_families.h"
+#include "tests/reliability/random_source.h"
 
 namespace sorvenat::reliability {
 

@@ -1,11 +1,11 @@
-#include "scale_runs.h"
+#include "tests/reliability/scale_runs.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
 
-#include "hex_double.h"
+#include "tools/common/hex_double.h"
 
 namespace sorvenat::reliability {
 

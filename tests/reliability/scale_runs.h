@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "module_outcome.h"
-#include "scale_families.h"
+#include "tests/reliability/module_outcome.h"
+#include "tests/reliability/scale_families.h"
 
 namespace sorvenat::reliability {
 

@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "hex_double.h"
-#include "scale_runs.h"
+#include "tests/reliability/scale_runs.h"
+#include "tools/common/hex_double.h"
 
 namespace sorvenat::reliability {
 namespace {

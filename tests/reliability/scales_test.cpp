@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "family_checks.h"
-#include "scale_runs.h"
+#include "tests/reliability/family_checks.h"
+#include "tests/reliability/scale_runs.h"
 
 namespace sorvenat::reliability {
 

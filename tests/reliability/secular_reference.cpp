@@ -1,4 +1,4 @@
-#include "secular_reference.h"
+#include "tests/reliability/secular_reference.h"
 
 #include <algorithm>
 #include <atomic>

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "secular_reference.h"
+#include "tests/reliability/secular_reference.h"
 
 namespace sorvenat::reliability {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "direct_solver.h"
+#include "tests/reliability/direct_solver.h"
 
 namespace sorvenat::reliability {
 namespace {

@@ -7,9 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "bracket_search.h"
-#include "reference_roots.h"
-#include "secular_root.h"
+#include "solver/bracket_search.h"
+#include "solver/secular_root.h"
+#include "tests/support/reference_roots.h"
 
 namespace sorvenat {
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <vector>
 
-#include "reference_roots.h"
-#include "secular_root.h"
+#include "solver/secular_root.h"
+#include "tests/support/reference_roots.h"
 
 namespace sorvenat {
 namespace {

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "rational_step.h"
-#include "step_scaling.h"
+#include "solver/rational_step.h"
+#include "solver/step_scaling.h"
 
 namespace sorvenat {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "secular_root.h"
+#include "solver/secular_root.h"
 
 namespace sorvenat {
 namespace {

@@ -1,4 +1,4 @@
-#include "module_calls.h"
+#include "tests/support/module_calls.h"
 
 #include <gtest/gtest.h>
 

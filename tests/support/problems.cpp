@@ -1,11 +1,11 @@
-#include "problems.h"
+#include "tests/support/problems.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
 
-#include "eigen_update.h"
+#include "driver/eigen_update.h"
 
 namespace sorvenat::testing {
 

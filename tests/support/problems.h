@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "types.h"
+#include "solver/types.h"
 
 namespace sorvenat::testing {
 

@@ -1,4 +1,4 @@
-#include "reference_roots.h"
+#include "tests/support/reference_roots.h"
 
 namespace sorvenat::testing {
 

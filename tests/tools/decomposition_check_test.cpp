@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "decomposition_check.h"
-#include "problems.h"
+#include "tests/support/problems.h"
+#include "tools/run/decomposition_check.h"
 
 namespace sorvenat::run {
 namespace {

@@ -8,8 +8,8 @@
 #include <new>
 #include <span>
 
-#include "mex_api.h"
-#include "rank_one_eig.h"
+#include "eig/rank_one_eig.h"
+#include "gateway/mex_api.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "problem_text.h"
+#include "tools/run/problem_text.h"
 
 namespace sorvenat::run {
 namespace {

@@ -1,7 +1,7 @@
 // U0*Q with Q from the general solver: the deflated columns taken apart,
 // the rest through the dense product, the same as the plain product to its
 // rounding and the same bits on any number of threads.
-#include "eigenvector_product.h"
+#include "update/eigenvector_product.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "rank_one_eig.h"
-#include "update_problems.h"
+#include "eig/rank_one_eig.h"
+#include "tests/update/update_problems.h"
 
 namespace sorvenat {
 namespace {

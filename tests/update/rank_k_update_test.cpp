@@ -2,7 +2,7 @@
 // double: each family with vectors (residual and orthogonality within
 // 10 n eps, the eigenvalues within 32 eps ||B||) and without (the same
 // eigenvalue bound).
-#include "rank_k_update.h"
+#include "update/rank_k_update.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "update_problems.h"
+#include "tests/update/update_problems.h"
 
 namespace sorvenat {
 namespace {

@@ -1,4 +1,4 @@
-#include "update_problems.h"
+#include "tests/update/update_problems.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 // The update's own deflation: a group of equal eigenvalues folded into one
 // weight leaves the matrix and the orthonormality of the basis as they were,
 // and only rounding-level weights are dropped.
-#include "weight_reduction.h"
+#include "update/weight_reduction.h"
 
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
 #include <vector>
 
-#include "projected_weights.h"
-#include "update_problems.h"
+#include "tests/update/update_problems.h"
+#include "update/projected_weights.h"
 
 namespace sorvenat {
 namespace {

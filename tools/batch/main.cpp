@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "eigen_update.h"
-#include "hex_double.h"
-#include "rational_step.h"
-#include "secular_root.h"
+#include "driver/eigen_update.h"
+#include "solver/rational_step.h"
+#include "solver/secular_root.h"
+#include "tools/common/hex_double.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "hex_double.h"
+#include "tools/common/hex_double.h"
 
 #include <bit>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "decomposition_check.h"
+#include "tools/run/decomposition_check.h"
 
 #include <Eigen/Core>
 #include <algorithm>

@@ -5,12 +5,12 @@
 #include <iostream>
 #include <string>
 
-#include "decomposition_check.h"
-#include "dynamic_library.h"
-#include "exit_status.h"
-#include "loader.h"
-#include "progress.h"
-#include "run_modes.h"
+#include "host/dynamic_library.h"
+#include "host/loader.h"
+#include "tools/run/decomposition_check.h"
+#include "tools/run/exit_status.h"
+#include "tools/run/progress.h"
+#include "tools/run/run_modes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "problem_output.h"
+#include "tools/run/problem_output.h"
 
 #include <cinttypes>
 #include <cstdio>

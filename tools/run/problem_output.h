@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "decomposition_check.h"
-#include "loader.h"
-#include "progress.h"
+#include "host/loader.h"
+#include "tools/run/decomposition_check.h"
+#include "tools/run/progress.h"
 
 namespace sorvenat::run {
 

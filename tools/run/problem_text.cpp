@@ -1,4 +1,4 @@
-#include "problem_text.h"
+#include "tools/run/problem_text.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "progress.h"
+#include "tools/run/progress.h"
 
 #include <condition_variable>
 #include <thread>

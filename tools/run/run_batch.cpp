@@ -16,9 +16,9 @@
 #include <optional>
 #include <string>
 
-#include "exit_status.h"
-#include "hex_double.h"
-#include "run_modes.h"
+#include "tools/common/hex_double.h"
+#include "tools/run/exit_status.h"
+#include "tools/run/run_modes.h"
 
 namespace sorvenat::run {
 namespace {

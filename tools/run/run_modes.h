@@ -4,8 +4,8 @@
 #include <istream>
 #include <vector>
 
-#include "loader.h"
-#include "module_function.h"
+#include "host/loader.h"
+#include "tools/run/module_function.h"
 
 namespace sorvenat::run {
 

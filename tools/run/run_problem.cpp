@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "decomposition_check.h"
-#include "exit_status.h"
-#include "problem_output.h"
-#include "problem_text.h"
-#include "progress.h"
-#include "run_modes.h"
+#include "tools/run/decomposition_check.h"
+#include "tools/run/exit_status.h"
+#include "tools/run/problem_output.h"
+#include "tools/run/problem_text.h"
+#include "tools/run/progress.h"
+#include "tools/run/run_modes.h"
 
 namespace sorvenat::run {
 namespace {

@@ -22,11 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "decomposition_check.h"
-#include "exit_status.h"
-#include "hex_double.h"
-#include "problem_text.h"
-#include "run_modes.h"
+#include "tools/common/hex_double.h"
+#include "tools/run/decomposition_check.h"
+#include "tools/run/exit_status.h"
+#include "tools/run/problem_text.h"
+#include "tools/run/run_modes.h"
 
 namespace sorvenat::run {
 namespace {

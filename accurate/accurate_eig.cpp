@@ -1,0 +1,241 @@
+#include "accurate/accurate_eig.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <vector>
+
+#include "accurate/accurate_roots.h"
+#include "accurate/accurate_vectors.h"
+#include "accurate/double_double.h"
+#include "driver/execution_plan.h"
+#include "driver/origin_assembly.h"
+#include "driver/parallel_for.h"
+#include "guard/power_of_two.h"
+#include "guard/rank_one_scaling.h"
+
+namespace sorvenat::accurate {
+namespace {
+
+// The data times powers of two: d and rho by 2^a (every eigenvalue by 2^a),
+// z by 2^b and rho by 2^-2b (the same matrix). a brings the size of A, b the
+// largest weight, near 1, far from the ends of the range where the
+// double-double parts lose their bits. A factor that would round some value
+// (one falling below the normal range) is not taken.
+// The smallest distance from a root to its nearest pole (or 0) that keeps
+// 53 bits of its offset and of the double-double parts formed from it, A
+// being of size about 1: 2^-969 = 2^53 times the smallest normal double.
+constexpr double kSmallestOffset = 0x1p-969;
+
+struct ExactScaling {
+  int a = 0;
+  int b = 0;
+};
+
+bool exact_times(const double* x, index_t n, int e) {
+  for (index_t j = 0; j < n; ++j) {
+    if (guard::times_power_of_two(guard::times_power_of_two(x[j], e), -e) != x[j]) return false;
+  }
+  return true;
+}
+
+ExactScaling exact_scaling(index_t n, const double* d, const double* z, double rho) {
+  double d_size = 0.0;
+  double z_size = 0.0;
+  for (index_t j = 0; j < n; ++j) {
+    d_size = std::max(d_size, std::fabs(d[j]));
+    z_size = std::max(z_size, std::fabs(z[j]));
+  }
+  const double z_norm = guard::scaled_norm(n, z);
+  const double size = std::max(d_size, (rho * z_norm) * z_norm);
+  // (A size of 0, d = 0 with a rank-one term below the range, is left as it
+  // is; z is not all zero.)
+  ExactScaling s{size > 0.0 ? -guard::exponent_of(size) : 0, -guard::exponent_of(z_size)};
+  if (!exact_times(d, n, s.a)) s.a = 0;
+  if (!exact_times(z, n, s.b)) s.b = 0;
+  if (!exact_times(&rho, 1, s.a - 2 * s.b)) s = {};
+  return s;
+}
+
+// A run of equal poles, rows first .. first + count - 1.
+struct Run {
+  index_t first;
+  index_t count;
+  bool weighted;  // some weight is non-zero: the run keeps one pole
+};
+
+// One column of the result: a root, or a pole's eigenvector from its run.
+struct Column {
+  double value;   // the eigenvalue as returned
+  index_t root;   // index into the roots, or -1
+  index_t run;    // index into the runs when a pole
+  index_t basis;  // the basis vector of the run
+};
+
+// Starts for the roots from the normwise solver: base pole and offset per
+// root. The solver is given the same poles with z at unit length, and only
+// where its preconditions hold with room (n >= 3, gaps and weights far from
+// underflow); the roots' brackets do not depend on the starts.
+void normwise_starts(const AccurateSecular& s, std::vector<double>& base,
+                     std::vector<double>& offset) {
+  const auto m = static_cast<index_t>(s.pole.size());
+  base.assign(s.pole.begin(), s.pole.end());
+  offset.assign(s.pole.size(), std::numeric_limits<double>::quiet_NaN());
+  if (m < 3) return;
+  double total = 0.0;
+  for (const double w : s.weight_hi) total += w;
+  const double size =
+      std::max(std::max(std::fabs(s.pole.front()), std::fabs(s.pole.back())), s.rho * total);
+  for (index_t j = 0; j < m; ++j) {
+    const auto k = static_cast<std::size_t>(j);
+    if (!(s.weight_hi[k] / total >= 0x1p-1000)) return;
+    if (j + 1 < m && !(s.pole[k + 1] - s.pole[k] >= 0x1p-500 * size)) return;
+  }
+  std::vector<double> unit(s.pole.size());
+  for (std::size_t j = 0; j < unit.size(); ++j) unit[j] = std::sqrt(s.weight_hi[j] / total);
+  std::vector<double> lambda(s.pole.size()), work(s.pole.size());
+  std::vector<RootOrigin> origins(s.pole.size());
+  roots_with_origins(plan_from_environment(m, false), m, s.pole.data(), unit.data(), s.rho * total,
+                     lambda.data(), work.data(), origins.data());
+  for (index_t i = 0; i < m; ++i) {
+    const RootOrigin& o = origins[static_cast<std::size_t>(i)];
+    if (o.k != i && o.k != i + 1) continue;
+    base[static_cast<std::size_t>(i)] = s.pole[static_cast<std::size_t>(o.k)];
+    offset[static_cast<std::size_t>(i)] = o.tau;
+  }
+}
+
+// The single root of one pole, p + rho w, as pole and offset (for its
+// vector) and as its value: rho w to 2^-106, and the sum rounded once, so
+// that a root p + rho w near 0 keeps its digits.
+AccurateRoot single_root(const AccurateSecular& s) {
+  const double shift = rounded(DoubleDouble{s.weight_hi[0], s.weight_lo[0]} * s.rho);
+  return {s.pole[0], shift, std::fabs(shift), false};
+}
+
+double single_root_value(const AccurateSecular& s) {
+  return rounded(DoubleDouble{s.weight_hi[0], s.weight_lo[0]} * s.rho + s.pole[0]);
+}
+
+}  // namespace
+
+bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
+                         double* q) {
+  const ExactScaling scaling = exact_scaling(n, ds, zs, rho);
+  std::vector<double> d(static_cast<std::size_t>(n)), z(static_cast<std::size_t>(n));
+  for (index_t r = 0; r < n; ++r) {
+    d[static_cast<std::size_t>(r)] = guard::times_power_of_two(ds[r], scaling.a);
+    z[static_cast<std::size_t>(r)] = guard::times_power_of_two(zs[r], scaling.b);
+  }
+
+  // Runs of equal poles; each weighted run is one pole of the secular
+  // equation with the exact squares of its weights summed.
+  AccurateSecular secular;
+  secular.rho = guard::times_power_of_two(rho, scaling.a - 2 * scaling.b);
+  std::vector<Run> runs;
+  for (index_t first = 0; first < n;) {
+    index_t end = first + 1;
+    while (end < n && d[static_cast<std::size_t>(end)] == d[static_cast<std::size_t>(first)]) ++end;
+    DoubleDouble squares;
+    for (index_t r = first; r < end; ++r) {
+      const double w = z[static_cast<std::size_t>(r)];
+      squares = squares + two_product(w, w);
+    }
+    const bool weighted = squares.hi > 0.0;
+    runs.push_back({first, end - first, weighted});
+    if (weighted) {
+      secular.pole.push_back(d[static_cast<std::size_t>(first)]);
+      secular.weight_hi.push_back(squares.hi);
+      secular.weight_lo.push_back(squares.lo);
+    }
+    first = end;
+  }
+  complete_secular(secular);
+  const auto m = static_cast<index_t>(secular.pole.size());
+
+  // The roots, each on its own.
+  std::vector<AccurateRoot> roots(static_cast<std::size_t>(m));
+  const int threads = plan_from_environment(std::max<index_t>(m, 1), q != nullptr).threads;
+  if (m == 1) {
+    roots[0] = single_root(secular);
+  } else if (m > 1) {
+    std::vector<double> base, offset;
+    normwise_starts(secular, base, offset);
+    std::atomic<index_t> next{0};
+    parallel_for(threads, [&](int) {
+      for (index_t i = next.fetch_add(1); i < m; i = next.fetch_add(1)) {
+        const auto k = static_cast<std::size_t>(i);
+        roots[k] = accurate_root(secular, i, base[k], offset[k]);
+      }
+    });
+  }
+
+  // A root closer to its pole (or to 0) than 2^-969, in units where A is of
+  // size about 1, has an offset whose low bits the doubles cannot hold (nor
+  // the double-double parts of its terms): the data ask for more than
+  // relative accuracy in doubles can give, and the normwise path takes over.
+  for (const AccurateRoot& root : roots) {
+    if (!(std::isfinite(root.tau) && root.nearest >= kSmallestOffset)) return false;
+  }
+
+  // Roots and poles merged in ascending order, the roots' values scaled
+  // back (exact but where they fall below the normal range).
+  std::vector<Column> roots_first;
+  roots_first.reserve(static_cast<std::size_t>(m));
+  for (index_t i = 0; i < m; ++i) {
+    const AccurateRoot& root = roots[static_cast<std::size_t>(i)];
+    const double value = m == 1 ? single_root_value(secular) : root.origin + root.tau;
+    roots_first.push_back({guard::times_power_of_two(value, -scaling.a), i, -1, 0});
+  }
+  std::vector<Column> poles;
+  for (index_t k = 0; k < static_cast<index_t>(runs.size()); ++k) {
+    const Run& run = runs[static_cast<std::size_t>(k)];
+    const index_t copies = run.weighted ? run.count - 1 : run.count;
+    for (index_t c = 0; c < copies; ++c) poles.push_back({ds[run.first], -1, k, c});
+  }
+  std::vector<Column> columns(static_cast<std::size_t>(n));
+  std::size_t next_root = 0;
+  std::size_t next_pole = 0;
+  for (Column& column : columns) {
+    const bool root_first =
+        next_root < roots_first.size() &&
+        (next_pole == poles.size() || roots_first[next_root].value < poles[next_pole].value);
+    column = root_first ? roots_first[next_root++] : poles[next_pole++];
+  }
+  for (index_t j = 0; j < n; ++j) lambda[j] = columns[static_cast<std::size_t>(j)].value;
+  if (q == nullptr) return true;
+
+  // The roots' vectors see the problem as solved: a run whose weights'
+  // squares vanish (zero, or below the range) has no pole in it, and its
+  // rows are 0 in those vectors, as its e_j are eigenvectors.
+  std::vector<double> z_solved(z);
+  for (const Run& run : runs) {
+    if (run.weighted) continue;
+    std::fill(z_solved.begin() + run.first, z_solved.begin() + run.first + run.count, 0.0);
+  }
+
+  std::atomic<index_t> next{0};
+  parallel_for(threads, [&](int) {
+    for (index_t j = next.fetch_add(1); j < n; j = next.fetch_add(1)) {
+      const Column& c = columns[static_cast<std::size_t>(j)];
+      double* out = q + static_cast<std::ptrdiff_t>(j) * n;
+      if (c.root >= 0) {
+        accurate_root_vector(n, d.data(), z_solved.data(), roots[static_cast<std::size_t>(c.root)],
+                             out);
+        continue;
+      }
+      std::fill(out, out + n, 0.0);
+      const Run& run = runs[static_cast<std::size_t>(c.run)];
+      if (run.weighted) {
+        run_basis_vector(run.count, z.data() + run.first, c.basis, out + run.first);
+      } else {
+        out[run.first + c.basis] = 1.0;
+      }
+    }
+  });
+  return true;
+}
+
+}  // namespace sorvenat::accurate

@@ -1,0 +1,45 @@
+// eig(diag(d) + rho*z*z') to full relative accuracy: every eigenvalue, and
+// every entry of every unit eigenvector, accurate relative to itself, for the
+// data as given (no rounding of d, z or rho before the roots are found).
+//
+// The steps of the normwise path that round the data are left out: z is not
+// normalised, no weight is deflated and no pole folded at a tolerance
+// relative to ||A||. What is deflated is exact: a zero weight gives its pole
+// with a unit vector, a run of equal poles gives g - 1 copies of the pole and
+// keeps one pole whose weight is the exact sum of the squares (double-double,
+// accurate_roots.h). The data are scaled by powers of two, which is exact.
+// The normwise roots (origin_assembly.h) only serve as starts; each root is
+// then finished as pole + offset (accurate_roots.h) and its vector formed
+// entry by entry (accurate_vectors.h).
+//
+// Bound: with kappa_i the condition of root i's offset (accurate_roots.h)
+// below 1/(n eps), each eigenvalue is within about (1 + 7 min(kappa_i, 8))
+// eps of itself in the worst case, each entry of each unit vector within
+// about (10 + 7 min(kappa_i, 8)) eps, neither growing with n; observed
+// errors are 1 to 10 eps. Weights whose scaled squares fall below the range
+// (|z_j| < 2^-537 max|z|) are deflated as zero weights (their entries in the
+// roots' vectors are 0, not their tiny values).
+//
+// Cost: the normwise roots, one plain evaluation of f per root (O(n^2) in
+// all) and, for the roots whose terms cancel, one or two in double-double;
+// the vectors n^2 divisions. Memory O(n) beside Q.
+#pragma once
+
+#include "solver/types.h"
+
+namespace sorvenat::accurate {
+
+// ds (n) ascending, repeats allowed; zs (n) finite, not all zero; rho > 0
+// with rho*||z||^2 finite. lambda (n) receives the eigenvalues ascending and,
+// with q non-null, q (n-by-n, leading dimension n) unit eigenvectors, row r
+// belonging to ds[r]. Returns false, with lambda and q unspecified, for data
+// whose roots lie closer to their poles than doubles can resolve relative
+// to the offset (pole gaps, or rho*z_j^2, below 2^-969 of ||A||): the
+// caller then takes the normwise path, whose answer is then as relatively
+// accurate as doubles hold it for the eigenvalues (they are the poles to
+// the last bit), though not for the vectors' tiny entries. May throw
+// std::bad_alloc.
+bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
+                         double* q);
+
+}  // namespace sorvenat::accurate

@@ -1,0 +1,58 @@
+#include "contract/error_ids.h"
+
+#include <sorvenat/sorvenat.h>
+
+namespace sorvenat {
+namespace {
+
+constexpr unsigned kBothModules = kModuleSorvenat | kModuleSorvenatEig;
+constexpr unsigned kUpdate = kModuleSorvenatUpdate;
+constexpr unsigned kAllModules = kBothModules | kUpdate;
+constexpr unsigned kEverywhere = kAllModules | kCApi;
+
+// In the order the checks meet them: the call's form, the arrays' shapes,
+// the values, the results, the call's own failures.
+constexpr ErrorEntry kTable[] = {
+    {"sorvenat:notEnoughInputs", kNoCode, kAllModules},
+    {"sorvenat:tooManyInputs", kNoCode, kAllModules},
+    {"sorvenat:tooManyOutputs", kNoCode, kAllModules},
+    {"sorvenat:notRealFullDouble", kNoCode, kAllModules},
+    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig | kUpdate},
+    {"sorvenat:dNotVector", kNoCode, kModuleSorvenat},
+    {"sorvenat:lambda0NotVector", kNoCode, kUpdate},
+    {"sorvenat:zTooShort", SORVENAT_Z_TOO_SHORT, kModuleSorvenat | kCApi},
+    {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH, kModuleSorvenatEig | kUpdate | kCApi},
+    {"sorvenat:rhoEmpty", SORVENAT_RHO_EMPTY, kAllModules | kCApi},
+    {"sorvenat:rhoSizeMismatch", SORVENAT_RHO_SIZE_MISMATCH, kModuleSorvenatEig | kUpdate | kCApi},
+    {"sorvenat:badOption", kNoCode, kModuleSorvenatEig},
+    {"sorvenat:invalidArgument", SORVENAT_INVALID_ARGUMENT, kCApi},
+    {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kEverywhere},
+    {"sorvenat:notFinite", SORVENAT_NOT_FINITE, kEverywhere},
+    {"sorvenat:dNotAscending", SORVENAT_D_NOT_ASCENDING, kModuleSorvenat | kCApi},
+    {"sorvenat:rhoNotPositive", SORVENAT_RHO_NOT_POSITIVE, kModuleSorvenat | kCApi},
+    {"sorvenat:zeroWeight", SORVENAT_ZERO_WEIGHT, kModuleSorvenat | kCApi},
+    {"sorvenat:notOrthonormal", SORVENAT_NOT_ORTHONORMAL, kUpdate | kCApi},
+    {"sorvenat:orderTooLarge", SORVENAT_ORDER_TOO_LARGE, kEverywhere},
+    {"sorvenat:rankOneOverflow", SORVENAT_RANK_ONE_OVERFLOW, kEverywhere},
+    {"sorvenat:outOfRange", SORVENAT_OUT_OF_RANGE, kEverywhere},
+    {"sorvenat:arrayCreationFailed", kNoCode, kAllModules},
+    {"sorvenat:outOfMemory", SORVENAT_OUT_OF_MEMORY, kEverywhere},
+    {"sorvenat:internalError", SORVENAT_INTERNAL_ERROR, kEverywhere},
+};
+
+}  // namespace
+
+std::span<const ErrorEntry> error_table() {
+  return kTable;
+}
+
+const char* identifier_of_code(int code) {
+  if (code == SORVENAT_OK) return "";
+  if (code == kNoCode) return nullptr;  // the entries without a C code
+  for (const ErrorEntry& entry : kTable) {
+    if (entry.code == code) return entry.identifier;
+  }
+  return nullptr;
+}
+
+}  // namespace sorvenat

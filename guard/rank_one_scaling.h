@@ -1,0 +1,86 @@
+// The same matrix diag(d) + rho*z*z', written so that the solver's
+// arithmetic stays inside the double range.
+//
+// The solver's sums and models hold squares and products of the data: z_j^2,
+// (z_j/delta_j)^2, products of two distances, 1/rho. Two exact rewritings
+// keep them in range without changing an eigenvalue:
+//
+// - d and rho times 4^k: every eigenvalue is multiplied by 4^k, the not
+//   normalised eigenvectors the solver forms (z-hat_i/(d_i - lambda_j),
+//   z-hat = sqrt(rho)*|z~|) by 2^-k. Taken when the size of A, max|d| +
+//   rho*||z||^2, lies outside [2^-128, 2^128]; k brings it into [1, 4).
+// - z/||z|| and rho*||z||^2: for n >= 3 with sum z_j^2 > 1 (the largest
+//   root's bracket is (d_n, d_n + rho]), where ||z|| < 2^-32, and with the
+//   power of four. A short z with a rho to match leaves the largest root's
+//   bracket (0, rho] many times too wide, and its stopping test loose: the
+//   root's error grows from about 15 eps*||A|| at unit length to 35 at
+//   ||z|| = 1e-14, 66 at 1e-40 and 89 at 1e-29 with weights of one size;
+//   and the solver's quadratics hold fourth powers of the weights.
+//
+// Neither is taken for data of ordinary scale, which keep every bit: the
+// power of four would not change the roots' bits only where no step of the
+// solver depends on the scale, and some do (the three-pole step divides its
+// quadratic by the largest of coefficients of different dimensions), and the
+// division by ||z|| changes the largest root's bracket. Data this far out
+// of scale keep the solver in range only once rewritten.
+#pragma once
+
+#include <vector>
+
+#include "solver/types.h"
+
+namespace sorvenat::guard {
+
+// Sizes of A outside [2^-128, 2^128] are brought to [1, 4): far enough
+// inside the double range that squares and products of four such
+// quantities neither overflow nor underflow.
+inline constexpr double kSmallestPlainSize = 0x1p-128;
+inline constexpr double kLargestPlainSize = 0x1p128;
+// A z shorter than this is handed over at unit length.
+inline constexpr double kShortestPlainNorm = 0x1p-32;
+
+// A rank-one term beyond 2^64 * max|d| that d cannot be scaled with is
+// capped at that size (capped below): the interior eigenpairs change by no
+// more than max|d| / rho_capped = 2^-64 relative to ||A||.
+inline constexpr int kRankOneCapExponent = 64;
+
+struct RankOneScaling {
+  bool normalise = false;      // hand over z/||z|| and rho*||z||^2
+  double z_norm = 1.0;         // ||z||, formed without overflow or underflow
+  double rho = 0.0;            // rho as handed over, before the factor 4^k
+  double rank_one = 0.0;       // rho*||z||^2, the size of the rank-one term
+  double size = 0.0;           // max(max|d_j|, rho*||z||^2), the size of A within 2
+  int quarter_exponent = 0;    // k: d and rho are multiplied by 4^k
+  bool rho_overflows = false;  // rho*||z||^2 is not a finite double
+  bool to_scale = false;       // the size of A asks for a power of four (choose_scale)
+  bool capped = false;         // rho is the capped rank-one term 2^64 * max|d|; z at unit length
+  // Some d_j * 4^k fell below the range and were rounded (by at most 2^-1074
+  // in the scaled units, far below eps*||A||); eigenvalues then lie in their
+  // interval to that rounding only.
+  bool rounded = false;
+};
+
+// For d(1..n) strictly ascending, z(1..n) finite, rho > 0. `always`: z at
+// unit length and A at size [1, 4) whatever the data, and a dominant
+// rank-one term capped (for a second attempt, where the bits of the plain
+// computation are no longer at stake).
+RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, double rho,
+                                bool always);
+
+// The power of four, chosen for the poles that remain after deflation
+// (`poles`, ascending indices into d): the one that brings the size of A
+// into [1, 4), where those poles stay apart; otherwise the rank-one term is
+// capped where that helps, or A is left at its size.
+void choose_scale(RankOneScaling& scaling, const double* d, const std::vector<index_t>& poles,
+                  bool always);
+
+// The largest eigenvalue of A when the rank-one term was capped: u'Au with
+// u = z/||z||, within eps*||A|| of it.
+double largest_eigenvalue_of_dominant(index_t n, const double* d, const double* z,
+                                      const RankOneScaling& scaling);
+
+// ||z(1..n)||: the squares are taken of z_j / max|z|, so that neither the
+// largest weight overflows nor the smallest underflows.
+double scaled_norm(index_t n, const double* z);
+
+}  // namespace sorvenat::guard
