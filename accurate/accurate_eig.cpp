@@ -59,6 +59,15 @@ ExactScaling exact_scaling(index_t n, const double* d, const double* z, double r
   return s;
 }
 
+// The arrowhead times 2^a (d, z and alpha alike): its size, max(max|d|,
+// |alpha|, ||z||), near 1, when that is exact.
+int arrowhead_scaling(index_t n, const double* d, const double* z, double alpha) {
+  double size = std::max(std::fabs(alpha), guard::scaled_norm(n, z));
+  for (index_t j = 0; j < n; ++j) size = std::max(size, std::fabs(d[j]));
+  const int a = -guard::exponent_of(size);
+  return exact_times(d, n, a) && exact_times(z, n, a) && exact_times(&alpha, 1, a) ? a : 0;
+}
+
 // A run of equal poles, rows first .. first + count - 1.
 struct Run {
   index_t first;
@@ -119,21 +128,37 @@ double single_root_value(const AccurateSecular& s) {
   return rounded(DoubleDouble{s.weight_hi[0], s.weight_lo[0]} * s.rho + s.pole[0]);
 }
 
-}  // namespace
+// The rank-one problem (rho) or the arrowhead (alpha, rows n + 1), sorted.
+struct SortedProblem {
+  index_t n;
+  const double* d;
+  const double* z;
+  bool arrowhead;
+  double rho;
+  double alpha;
+};
 
-bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
-                         double* q) {
-  const ExactScaling scaling = exact_scaling(n, ds, zs, rho);
+bool sorted_core(const SortedProblem& p, const StartFinder& find_starts, double* lambda,
+                 double* q) {
+  const index_t n = p.n;
+  const double* ds = p.d;
+  const ExactScaling scaling = p.arrowhead
+                                   ? ExactScaling{arrowhead_scaling(n, p.d, p.z, p.alpha), 0}
+                                   : exact_scaling(n, p.d, p.z, p.rho);
+  const int z_exponent = p.arrowhead ? scaling.a : scaling.b;
   std::vector<double> d(static_cast<std::size_t>(n)), z(static_cast<std::size_t>(n));
   for (index_t r = 0; r < n; ++r) {
-    d[static_cast<std::size_t>(r)] = guard::times_power_of_two(ds[r], scaling.a);
-    z[static_cast<std::size_t>(r)] = guard::times_power_of_two(zs[r], scaling.b);
+    d[static_cast<std::size_t>(r)] = guard::times_power_of_two(p.d[r], scaling.a);
+    z[static_cast<std::size_t>(r)] = guard::times_power_of_two(p.z[r], z_exponent);
   }
+  const index_t rows = p.arrowhead ? n + 1 : n;
 
   // Runs of equal poles; each weighted run is one pole of the secular
   // equation with the exact squares of its weights summed.
   AccurateSecular secular;
-  secular.rho = guard::times_power_of_two(rho, scaling.a - 2 * scaling.b);
+  secular.arrowhead = p.arrowhead;
+  secular.alpha = guard::times_power_of_two(p.alpha, scaling.a);
+  secular.rho = p.arrowhead ? 1.0 : guard::times_power_of_two(p.rho, scaling.a - 2 * scaling.b);
   std::vector<Run> runs;
   for (index_t first = 0; first < n;) {
     index_t end = first + 1;
@@ -152,20 +177,24 @@ bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
     }
     first = end;
   }
-  complete_secular(secular);
   const auto m = static_cast<index_t>(secular.pole.size());
+  if (m > 0) complete_secular(secular);
+  const index_t root_total = p.arrowhead ? m + 1 : m;
 
   // The roots, each on its own.
-  std::vector<AccurateRoot> roots(static_cast<std::size_t>(m));
+  std::vector<AccurateRoot> roots(static_cast<std::size_t>(root_total));
   const int threads = plan_from_environment(std::max<index_t>(m, 1), q != nullptr).threads;
-  if (m == 1) {
+  const bool single = !p.arrowhead && m == 1;
+  if (p.arrowhead && m == 0) {
+    roots[0] = {secular.alpha, 0.0, 1.0, false};  // alpha itself, e_n
+  } else if (single) {
     roots[0] = single_root(secular);
-  } else if (m > 1) {
+  } else if (root_total > 1) {
     std::vector<double> base, offset;
-    normwise_starts(secular, base, offset);
+    find_starts(secular, base, offset);
     std::atomic<index_t> next{0};
     parallel_for(threads, [&](int) {
-      for (index_t i = next.fetch_add(1); i < m; i = next.fetch_add(1)) {
+      for (index_t i = next.fetch_add(1); i < root_total; i = next.fetch_add(1)) {
         const auto k = static_cast<std::size_t>(i);
         roots[k] = accurate_root(secular, i, base[k], offset[k]);
       }
@@ -183,10 +212,10 @@ bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
   // Roots and poles merged in ascending order, the roots' values scaled
   // back (exact but where they fall below the normal range).
   std::vector<Column> roots_first;
-  roots_first.reserve(static_cast<std::size_t>(m));
-  for (index_t i = 0; i < m; ++i) {
+  roots_first.reserve(static_cast<std::size_t>(root_total));
+  for (index_t i = 0; i < root_total; ++i) {
     const AccurateRoot& root = roots[static_cast<std::size_t>(i)];
-    const double value = m == 1 ? single_root_value(secular) : root.origin + root.tau;
+    const double value = single ? single_root_value(secular) : root.origin + root.tau;
     roots_first.push_back({guard::times_power_of_two(value, -scaling.a), i, -1, 0});
   }
   std::vector<Column> poles;
@@ -195,16 +224,26 @@ bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
     const index_t copies = run.weighted ? run.count - 1 : run.count;
     for (index_t c = 0; c < copies; ++c) poles.push_back({ds[run.first], -1, k, c});
   }
-  std::vector<Column> columns(static_cast<std::size_t>(n));
+  std::vector<Column> columns(static_cast<std::size_t>(rows));
   std::size_t next_root = 0;
   std::size_t next_pole = 0;
+  // A root that rounds onto a pole goes before it when it lies below it:
+  // the order of the exact eigenvalues, so that its vector's column is the
+  // one of its place.
+  const auto root_below = [&](const Column& root, const Column& pole) {
+    if (root.value != pole.value) return root.value < pole.value;
+    const AccurateRoot& r = roots[static_cast<std::size_t>(root.root)];
+    const double p_scaled =
+        d[static_cast<std::size_t>(runs[static_cast<std::size_t>(pole.run)].first)];
+    return (r.origin - p_scaled) + r.tau < 0.0;
+  };
   for (Column& column : columns) {
     const bool root_first =
         next_root < roots_first.size() &&
-        (next_pole == poles.size() || roots_first[next_root].value < poles[next_pole].value);
+        (next_pole == poles.size() || root_below(roots_first[next_root], poles[next_pole]));
     column = root_first ? roots_first[next_root++] : poles[next_pole++];
   }
-  for (index_t j = 0; j < n; ++j) lambda[j] = columns[static_cast<std::size_t>(j)].value;
+  for (index_t j = 0; j < rows; ++j) lambda[j] = columns[static_cast<std::size_t>(j)].value;
   if (q == nullptr) return true;
 
   // The roots' vectors see the problem as solved: a run whose weights'
@@ -218,15 +257,19 @@ bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
 
   std::atomic<index_t> next{0};
   parallel_for(threads, [&](int) {
-    for (index_t j = next.fetch_add(1); j < n; j = next.fetch_add(1)) {
+    for (index_t j = next.fetch_add(1); j < rows; j = next.fetch_add(1)) {
       const Column& c = columns[static_cast<std::size_t>(j)];
-      double* out = q + static_cast<std::ptrdiff_t>(j) * n;
+      double* out = q + static_cast<std::ptrdiff_t>(j) * rows;
       if (c.root >= 0) {
-        accurate_root_vector(n, d.data(), z_solved.data(), roots[static_cast<std::size_t>(c.root)],
-                             out);
+        const AccurateRoot& root = roots[static_cast<std::size_t>(c.root)];
+        if (p.arrowhead) {
+          accurate_arrowhead_vector(n, d.data(), z_solved.data(), root, out);
+        } else {
+          accurate_root_vector(n, d.data(), z_solved.data(), root, out);
+        }
         continue;
       }
-      std::fill(out, out + n, 0.0);
+      std::fill(out, out + rows, 0.0);
       const Run& run = runs[static_cast<std::size_t>(c.run)];
       if (run.weighted) {
         run_basis_vector(run.count, z.data() + run.first, c.basis, out + run.first);
@@ -236,6 +279,18 @@ bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
     }
   });
   return true;
+}
+
+}  // namespace
+
+bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
+                         double* q) {
+  return sorted_core({n, ds, zs, false, rho, 0.0}, normwise_starts, lambda, q);
+}
+
+bool accurate_sorted_arrowhead(index_t n, const double* ds, const double* zs, double alpha,
+                               const StartFinder& find_starts, double* lambda, double* q) {
+  return sorted_core({n, ds, zs, true, 1.0, alpha}, find_starts, lambda, q);
 }
 
 }  // namespace sorvenat::accurate

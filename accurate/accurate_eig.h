@@ -25,9 +25,19 @@
 // the vectors n^2 divisions. Memory O(n) beside Q.
 #pragma once
 
+#include <functional>
+#include <vector>
+
+#include "accurate/accurate_roots.h"
 #include "solver/types.h"
 
 namespace sorvenat::accurate {
+
+// Starts for the roots of a secular equation: for root i, base[i] +
+// offset[i] near it (NaN offsets, or starts outside the root's bracket,
+// are replaced by the bracket's middle).
+using StartFinder = std::function<void(const AccurateSecular& secular, std::vector<double>& base,
+                                       std::vector<double>& offset)>;
 
 // ds (n) ascending, repeats allowed; zs (n) finite, not all zero; rho > 0
 // with rho*||z||^2 finite. lambda (n) receives the eigenvalues ascending and,
@@ -41,5 +51,12 @@ namespace sorvenat::accurate {
 // std::bad_alloc.
 bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
                          double* q);
+
+// The same for the arrowhead [diag(ds) zs; zs' alpha] (accurate_roots.h):
+// lambda (n + 1) and q (n + 1 rows and columns, leading dimension n + 1,
+// row n belonging to alpha); zs not all zero. The data are scaled by one
+// power of two; the starts come from find_starts. Returns false as above.
+bool accurate_sorted_arrowhead(index_t n, const double* ds, const double* zs, double alpha,
+                               const StartFinder& find_starts, double* lambda, double* q);
 
 }  // namespace sorvenat::accurate

@@ -1,5 +1,6 @@
 #include "accurate/accurate_roots.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -97,14 +98,24 @@ inline void add_extended_term(T pole, T weight_hi, T weight_lo, T origin, T tau,
 }
 
 // Every term, in pairs and an odd last one in the first lane; 1/rho (its
-// high part to sum, its low part to error) starts the first lane.
+// high part to sum, its low part to error) starts the first lane, or, for
+// the arrowhead, o - alpha (exact as hi + lo) the first lane and tau the
+// second, with slope 1.
 template <bool kExtended>
 Sums<double> all_terms(const AccurateSecular& s, double origin, double tau) {
   const std::size_t m = s.pole.size();
   Sums<Pair> pairs;
-  pairs.sum = Pair{s.rho_inverse.hi, 0.0};
-  pairs.error = Pair{kExtended ? s.rho_inverse.lo : 0.0, 0.0};
-  pairs.magnitude = Pair{s.rho_inverse.hi, 0.0};
+  if (s.arrowhead) {
+    const Exact<double> linear = two_sum(origin, -s.alpha);
+    pairs.sum = Pair{linear.hi, tau};
+    pairs.error = Pair{linear.lo, 0.0};
+    pairs.magnitude = Pair{std::fabs(linear.hi), std::fabs(tau)};
+    pairs.slope = Pair{1.0, 0.0};
+  } else {
+    pairs.sum = Pair{s.rho_inverse.hi, 0.0};
+    pairs.error = Pair{kExtended ? s.rho_inverse.lo : 0.0, 0.0};
+    pairs.magnitude = Pair{s.rho_inverse.hi, 0.0};
+  }
   const Pair o = {origin, origin};
   const Pair t = {tau, tau};
   std::size_t j = 0;
@@ -146,38 +157,57 @@ SecularValue extended_value(const AccurateSecular& s, double origin, double tau)
   return {t.sum + t.error, t.slope, t.magnitude, noise};
 }
 
-// The root's bracket in tau's coordinates: poles below and above (a < b);
-// for the largest root b is a bound, not a pole.
+// The poles that bound root i, as values: the rank-one problem's root i
+// lies above pole i (and below pole i + 1 but for the largest), the
+// arrowhead's root i below pole i (but for the largest) and above pole i - 1
+// (but for the smallest).
+struct BracketPoles {
+  bool has_below;
+  double below;
+  bool has_above;
+  double above;
+};
+
+BracketPoles bracket_poles(const AccurateSecular& s, index_t i) {
+  const auto m = static_cast<index_t>(s.pole.size());
+  const index_t first_above = s.arrowhead ? i : i + 1;
+  const index_t below = first_above - 1;
+  BracketPoles b{below >= 0, 0.0, first_above < m, 0.0};
+  if (b.has_below) b.below = s.pole[static_cast<std::size_t>(below)];
+  if (b.has_above) b.above = s.pole[static_cast<std::size_t>(first_above)];
+  return b;
+}
+
+// The root's bracket in tau's coordinates (below < above); an end that is
+// not a pole is a bound.
 struct Bracket {
   double below;
   double above;
+  bool below_is_pole;
   bool above_is_pole;
 };
 
 Bracket bracket_of(const AccurateSecular& s, index_t i, double origin) {
-  const auto m = static_cast<index_t>(s.pole.size());
-  const double below = s.pole[static_cast<std::size_t>(i)] - origin;
-  if (i + 1 < m) return {below, s.pole[static_cast<std::size_t>(i) + 1] - origin, true};
-  return {below, (s.pole[static_cast<std::size_t>(m) - 1] - origin) + s.upper_offset, false};
+  const BracketPoles p = bracket_poles(s, i);
+  const double below = p.has_below ? p.below - origin : (s.pole.front() - origin) - s.lower_offset;
+  const double above = p.has_above ? p.above - origin : (s.pole.back() - origin) + s.upper_offset;
+  return {below, above, p.has_below, p.has_above};
 }
 
 // The origin of root i: of the candidates (the bracket's poles, and 0 when
 // the bracket holds it), the one nearest to base + offset.
 double nearest_origin(const AccurateSecular& s, index_t i, double base, double offset) {
-  const auto m = static_cast<index_t>(s.pole.size());
-  const double below = s.pole[static_cast<std::size_t>(i)];
-  const bool has_above = i + 1 < m;
-  const double above = has_above ? s.pole[static_cast<std::size_t>(i) + 1] : 0.0;
-  double best = below;
-  double best_distance = std::fabs((base - below) + offset);
-  if (has_above) {
-    const double distance = std::fabs((base - above) + offset);
+  const BracketPoles p = bracket_poles(s, i);
+  double best = p.has_below ? p.below : p.above;
+  double best_distance = std::fabs((base - best) + offset);
+  if (p.has_below && p.has_above) {
+    const double distance = std::fabs((base - p.above) + offset);
     if (distance < best_distance) {
-      best = above;
+      best = p.above;
       best_distance = distance;
     }
   }
-  if (below < 0.0 && (!has_above || above > 0.0)) {
+  if ((!p.has_below || p.below < 0.0) && (!p.has_above || p.above > 0.0)) {
     if (std::fabs(base + offset) < best_distance) best = 0.0;
   }
   return best;
@@ -204,10 +234,11 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
   double lo = b.below;
   double hi = b.above;
   if (!(tau > lo && tau < hi)) tau = lo + 0.5 * (hi - lo);
-  // The largest root always in double-double: its offset can be of the
-  // size of ||A||, where the plain evaluation's error (a few n eps of it in
-  // the worst case) would be a normwise one too; one root costs O(n).
-  bool extended = !b.above_is_pole;
+  // The outer roots (the largest, and the arrowhead's smallest) always in
+  // double-double: their offsets can be of the size of ||A||, where the
+  // plain evaluation's error (a few n eps of it in the worst case) would be
+  // a normwise one too; one root costs O(n).
+  bool extended = !b.above_is_pole || !b.below_is_pole;
   double step_before = hi - lo;
   for (int step = 0; step < kMaxSteps; ++step) {
     SecularValue v = extended ? extended_value(s, origin, tau) : plain_value(s, origin, tau);
@@ -225,7 +256,8 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
     // it stays inside the bracket and is at most half the step before
     // (so that a start far from the root cannot wander); otherwise the
     // bracket is split.
-    double denominator = v.slope + v.f / (tau - b.below);
+    double denominator = v.slope;
+    if (b.below_is_pole) denominator += v.f / (tau - b.below);
     if (b.above_is_pole) denominator -= v.f / (b.above - tau);
     const double correction = -v.f / denominator;
     double next = tau + correction;
@@ -248,21 +280,35 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
   }
   // (Plain comparisons, not fmin: on 32-bit x86 a library call returns its
   // result on the x87 stack.)
-  AccurateRoot root{origin, tau, std::fabs(tau - b.below), extended};
+  const double below = std::fabs(tau - b.below);
   const double above = std::fabs(b.above - tau);
-  if (b.above_is_pole && above < root.nearest) root.nearest = above;
+  AccurateRoot root{origin, tau, b.below_is_pole ? below : above, extended};
+  if (b.below_is_pole && b.above_is_pole && above < root.nearest) root.nearest = above;
   return root;
 }
 
 }  // namespace
 
+index_t root_count(const AccurateSecular& s) {
+  return static_cast<index_t>(s.pole.size()) + (s.arrowhead ? 1 : 0);
+}
+
 void complete_secular(AccurateSecular& s) {
   s.rho_inverse = reciprocal(s.rho);
   double total = 0.0;
   for (std::size_t j = 0; j < s.pole.size(); ++j) total += s.weight_hi[j];
-  // The largest root lies within rho * sum_j w_j of the last pole; the
-  // factor covers the rounding of that sum and product.
-  s.upper_offset = (s.rho * total) * (1.0 + 0x1p-40);
+  // The factors cover the rounding of the sums and products.
+  constexpr double kMargin = 1.0 + 0x1p-40;
+  if (!s.arrowhead) {
+    // The largest root lies within rho * sum_j w_j of the last pole.
+    s.upper_offset = (s.rho * total) * kMargin;
+    return;
+  }
+  // Every eigenvalue of the arrowhead lies within ||z|| of the range of the
+  // poles and alpha.
+  const double norm = std::sqrt(total);
+  s.upper_offset = (std::max(s.alpha - s.pole.back(), 0.0) + norm) * kMargin;
+  s.lower_offset = (std::max(s.pole.front() - s.alpha, 0.0) + norm) * kMargin;
 }
 
 AccurateRoot accurate_root(const AccurateSecular& s, index_t i, double base, double offset) {

@@ -43,14 +43,31 @@
 
 namespace sorvenat::accurate {
 
+//
+// The arrowhead [diag(d) z; z' alpha] has the secular function
+//
+//     g(lambda) = lambda - alpha + sum_j w_j / (p_j - lambda),
+//
+// 1/rho replaced by the linear term, with m + 1 roots: one below p_1, one
+// in each gap and one above p_m. At an origin o the linear term is
+// (o - alpha) + tau, o - alpha held exactly as a double-double; the outer
+// roots' brackets have one pole each, and H keeps only the factors of
+// their poles.
 struct AccurateSecular {
   std::vector<double> pole;       // m, strictly ascending
   std::vector<double> weight_hi;  // w_j = weight_hi + weight_lo > 0
   std::vector<double> weight_lo;
   double rho = 1.0;           // > 0
   DoubleDouble rho_inverse;   // 1/rho
-  double upper_offset = 0.0;  // >= rho * sum_j w_j: the largest root's bound above p_m
+  double upper_offset = 0.0;  // the largest root's bound above p_m: rho sum_j w_j, or for the
+                              // arrowhead max(alpha - p_m, 0) + sqrt(sum_j w_j)
+  bool arrowhead = false;     // g in place of f (rho unused)
+  double alpha = 0.0;
+  double lower_offset = 0.0;  // the arrowhead's smallest root's bound below p_1
 };
+
+// The number of roots: m, or m + 1 for the arrowhead.
+index_t root_count(const AccurateSecular& secular);
 
 // A root lambda = origin + tau, with origin a pole or 0 as above.
 struct AccurateRoot {

@@ -38,11 +38,10 @@ void normalise(index_t n, double* x) {
   for (index_t r = 0; r < n; ++r) x[r] *= inverse;
 }
 
-}  // namespace
-
-void accurate_root_vector(index_t n, const double* d, const double* z, const AccurateRoot& root,
-                          double* column) {
-  if (n <= 0) return;  // (and the length below is always used)
+// The entries z_r / (d_r - lambda), times mu: the root's distance to the
+// nearer pole of its bracket.
+void scaled_entries(index_t n, const double* d, const double* z, const AccurateRoot& root,
+                    double* column) {
   const double o = root.origin;
   const double tau = root.tau;
   const double mu = root.nearest;
@@ -52,7 +51,22 @@ void accurate_root_vector(index_t n, const double* d, const double* z, const Acc
     const double entry = z[r] * (mu / ((d[r] - o) - tau));
     column[r] = z[r] == 0.0 ? 0.0 : entry;
   }
+}
+
+}  // namespace
+
+void accurate_root_vector(index_t n, const double* d, const double* z, const AccurateRoot& root,
+                          double* column) {
+  if (n <= 0) return;  // (and the length below is always used)
+  scaled_entries(n, d, z, root, column);
   normalise(n, column);
+}
+
+void accurate_arrowhead_vector(index_t n, const double* d, const double* z,
+                               const AccurateRoot& root, double* column) {
+  scaled_entries(n, d, z, root, column);
+  column[n] = -root.nearest;
+  normalise(n + 1, column);
 }
 
 void run_basis_vector(index_t g, const double* w, index_t c, double* column) {

@@ -34,6 +34,11 @@ namespace sorvenat::accurate {
 void accurate_root_vector(index_t n, const double* d, const double* z, const AccurateRoot& root,
                           double* column);
 
+// The arrowhead's: rows d(0..n), z(0..n) and the last entry -1, over the
+// n + 1 rows of column.
+void accurate_arrowhead_vector(index_t n, const double* d, const double* z,
+                               const AccurateRoot& root, double* column);
+
 // Column c (0-based, c < g - 1 when w != 0, c < g when w = 0) of the
 // orthonormal basis of w's complement over the g rows of a run, written to
 // column[0..g) (the run's rows only).

@@ -1,0 +1,84 @@
+#include "arrow/hermitian_eig.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "arrow/arrowhead_eig.h"
+
+namespace sorvenat {
+namespace {
+
+// |z_j| and phi_j = z_j/|z_j| (1 for z_j = 0); false for a NaN or Inf part.
+bool moduli_and_phases(std::span<const std::complex<double>> z, std::vector<double>& modulus,
+                       std::vector<std::complex<double>>& phase) {
+  modulus.resize(z.size());
+  phase.resize(z.size());
+  for (std::size_t j = 0; j < z.size(); ++j) {
+    if (!std::isfinite(z[j].real()) || !std::isfinite(z[j].imag())) return false;
+    modulus[j] = std::hypot(z[j].real(), z[j].imag());
+    phase[j] = modulus[j] == 0.0 || !std::isfinite(modulus[j])
+                   ? std::complex<double>(1.0)
+                   : std::complex<double>(z[j].real() / modulus[j], z[j].imag() / modulus[j]);
+  }
+  return true;
+}
+
+// q = S times the real order-by-order real_q (leading dimension order): row
+// r < phase.size() of each column times phase[r], the rest as it is.
+void scaled_back(std::size_t order, const std::vector<double>& real_q,
+                 const std::vector<std::complex<double>>& phase, std::complex<double>* q,
+                 std::ptrdiff_t ldq) {
+  for (std::size_t j = 0; j < order; ++j) {
+    const double* column = real_q.data() + j * order;
+    std::complex<double>* out = q + static_cast<std::ptrdiff_t>(j) * ldq;
+    std::size_t r = 0;
+    for (; r < phase.size(); ++r) out[r] = phase[r] * column[r];
+    for (; r < order; ++r) out[r] = column[r];
+  }
+}
+
+// The real problem of weights |z| by `solve`, then S times its vectors.
+template <class Solve>
+EigStatus hermitian(std::span<const std::complex<double>> z, std::size_t order,
+                    std::span<double> lambda, std::complex<double>* q, std::ptrdiff_t ldq,
+                    Solve solve) {
+  if (lambda.size() < order) return EigStatus::kSizeMismatch;
+  if (q != nullptr && ldq < static_cast<std::ptrdiff_t>(order)) return EigStatus::kSizeMismatch;
+  std::vector<double> modulus;
+  std::vector<std::complex<double>> phase;
+  if (!moduli_and_phases(z, modulus, phase)) return EigStatus::kNotFinite;
+  if (std::any_of(modulus.begin(), modulus.end(), [](double m) { return !std::isfinite(m); })) {
+    return EigStatus::kNotRepresentable;
+  }
+  std::vector<double> real_q(q != nullptr ? order * order : 0);
+  const EigStatus status = solve(modulus, q != nullptr ? real_q.data() : nullptr);
+  if (status == EigStatus::kOk && q != nullptr) scaled_back(order, real_q, phase, q, ldq);
+  return status;
+}
+
+}  // namespace
+
+EigStatus hermitian_eig(std::span<const double> d, std::span<const std::complex<double>> z,
+                        double rho, std::span<double> lambda, std::complex<double>* q,
+                        std::ptrdiff_t ldq, EigAccuracy accuracy) {
+  if (z.size() != d.size()) return EigStatus::kSizeMismatch;
+  const std::size_t order = d.size();
+  return hermitian(z, order, lambda, q, ldq, [&](const std::vector<double>& modulus, double* rq) {
+    return rank_one_eig(d, modulus, rho, lambda, rq, static_cast<std::ptrdiff_t>(order), accuracy);
+  });
+}
+
+EigStatus hermitian_arrowhead_eig(std::span<const double> d,
+                                  std::span<const std::complex<double>> z, double alpha,
+                                  std::span<double> lambda, std::complex<double>* q,
+                                  std::ptrdiff_t ldq, EigAccuracy accuracy) {
+  if (z.size() != d.size()) return EigStatus::kSizeMismatch;
+  const std::size_t order = d.size() + 1;
+  return hermitian(z, order, lambda, q, ldq, [&](const std::vector<double>& modulus, double* rq) {
+    return arrowhead_eig(d, modulus, alpha, lambda, rq, static_cast<std::ptrdiff_t>(order),
+                         accuracy);
+  });
+}
+
+}  // namespace sorvenat
