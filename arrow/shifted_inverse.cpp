@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "accurate/accurate_roots.h"
 #include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
 
@@ -78,6 +79,38 @@ ShiftedInverse shifted_inverse(const ScaledArrowhead& a) {
   return inv;
 }
 
+// The outer eigenvalues finished on the arrowhead's own secular equation
+// (accurate/accurate_roots.h, in double-double): through the inverse they
+// carry mu's error times (lambda - sigma)^2, largest at the far end from
+// sigma (up to about 20 eps ||A|| for the largest), while the finished
+// root is within a few eps of itself; two roots cost O(n). The poles need
+// no order but their smallest first and largest last, nor pooling (equal
+// poles give g the same value); zero weights are no poles of g.
+void finish_outer_roots(const ScaledArrowhead& a, std::vector<double>& values) {
+  accurate::AccurateSecular s;
+  s.arrowhead = true;
+  s.alpha = a.alpha;
+  for (std::size_t j = 0; j < a.d.size(); ++j) {
+    const accurate::DoubleDouble w = accurate::two_product(a.z[j], a.z[j]);
+    if (w.hi == 0.0) continue;
+    s.pole.push_back(a.d[j]);
+    s.weight_hi.push_back(w.hi);
+    s.weight_lo.push_back(w.lo);
+  }
+  if (s.pole.empty()) return;
+  const auto lowest = std::min_element(s.pole.begin(), s.pole.end()) - s.pole.begin();
+  for (auto* v : {&s.pole, &s.weight_hi, &s.weight_lo}) std::swap((*v)[0], (*v)[lowest]);
+  const auto highest = std::max_element(s.pole.begin(), s.pole.end()) - s.pole.begin();
+  for (auto* v : {&s.pole, &s.weight_hi, &s.weight_lo}) std::swap((*v)[highest], v->back());
+  accurate::complete_secular(s);
+  const auto m = static_cast<index_t>(s.pole.size());
+  const accurate::AccurateRoot low = accurate::accurate_root(s, 0, values.front(), 0.0);
+  const accurate::AccurateRoot high = accurate::accurate_root(s, m, values.back(), 0.0);
+  // (Each inside its bracket, beyond every pole: the order stays.)
+  values.front() = low.origin + low.tau;
+  values.back() = high.origin + high.tau;
+}
+
 }  // namespace
 
 EigStatus normwise_arrowhead(std::span<const double> d, std::span<const double> z, double alpha,
@@ -89,9 +122,11 @@ EigStatus normwise_arrowhead(std::span<const double> d, std::span<const double> 
   const EigStatus status = rank_one_eig(inv.pole, inv.weight, inv.rho, mu, q, ldq);
   if (status != EigStatus::kOk) return status;
   // mu ascending is lambda descending.
+  std::vector<double> values(order);
+  for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma + 1.0 / mu[order - 1 - j];
+  finish_outer_roots(a, values);
   for (std::size_t j = 0; j < order; ++j) {
-    const double value = inv.sigma + 1.0 / mu[order - 1 - j];
-    lambda[j] = guard::times_power_of_two(value, -a.exponent);
+    lambda[j] = guard::times_power_of_two(values[j], -a.exponent);
   }
   if (q != nullptr) {
     for (std::size_t j = 0; j < order / 2; ++j) {
