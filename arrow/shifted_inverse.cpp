@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "accurate/accurate_roots.h"
@@ -79,36 +80,108 @@ ShiftedInverse shifted_inverse(const ScaledArrowhead& a) {
   return inv;
 }
 
-// The outer eigenvalues finished on the arrowhead's own secular equation
-// (accurate/accurate_roots.h, in double-double): through the inverse they
-// carry mu's error times (lambda - sigma)^2, largest at the far end from
-// sigma (up to about 20 eps ||A|| for the largest), while the finished
-// root is within a few eps of itself; two roots cost O(n). The poles need
-// no order but their smallest first and largest last, nor pooling (equal
-// poles give g the same value); zero weights are no poles of g.
-void finish_outer_roots(const ScaledArrowhead& a, std::vector<double>& values) {
-  accurate::AccurateSecular s;
-  s.arrowhead = true;
-  s.alpha = a.alpha;
-  for (std::size_t j = 0; j < a.d.size(); ++j) {
-    const accurate::DoubleDouble w = accurate::two_product(a.z[j], a.z[j]);
-    if (w.hi == 0.0) continue;
-    s.pole.push_back(a.d[j]);
-    s.weight_hi.push_back(w.hi);
-    s.weight_lo.push_back(w.lo);
+// The arrowhead's secular equation over its runs of equal poles, sorted
+// (accurate/accurate_roots.h), and each run's place in it.
+struct PooledArrowhead {
+  accurate::AccurateSecular secular;
+  struct Run {
+    double pole;
+    std::size_t count;
+    index_t pooled;  // index into secular.pole, or -1: no weight
+  };
+  std::vector<Run> runs;  // ascending
+};
+
+PooledArrowhead pooled_arrowhead(const ScaledArrowhead& a) {
+  const std::size_t n = a.d.size();
+  std::vector<std::size_t> rows(n);
+  std::iota(rows.begin(), rows.end(), std::size_t{0});
+  std::sort(rows.begin(), rows.end(), [&](auto x, auto y) { return a.d[x] < a.d[y]; });
+  PooledArrowhead p;
+  p.secular.arrowhead = true;
+  p.secular.alpha = a.alpha;
+  for (std::size_t first = 0; first < n;) {
+    std::size_t end = first;
+    accurate::DoubleDouble squares;
+    for (; end < n && a.d[rows[end]] == a.d[rows[first]]; ++end) {
+      squares = squares + accurate::two_product(a.z[rows[end]], a.z[rows[end]]);
+    }
+    index_t pooled = -1;
+    if (squares.hi > 0.0) {
+      pooled = static_cast<index_t>(p.secular.pole.size());
+      p.secular.pole.push_back(a.d[rows[first]]);
+      p.secular.weight_hi.push_back(squares.hi);
+      p.secular.weight_lo.push_back(squares.lo);
+    }
+    p.runs.push_back({a.d[rows[first]], end - first, pooled});
+    first = end;
   }
+  if (!p.secular.pole.empty()) accurate::complete_secular(p.secular);
+  return p;
+}
+
+// The root next to pooled pole k that the rank-one solver deflated onto
+// it: g = w_k/(p_k - lambda) + rest(lambda) puts it at p_k + w_k/rest(p_k)
+// to first order, above p_k for rest > 0; finished from there.
+double root_by_pole(const accurate::AccurateSecular& s, index_t k) {
+  const auto kk = static_cast<std::size_t>(k);
+  const double pole = s.pole[kk];
+  double rest = pole - s.alpha;
+  for (std::size_t j = 0; j < s.pole.size(); ++j) {
+    if (j != kk) rest += s.weight_hi[j] / (s.pole[j] - pole);
+  }
+  const double offset = s.weight_hi[kk] / rest;
+  const accurate::AccurateRoot root =
+      accurate::accurate_root(s, rest > 0.0 ? k + 1 : k, pole, offset);
+  return root.origin + root.tau;
+}
+
+// The eigenvalues the rank-one solver deflated (mu a pole 1/(d_j - sigma)
+// exactly: a weight negligible or a pole folded at its tolerance, relative
+// to the inverse's norm) carry that tolerance times (lambda - sigma)^2, up
+// to about 40 eps ||A||. They are set from the arrowhead's own equation: of
+// a run of g equal poles with weight, g - 1 are the pole itself (g without
+// weight), and one more among them is the root next to it. (values[j] is
+// the eigenvalue of mu[order - 1 - j].)
+void finish_deflated(const PooledArrowhead& p, const ShiftedInverse& inv,
+                     const std::vector<double>& mu, std::vector<double>& values) {
+  const std::size_t order = values.size();
+  std::size_t j = 0;
+  for (const PooledArrowhead::Run& run : p.runs) {
+    const double pole = 1.0 / (run.pole - inv.sigma);
+    while (j < order && mu[order - 1 - j] > pole) ++j;
+    std::size_t count = 0;
+    while (j + count < order && mu[order - 1 - j - count] == pole) ++count;
+    const std::size_t exact = run.pooled >= 0 ? run.count - 1 : run.count;
+    for (std::size_t c = 0; c < count; ++c) {
+      values[j + c] = c < exact ? run.pole : root_by_pole(p.secular, run.pooled);
+    }
+    j += count;
+  }
+}
+
+// The outer eigenvalues finished on the arrowhead's own secular equation
+// too (in double-double): through the inverse they carry mu's error times
+// (lambda - sigma)^2, largest at the far end from sigma (up to about 20 eps
+// ||A|| for the largest), while the finished root is within a few eps of
+// itself; two roots cost O(n). Each goes past the weightless poles beyond
+// it (eigenvalues themselves).
+void finish_outer_roots(const PooledArrowhead& p, std::vector<double>& values) {
+  const accurate::AccurateSecular& s = p.secular;
   if (s.pole.empty()) return;
-  const auto lowest = std::min_element(s.pole.begin(), s.pole.end()) - s.pole.begin();
-  for (auto* v : {&s.pole, &s.weight_hi, &s.weight_lo}) std::swap((*v)[0], (*v)[lowest]);
-  const auto highest = std::max_element(s.pole.begin(), s.pole.end()) - s.pole.begin();
-  for (auto* v : {&s.pole, &s.weight_hi, &s.weight_lo}) std::swap((*v)[highest], v->back());
-  accurate::complete_secular(s);
   const auto m = static_cast<index_t>(s.pole.size());
   const accurate::AccurateRoot low = accurate::accurate_root(s, 0, values.front(), 0.0);
   const accurate::AccurateRoot high = accurate::accurate_root(s, m, values.back(), 0.0);
-  // (Each inside its bracket, beyond every pole: the order stays.)
-  values.front() = low.origin + low.tau;
-  values.back() = high.origin + high.tau;
+  const double lowest = low.origin + low.tau;
+  const double highest = high.origin + high.tau;
+  std::size_t below = 0, above = 0;
+  for (const PooledArrowhead::Run& run : p.runs) {
+    if (run.pooled >= 0) continue;
+    if (run.pole < lowest) below += run.count;
+    if (run.pole > highest) above += run.count;
+  }
+  values[below] = lowest;
+  values[values.size() - 1 - above] = highest;
 }
 
 }  // namespace
@@ -124,7 +197,12 @@ EigStatus normwise_arrowhead(std::span<const double> d, std::span<const double> 
   // mu ascending is lambda descending.
   std::vector<double> values(order);
   for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma + 1.0 / mu[order - 1 - j];
-  finish_outer_roots(a, values);
+  const PooledArrowhead pooled = pooled_arrowhead(a);
+  finish_deflated(pooled, inv, mu, values);
+  finish_outer_roots(pooled, values);
+  // (Each finished value lies within the normwise error of the one it
+  // replaced: kept in order against its neighbours.)
+  for (std::size_t j = 1; j < order; ++j) values[j] = std::max(values[j], values[j - 1]);
   for (std::size_t j = 0; j < order; ++j) {
     lambda[j] = guard::times_power_of_two(values[j], -a.exponent);
   }

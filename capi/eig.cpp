@@ -9,26 +9,11 @@
 
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
+#include "capi/status_code.h"
 #include "eig/rank_one_eig.h"
 
 namespace sorvenat::capi {
 namespace {
-
-int code_of(EigStatus status) {
-  switch (status) {
-    case EigStatus::kOk:
-      return SORVENAT_OK;
-    case EigStatus::kNotFinite:
-      return SORVENAT_NOT_FINITE;
-    case EigStatus::kSizeMismatch:
-      return SORVENAT_SIZE_MISMATCH;
-    case EigStatus::kNotRepresentable:
-      return SORVENAT_RANK_ONE_OVERFLOW;
-    case EigStatus::kOutOfRange:
-      break;
-  }
-  return SORVENAT_OUT_OF_RANGE;
-}
 
 int solve_eig(const double* d, const double* z, double rho, const Outputs& out,
               EigAccuracy accuracy) {

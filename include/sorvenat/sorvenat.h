@@ -144,9 +144,53 @@ SORVENAT_API int sorvenat_exact(ptrdiff_t n, const double* d, const double* z, d
  * |rho[c]|*||v_c||^2 that overflows, or a later term's weights on the
  * current basis), OUT_OF_RANGE, ORDER_TOO_LARGE (also k above 2^31 - 1),
  * INPUT_UNREADABLE, INVALID_ARGUMENT, OUT_OF_MEMORY, INTERNAL_ERROR. */
-SORVENAT_API int sorvenat_update(ptrdiff_t n, ptrdiff_t k, const double* lambda0,
-                                 const double* u0, ptrdiff_t ldu0, const double* v, ptrdiff_t ldv,
-                                 const double* rho, double* lambda, double* q, ptrdiff_t ldq);
+SORVENAT_API int sorvenat_update(ptrdiff_t n, ptrdiff_t k, const double* lambda0, const double* u0,
+                                 ptrdiff_t ldu0, const double* v, ptrdiff_t ldv, const double* rho,
+                                 double* lambda, double* q, ptrdiff_t ldq);
+
+/* The eigenvalues of the arrowhead A = [diag(d) z; z' alpha] of order
+ * n + 1 (d, z of n elements, alpha the last diagonal entry), as the MATLAB
+ * function sorvenat_arrow(d, z, alpha) gives them: d in any order, with
+ * repeats; z with zeros; alpha anywhere.
+ *   lambda  n + 1 eigenvalues, ascending, each within 16 eps ||A|| (||A|| =
+ *           max(max|d_i|, |alpha|) + ||z||);
+ *   q       NULL, or n + 1 orthonormal eigenvectors in n + 1 columns of
+ *           ldq >= n + 1: column j belongs to lambda[j], row i < n to d[i]
+ *           as given, row n to alpha; max|Q'Q - I| <= 10 (n + 1) eps,
+ *           residuals within 10 (n + 1) eps ||A||. Eigenvectors up to
+ *           n + 1 = 46340.
+ * d and z may be NULL for n = 0 (lambda[0] = alpha, Q = 1).
+ * Codes: NOT_FINITE, OUT_OF_RANGE, ORDER_TOO_LARGE, INPUT_UNREADABLE,
+ * INVALID_ARGUMENT, OUT_OF_MEMORY, INTERNAL_ERROR. */
+SORVENAT_API int sorvenat_arrow(ptrdiff_t n, const double* d, const double* z, double alpha,
+                                double* lambda, double* q, ptrdiff_t ldq);
+
+/* The same for sorvenat_arrow(d, z, alpha, 'accurate'): every eigenvalue
+ * and every entry of every unit eigenvector of a simple eigenvalue to full
+ * relative accuracy for the data as given, besides the bounds above. */
+SORVENAT_API int sorvenat_arrow_accurate(ptrdiff_t n, const double* d, const double* z,
+                                         double alpha, double* lambda, double* q, ptrdiff_t ldq);
+
+/* The Hermitian problems, z complex: diag(d) + rho*z*z^H (sorvenat_eig) and
+ * the arrowhead [diag(d) z; z^H alpha] (sorvenat_arrow), d, rho and alpha
+ * real. z holds n complex numbers interleaved (2n doubles: real part,
+ * imaginary part; the layout of C99 double _Complex and
+ * std::complex<double>), q the complex eigenvectors in the same layout with
+ * ldq counted in complex elements (column j at q + 2*j*ldq). The
+ * eigenvalues are the bits of the real problem with weights |z_j| (hypot);
+ * the vectors are that problem's with row i times z_i/|z_i| (1 for z_i =
+ * 0), within the same bounds. Codes: as sorvenat_eig or sorvenat_arrow
+ * (RANK_ONE_OVERFLOW also for a |z_j| that overflows). */
+SORVENAT_API int sorvenat_eig_complex(ptrdiff_t n, const double* d, const double* z, double rho,
+                                      double* lambda, double* q, ptrdiff_t ldq);
+SORVENAT_API int sorvenat_eig_complex_accurate(ptrdiff_t n, const double* d, const double* z,
+                                               double rho, double* lambda, double* q,
+                                               ptrdiff_t ldq);
+SORVENAT_API int sorvenat_arrow_complex(ptrdiff_t n, const double* d, const double* z, double alpha,
+                                        double* lambda, double* q, ptrdiff_t ldq);
+SORVENAT_API int sorvenat_arrow_complex_accurate(ptrdiff_t n, const double* d, const double* z,
+                                                 double alpha, double* lambda, double* q,
+                                                 ptrdiff_t ldq);
 
 /* The identifier of code, e.g. "sorvenat:notFinite"; "" for 0, and
  * "sorvenat:unknownCode" for a number that is no code. Static storage,

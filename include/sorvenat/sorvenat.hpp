@@ -8,6 +8,8 @@
 //   const sorvenat::Eigenpairs e = sorvenat::eig(d, z, rho);   // lambda, Q
 //   std::vector<double> lambda = sorvenat::eig_values(d, z, rho);
 //   sorvenat::eig(d, z, rho, sorvenat::Accuracy::kRelative);   // 'accurate'
+//   const sorvenat::Eigenpairs a = sorvenat::arrow(d, z, alpha);  // [diag(d) z; z' alpha]
+//   sorvenat::ComplexEigenpairs h = sorvenat::eig(d, zc, rho);    // zc complex: Hermitian
 //   const sorvenat::Eigenpairs u = sorvenat::update(lambda0, u0, v, rho);
 //   try { ... } catch (const sorvenat::Error& error) { error.identifier(); }
 #pragma once
@@ -15,6 +17,7 @@
 #include <sorvenat/sorvenat.h>
 
 #include <cmath>
+#include <complex>
 #include <cstddef>
 #include <span>
 #include <stdexcept>
@@ -153,6 +156,117 @@ inline void exact(std::span<const double> d, std::span<const double> z, double r
                   std::span<double> lambda, std::span<double> q, std::ptrdiff_t ldq) {
   detail::call_into("sorvenat_exact", sorvenat_exact, d, detail::exact_weights(d, z), rho, lambda,
                     q, ldq);
+}
+
+// Eigenvalues and complex eigenvectors (the Hermitian problems): lambda[j]
+// ascending, column j of Q (column-major, order-by-order) its eigenvector.
+struct ComplexEigenpairs {
+  std::ptrdiff_t n = 0;  // the order
+  std::vector<double> lambda;
+  std::vector<std::complex<double>> q;
+
+  std::span<const std::complex<double>> column(std::ptrdiff_t j) const {
+    return {q.data() + j * n, static_cast<std::size_t>(n)};
+  }
+};
+
+namespace detail {
+
+inline const char* arrow_name(Accuracy accuracy) {
+  return accuracy == Accuracy::kRelative ? "sorvenat_arrow_accurate" : "sorvenat_arrow";
+}
+inline CFunction arrow_function(Accuracy accuracy) {
+  return accuracy == Accuracy::kRelative ? sorvenat_arrow_accurate : sorvenat_arrow;
+}
+inline void check_arrow_sizes(std::span<const double> d, std::size_t z_size) {
+  if (z_size != d.size()) throw Error("sorvenat_arrow", SORVENAT_SIZE_MISMATCH);
+}
+
+// The real or complex call for order n + extra (1 for the arrowhead), into
+// new arrays: eigenvalues only when T is void.
+template <class T>
+std::vector<double> solve_new(const char* function, CFunction solve, std::span<const double> d,
+                              const double* z, double scalar, std::size_t order,
+                              std::vector<T>* q) {
+  std::vector<double> lambda(order);
+  const std::ptrdiff_t ld = order > 1 ? static_cast<std::ptrdiff_t>(order) : 1;
+  if (q != nullptr) q->resize(order * order);
+  double* q_doubles = q == nullptr ? nullptr : reinterpret_cast<double*>(q->data());
+  check(function, solve(static_cast<std::ptrdiff_t>(d.size()), d.data(), z, scalar, lambda.data(),
+                        q_doubles, ld));
+  return lambda;
+}
+
+inline const double* interleaved(std::span<const std::complex<double>> z) {
+  return reinterpret_cast<const double*>(z.data());
+}
+
+}  // namespace detail
+
+// sorvenat_arrow (sorvenat.h): the arrowhead [diag(d) z; z' alpha] of order
+// n + 1, z of d's length; sorvenat_arrow_accurate with Accuracy::kRelative.
+// Row n of Q belongs to alpha.
+inline Eigenpairs arrow(std::span<const double> d, std::span<const double> z, double alpha,
+                        Accuracy accuracy = Accuracy::kNormwise) {
+  detail::check_arrow_sizes(d, z.size());
+  Eigenpairs e;
+  e.n = static_cast<std::ptrdiff_t>(d.size()) + 1;
+  e.lambda = detail::solve_new(detail::arrow_name(accuracy), detail::arrow_function(accuracy), d,
+                               z.data(), alpha, d.size() + 1, &e.q);
+  return e;
+}
+inline std::vector<double> arrow_values(std::span<const double> d, std::span<const double> z,
+                                        double alpha, Accuracy accuracy = Accuracy::kNormwise) {
+  detail::check_arrow_sizes(d, z.size());
+  return detail::solve_new<double>(detail::arrow_name(accuracy), detail::arrow_function(accuracy),
+                                   d, z.data(), alpha, d.size() + 1, nullptr);
+}
+
+// The Hermitian problems (sorvenat_eig_complex, sorvenat_arrow_complex and
+// their accurate forms): z complex, Q complex; the eigenvalues the bits of
+// the real problem with |z|.
+inline ComplexEigenpairs eig(std::span<const double> d, std::span<const std::complex<double>> z,
+                             double rho, Accuracy accuracy = Accuracy::kNormwise) {
+  if (z.size() != d.size()) throw Error("sorvenat_eig", SORVENAT_SIZE_MISMATCH);
+  const bool relative = accuracy == Accuracy::kRelative;
+  ComplexEigenpairs e;
+  e.n = static_cast<std::ptrdiff_t>(d.size());
+  e.lambda = detail::solve_new(relative ? "sorvenat_eig_complex_accurate" : "sorvenat_eig_complex",
+                               relative ? sorvenat_eig_complex_accurate : sorvenat_eig_complex, d,
+                               detail::interleaved(z), rho, d.size(), &e.q);
+  return e;
+}
+inline std::vector<double> eig_values(std::span<const double> d,
+                                      std::span<const std::complex<double>> z, double rho,
+                                      Accuracy accuracy = Accuracy::kNormwise) {
+  if (z.size() != d.size()) throw Error("sorvenat_eig", SORVENAT_SIZE_MISMATCH);
+  const bool relative = accuracy == Accuracy::kRelative;
+  return detail::solve_new<double>(
+      relative ? "sorvenat_eig_complex_accurate" : "sorvenat_eig_complex",
+      relative ? sorvenat_eig_complex_accurate : sorvenat_eig_complex, d, detail::interleaved(z),
+      rho, d.size(), nullptr);
+}
+inline ComplexEigenpairs arrow(std::span<const double> d, std::span<const std::complex<double>> z,
+                               double alpha, Accuracy accuracy = Accuracy::kNormwise) {
+  detail::check_arrow_sizes(d, z.size());
+  const bool relative = accuracy == Accuracy::kRelative;
+  ComplexEigenpairs e;
+  e.n = static_cast<std::ptrdiff_t>(d.size()) + 1;
+  e.lambda =
+      detail::solve_new(relative ? "sorvenat_arrow_complex_accurate" : "sorvenat_arrow_complex",
+                        relative ? sorvenat_arrow_complex_accurate : sorvenat_arrow_complex, d,
+                        detail::interleaved(z), alpha, d.size() + 1, &e.q);
+  return e;
+}
+inline std::vector<double> arrow_values(std::span<const double> d,
+                                        std::span<const std::complex<double>> z, double alpha,
+                                        Accuracy accuracy = Accuracy::kNormwise) {
+  detail::check_arrow_sizes(d, z.size());
+  const bool relative = accuracy == Accuracy::kRelative;
+  return detail::solve_new<double>(
+      relative ? "sorvenat_arrow_complex_accurate" : "sorvenat_arrow_complex",
+      relative ? sorvenat_arrow_complex_accurate : sorvenat_arrow_complex, d,
+      detail::interleaved(z), alpha, d.size() + 1, nullptr);
 }
 
 namespace detail {

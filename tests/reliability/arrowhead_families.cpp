@@ -56,6 +56,16 @@ std::vector<ArrowheadFamily> arrowhead_families() {
     }
     c.alpha = r.uniform(-1, 1);
   }));
+  f.push_back(family("zero weights outside", false, 12, [](int n, Random& r, ArrowheadCase& c) {
+    // The outermost poles weightless, the weights small: the extreme
+    // eigenvalues are poles, the outer roots inside them.
+    for (int j = 0; j < n; ++j) {
+      const double x = -1.0 + 2.0 * (j + r.uniform()) / n;
+      c.d.push_back(x);
+      c.z.push_back(j < 2 || j >= n - 2 ? 0.0 : r.uniform(-0.01, 0.01));
+    }
+    c.alpha = r.uniform(-0.5, 0.5);
+  }));
   f.push_back(family("equal poles", false, 3, [](int n, Random& r, ArrowheadCase& c) {
     for (int j = 0; j < n; ++j) {
       c.d.push_back(static_cast<double>(r.integer(-3, 3)) / 4);
