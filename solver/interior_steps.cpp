@@ -56,10 +56,7 @@ double three_pole_correction(index_t iter, bool switched, InteriorState& s, cons
   }
   if (iter == 2) weights[1] = z[k] * z[k];
 
-  const logical_t left_flag = s.origin_left ? kTrue : kFalse;
-  double eta;
-  rational_step(&iter, &left_flag, &c, poles, weights, &e.w, &eta);
-  return eta;
+  return rational_step(iter, s.origin_left, c, poles, weights, e.w);
 }
 
 // Correction from the two-pole model on d_i and d_{i+1}, solved in closed
