@@ -30,7 +30,8 @@ InteriorEvaluation update_and_evaluate(index_t n, index_t k, const double* d, co
 // The value of f at the midpoint of (d_i, d_{i+1}) without the interval's
 // own two poles: lower (j < i, ascending) and upper (j > i + 1, descending),
 // with delta_j = (d_j - d_i) - h formed term by term.
-InteriorState start(index_t n, index_t lower_pole, const double* d, const double* z, double rhoinv) {
+InteriorState start(index_t n, index_t lower_pole, const double* d, const double* z,
+                    double rhoinv) {
   const double h = 0.5 * (d[lower_pole + 1] - d[lower_pole]);
   double lower = 0.0;
   double upper = 0.0;

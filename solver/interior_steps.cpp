@@ -128,8 +128,8 @@ InteriorEvaluation finish_evaluation(const InteriorSums& sums, double zk, double
 // The sign of f at the midpoint picks the half that holds the root. The first
 // estimate is the root of the model in which d_i and d_{i+1} are exact and
 // every other term, with 1/rho, is frozen at its midpoint value M.
-InteriorState start_from_midpoint(index_t lower_pole, const double* d, const double* z, double rhoinv,
-                                  double lower, double upper) {
+InteriorState start_from_midpoint(index_t lower_pole, const double* d, const double* z,
+                                  double rhoinv, double lower, double upper) {
   const index_t ip = lower_pole + 1;
   const double gap = d[ip] - d[lower_pole];
   const double h = 0.5 * gap;

@@ -27,11 +27,11 @@ struct InteriorEvaluation {
   double dpsi;
   double phi;
   double dphi;
-  double v;          // f without the origin pole's term
+  double v;             // f without the origin pole's term
   double origin_ratio;  // z_k / delta_k
-  double df;         // slope of f
-  double f;          // f
-  double err_bound;  // rounding-error bound for w
+  double df;            // slope of f
+  double f;             // f
+  double err_bound;     // rounding-error bound for w
   bool converged;
 };
 
@@ -42,9 +42,9 @@ InteriorEvaluation finish_evaluation(const InteriorSums& sums, double zk, double
 // Everything one root carries from one evaluation to the next.
 struct InteriorState {
   index_t lower_pole;  // 0-based index of d_i, the lower pole of the interval
-  index_t k;   // 0-based index of the origin pole
+  index_t k;           // 0-based index of the origin pole
   bool origin_left;
-  double gap;          // d_{i+1} - d_i
+  double gap;  // d_{i+1} - d_i
   double tau_start;
   double tau_low;
   double tau_high;
@@ -60,8 +60,8 @@ struct InteriorState {
 // delta_j = (d_j - d_i) - h, `lower` = sum over j < i and `upper` = sum over
 // j > i + 1 (descending) of z_j^2/delta_j. From those sums this picks the
 // origin pole, the bracket and the first estimate tau_start.
-InteriorState start_from_midpoint(index_t lower_pole, const double* d, const double* z, double rhoinv,
-                                  double lower, double upper);
+InteriorState start_from_midpoint(index_t lower_pole, const double* d, const double* z,
+                                  double rhoinv, double lower, double upper);
 
 // After evaluation 1: fixes the model (two or three poles) for the root.
 void choose_model(InteriorState& s, index_t n);
