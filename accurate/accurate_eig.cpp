@@ -87,8 +87,8 @@ struct Column {
 // root. The solver is given the same poles with z at unit length, and only
 // where its preconditions hold with room (n >= 3, gaps and weights far from
 // underflow); the roots' brackets do not depend on the starts.
-void normwise_starts(const AccurateSecular& s, std::vector<double>& base,
-                     std::vector<double>& offset) {
+void normwise_starts(const CallContext& context, const AccurateSecular& s,
+                     std::vector<double>& base, std::vector<double>& offset) {
   const auto m = static_cast<index_t>(s.pole.size());
   base.assign(s.pole.begin(), s.pole.end());
   offset.assign(s.pole.size(), std::numeric_limits<double>::quiet_NaN());
@@ -106,7 +106,7 @@ void normwise_starts(const AccurateSecular& s, std::vector<double>& base,
   for (std::size_t j = 0; j < unit.size(); ++j) unit[j] = std::sqrt(s.weight_hi[j] / total);
   std::vector<double> lambda(s.pole.size()), work(s.pole.size());
   std::vector<RootOrigin> origins(s.pole.size());
-  roots_with_origins(plan_from_environment(m, false), m, s.pole.data(), unit.data(), s.rho * total,
+  roots_with_origins(plan_for(context, m), m, s.pole.data(), unit.data(), s.rho * total,
                      lambda.data(), work.data(), origins.data());
   for (index_t i = 0; i < m; ++i) {
     const RootOrigin& o = origins[static_cast<std::size_t>(i)];
@@ -138,8 +138,8 @@ struct SortedProblem {
   double alpha;
 };
 
-bool sorted_core(const SortedProblem& p, const StartFinder& find_starts, double* lambda,
-                 double* q) {
+bool sorted_core(const CallContext& context, const SortedProblem& p, const StartFinder& find_starts,
+                 double* lambda, double* q) {
   const index_t n = p.n;
   const double* ds = p.d;
   const ExactScaling scaling = p.arrowhead
@@ -183,7 +183,7 @@ bool sorted_core(const SortedProblem& p, const StartFinder& find_starts, double*
 
   // The roots, each on its own.
   std::vector<AccurateRoot> roots(static_cast<std::size_t>(root_total));
-  const int threads = plan_from_environment(std::max<index_t>(m, 1), q != nullptr).threads;
+  const int threads = plan_for(context, std::max<index_t>(m, 1)).threads;
   const bool single = !p.arrowhead && m == 1;
   if (p.arrowhead && m == 0) {
     roots[0] = {secular.alpha, 0.0, 1.0, false};  // alpha itself, e_n
@@ -283,14 +283,19 @@ bool sorted_core(const SortedProblem& p, const StartFinder& find_starts, double*
 
 }  // namespace
 
-bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
-                         double* q) {
-  return sorted_core({n, ds, zs, false, rho, 0.0}, normwise_starts, lambda, q);
+bool accurate_sorted_eig(const CallContext& context, index_t n, const double* ds, const double* zs,
+                         double rho, double* lambda, double* q) {
+  const StartFinder starts = [&](const AccurateSecular& s, std::vector<double>& base,
+                                 std::vector<double>& offset) {
+    normwise_starts(context, s, base, offset);
+  };
+  return sorted_core(context, {n, ds, zs, false, rho, 0.0}, starts, lambda, q);
 }
 
-bool accurate_sorted_arrowhead(index_t n, const double* ds, const double* zs, double alpha,
-                               const StartFinder& find_starts, double* lambda, double* q) {
-  return sorted_core({n, ds, zs, true, 1.0, alpha}, find_starts, lambda, q);
+bool accurate_sorted_arrowhead(const CallContext& context, index_t n, const double* ds,
+                               const double* zs, double alpha, const StartFinder& find_starts,
+                               double* lambda, double* q) {
+  return sorted_core(context, {n, ds, zs, true, 1.0, alpha}, find_starts, lambda, q);
 }
 
 }  // namespace sorvenat::accurate

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "accurate/accurate_roots.h"
+#include "driver/call_context.h"
 #include "solver/types.h"
 
 namespace sorvenat::accurate {
@@ -49,14 +50,15 @@ using StartFinder = std::function<void(const AccurateSecular& secular, std::vect
 // accurate as doubles hold it for the eigenvalues (they are the poles to
 // the last bit), though not for the vectors' tiny entries. May throw
 // std::bad_alloc.
-bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
-                         double* q);
+bool accurate_sorted_eig(const CallContext& context, index_t n, const double* ds, const double* zs,
+                         double rho, double* lambda, double* q);
 
 // The same for the arrowhead [diag(ds) zs; zs' alpha] (accurate_roots.h):
 // lambda (n + 1) and q (n + 1 rows and columns, leading dimension n + 1,
 // row n belonging to alpha); zs not all zero. The data are scaled by one
 // power of two; the starts come from find_starts. Returns false as above.
-bool accurate_sorted_arrowhead(index_t n, const double* ds, const double* zs, double alpha,
-                               const StartFinder& find_starts, double* lambda, double* q);
+bool accurate_sorted_arrowhead(const CallContext& context, index_t n, const double* ds,
+                               const double* zs, double alpha, const StartFinder& find_starts,
+                               double* lambda, double* q);
 
 }  // namespace sorvenat::accurate

@@ -13,22 +13,23 @@ namespace {
 
 // Starts for the roots: the normwise eigenvalues of the arrowhead the
 // secular equation stands for (its poles, weights sqrt(w_j), alpha).
-void normwise_starts(const accurate::AccurateSecular& s, std::vector<double>& base,
-                     std::vector<double>& offset) {
+void normwise_starts(const CallContext& context, const accurate::AccurateSecular& s,
+                     std::vector<double>& base, std::vector<double>& offset) {
   const std::size_t m = s.pole.size();
   std::vector<double> weight(m);
   for (std::size_t j = 0; j < m; ++j) weight[j] = std::sqrt(s.weight_hi[j]);
   base.assign(m + 1, 0.0);
   offset.assign(m + 1, 0.0);
-  if (normwise_arrowhead(s.pole, weight, s.alpha, base, nullptr, 0) != EigStatus::kOk) {
+  if (normwise_arrowhead(context, s.pole, weight, s.alpha, base, nullptr, 0) != EigStatus::kOk) {
     offset.assign(m + 1, std::nan(""));
   }
 }
 
 }  // namespace
 
-bool accurate_arrowhead(std::span<const double> d, std::span<const double> z, double alpha,
-                        std::span<double> lambda, double* q, std::ptrdiff_t ldq) {
+bool accurate_arrowhead(const CallContext& context, std::span<const double> d,
+                        std::span<const double> z, double alpha, std::span<double> lambda,
+                        double* q, std::ptrdiff_t ldq) {
   const std::size_t n = d.size();
   const std::size_t order = n + 1;
   std::vector<std::size_t> rows(n);
@@ -40,8 +41,12 @@ bool accurate_arrowhead(std::span<const double> d, std::span<const double> z, do
     zs[r] = z[rows[r]];
   }
   std::vector<double> solved(q != nullptr ? order * order : 0);
-  if (!accurate::accurate_sorted_arrowhead(static_cast<index_t>(n), ds.data(), zs.data(), alpha,
-                                           normwise_starts, lambda.data(),
+  const accurate::StartFinder starts = [&](const accurate::AccurateSecular& s,
+                                           std::vector<double>& base, std::vector<double>& offset) {
+    normwise_starts(context, s, base, offset);
+  };
+  if (!accurate::accurate_sorted_arrowhead(context, static_cast<index_t>(n), ds.data(), zs.data(),
+                                           alpha, starts, lambda.data(),
                                            q != nullptr ? solved.data() : nullptr)) {
     return false;
   }

@@ -14,13 +14,16 @@
 #include <cstddef>
 #include <span>
 
+#include "driver/call_context.h"
+
 namespace sorvenat::arrow {
 
 // As arrowhead_eig (arrow/arrowhead_eig.h) for finite data with z != 0.
 // Returns false, outputs unspecified, where doubles cannot hold the roots'
 // offsets relatively (accurate/accurate_eig.h): the caller then takes the
 // normwise path. May throw std::bad_alloc.
-bool accurate_arrowhead(std::span<const double> d, std::span<const double> z, double alpha,
-                        std::span<double> lambda, double* q, std::ptrdiff_t ldq);
+bool accurate_arrowhead(const CallContext& context, std::span<const double> d,
+                        std::span<const double> z, double alpha, std::span<double> lambda,
+                        double* q, std::ptrdiff_t ldq);
 
 }  // namespace sorvenat::arrow

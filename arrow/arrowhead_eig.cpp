@@ -37,9 +37,9 @@ void diagonal_eig(std::span<const double> d, double alpha, std::span<double> lam
 
 }  // namespace
 
-EigStatus arrowhead_eig(std::span<const double> d, std::span<const double> z, double alpha,
-                        std::span<double> lambda, double* q, std::ptrdiff_t ldq,
-                        EigAccuracy accuracy) {
+EigStatus arrowhead_eig(const CallContext& context, std::span<const double> d,
+                        std::span<const double> z, double alpha, std::span<double> lambda,
+                        double* q, std::ptrdiff_t ldq, EigAccuracy accuracy) {
   const std::size_t n = d.size();
   if (z.size() != n || lambda.size() < n + 1) return EigStatus::kSizeMismatch;
   if (q != nullptr && ldq < static_cast<std::ptrdiff_t>(n + 1)) return EigStatus::kSizeMismatch;
@@ -49,10 +49,10 @@ EigStatus arrowhead_eig(std::span<const double> d, std::span<const double> z, do
     return EigStatus::kOk;
   }
   if (accuracy == EigAccuracy::kRelative &&
-      arrow::accurate_arrowhead(d, z, alpha, lambda, q, ldq)) {
+      arrow::accurate_arrowhead(context, d, z, alpha, lambda, q, ldq)) {
     return EigStatus::kOk;
   }
-  return arrow::normwise_arrowhead(d, z, alpha, lambda, q, ldq);
+  return arrow::normwise_arrowhead(context, d, z, alpha, lambda, q, ldq);
 }
 
 }  // namespace sorvenat

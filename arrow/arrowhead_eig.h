@@ -26,8 +26,9 @@ namespace sorvenat {
 // non-null, q (n + 1 columns of ldq >= n + 1) unit eigenvectors, column j
 // belonging to lambda_j, row i < n to d_i as given and row n to alpha.
 // Reentrant. May throw std::bad_alloc.
-EigStatus arrowhead_eig(std::span<const double> d, std::span<const double> z, double alpha,
-                        std::span<double> lambda, double* q, std::ptrdiff_t ldq,
+EigStatus arrowhead_eig(const CallContext& context, std::span<const double> d,
+                        std::span<const double> z, double alpha, std::span<double> lambda,
+                        double* q, std::ptrdiff_t ldq,
                         EigAccuracy accuracy = EigAccuracy::kNormwise);
 
 }  // namespace sorvenat

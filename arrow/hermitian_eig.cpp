@@ -59,24 +59,26 @@ EigStatus hermitian(std::span<const std::complex<double>> z, std::size_t order,
 
 }  // namespace
 
-EigStatus hermitian_eig(std::span<const double> d, std::span<const std::complex<double>> z,
-                        double rho, std::span<double> lambda, std::complex<double>* q,
-                        std::ptrdiff_t ldq, EigAccuracy accuracy) {
+EigStatus hermitian_eig(const CallContext& context, std::span<const double> d,
+                        std::span<const std::complex<double>> z, double rho,
+                        std::span<double> lambda, std::complex<double>* q, std::ptrdiff_t ldq,
+                        EigAccuracy accuracy) {
   if (z.size() != d.size()) return EigStatus::kSizeMismatch;
   const std::size_t order = d.size();
   return hermitian(z, order, lambda, q, ldq, [&](const std::vector<double>& modulus, double* rq) {
-    return rank_one_eig(d, modulus, rho, lambda, rq, static_cast<std::ptrdiff_t>(order), accuracy);
+    return rank_one_eig(context, d, modulus, rho, lambda, rq, static_cast<std::ptrdiff_t>(order),
+                        accuracy);
   });
 }
 
-EigStatus hermitian_arrowhead_eig(std::span<const double> d,
+EigStatus hermitian_arrowhead_eig(const CallContext& context, std::span<const double> d,
                                   std::span<const std::complex<double>> z, double alpha,
                                   std::span<double> lambda, std::complex<double>* q,
                                   std::ptrdiff_t ldq, EigAccuracy accuracy) {
   if (z.size() != d.size()) return EigStatus::kSizeMismatch;
   const std::size_t order = d.size() + 1;
   return hermitian(z, order, lambda, q, ldq, [&](const std::vector<double>& modulus, double* rq) {
-    return arrowhead_eig(d, modulus, alpha, lambda, rq, static_cast<std::ptrdiff_t>(order),
+    return arrowhead_eig(context, d, modulus, alpha, lambda, rq, static_cast<std::ptrdiff_t>(order),
                          accuracy);
   });
 }

@@ -16,12 +16,13 @@
 namespace sorvenat {
 
 // As rank_one_eig, with q (n columns of ldq >= n) complex.
-EigStatus hermitian_eig(std::span<const double> d, std::span<const std::complex<double>> z,
-                        double rho, std::span<double> lambda, std::complex<double>* q,
-                        std::ptrdiff_t ldq, EigAccuracy accuracy = EigAccuracy::kNormwise);
+EigStatus hermitian_eig(const CallContext& context, std::span<const double> d,
+                        std::span<const std::complex<double>> z, double rho,
+                        std::span<double> lambda, std::complex<double>* q, std::ptrdiff_t ldq,
+                        EigAccuracy accuracy = EigAccuracy::kNormwise);
 
 // As arrowhead_eig, with q (n + 1 columns of ldq >= n + 1) complex.
-EigStatus hermitian_arrowhead_eig(std::span<const double> d,
+EigStatus hermitian_arrowhead_eig(const CallContext& context, std::span<const double> d,
                                   std::span<const std::complex<double>> z, double alpha,
                                   std::span<double> lambda, std::complex<double>* q,
                                   std::ptrdiff_t ldq,

@@ -186,13 +186,14 @@ void finish_outer_roots(const PooledArrowhead& p, std::vector<double>& values) {
 
 }  // namespace
 
-EigStatus normwise_arrowhead(std::span<const double> d, std::span<const double> z, double alpha,
-                             std::span<double> lambda, double* q, std::ptrdiff_t ldq) {
+EigStatus normwise_arrowhead(const CallContext& context, std::span<const double> d,
+                             std::span<const double> z, double alpha, std::span<double> lambda,
+                             double* q, std::ptrdiff_t ldq) {
   const ScaledArrowhead a = scaled_arrowhead(d, z, alpha);
   const std::size_t order = a.d.size() + 1;
   const ShiftedInverse inv = shifted_inverse(a);
   std::vector<double> mu(order);
-  const EigStatus status = rank_one_eig(inv.pole, inv.weight, inv.rho, mu, q, ldq);
+  const EigStatus status = rank_one_eig(context, inv.pole, inv.weight, inv.rho, mu, q, ldq);
   if (status != EigStatus::kOk) return status;
   // mu ascending is lambda descending.
   std::vector<double> values(order);

@@ -10,7 +10,8 @@
 namespace sorvenat::arrow {
 
 // As arrowhead_eig (normwise), for finite data with z != 0.
-EigStatus normwise_arrowhead(std::span<const double> d, std::span<const double> z, double alpha,
-                             std::span<double> lambda, double* q, std::ptrdiff_t ldq);
+EigStatus normwise_arrowhead(const CallContext& context, std::span<const double> d,
+                             std::span<const double> z, double alpha, std::span<double> lambda,
+                             double* q, std::ptrdiff_t ldq);
 
 }  // namespace sorvenat::arrow

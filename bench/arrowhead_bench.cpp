@@ -57,15 +57,20 @@ int main(int argc, char** argv) {
       const int repeats = n <= 1000 ? 7 : 3;
       double t[5] = {1e300, 1e300, 1e300, 1e300, 1e300};
       const std::function<void()> calls[5] = {
-          [&] { rank_one_eig(d, z, 1.0, lambda, vectors ? q.data() : nullptr, n); },
-          [&] { arrowhead_eig(d, z, alpha, lambda, vectors ? q.data() : nullptr, n + 1); },
+          [&] { rank_one_eig(CallContext{}, d, z, 1.0, lambda, vectors ? q.data() : nullptr, n); },
           [&] {
-            arrowhead_eig(d, z, alpha, lambda, vectors ? q.data() : nullptr, n + 1,
+            arrowhead_eig(CallContext{}, d, z, alpha, lambda, vectors ? q.data() : nullptr, n + 1);
+          },
+          [&] {
+            arrowhead_eig(CallContext{}, d, z, alpha, lambda, vectors ? q.data() : nullptr, n + 1,
                           EigAccuracy::kRelative);
           },
-          [&] { hermitian_eig(d, zc, 1.0, lambda, vectors ? qc.data() : nullptr, n); },
           [&] {
-            hermitian_arrowhead_eig(d, zc, alpha, lambda, vectors ? qc.data() : nullptr, n + 1);
+            hermitian_eig(CallContext{}, d, zc, 1.0, lambda, vectors ? qc.data() : nullptr, n);
+          },
+          [&] {
+            hermitian_arrowhead_eig(CallContext{}, d, zc, alpha, lambda,
+                                    vectors ? qc.data() : nullptr, n + 1);
           },
       };
       for (int round = 0; round < 2; ++round) {

@@ -16,6 +16,7 @@
 #include "arrow/hermitian_eig.h"
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
+#include "capi/call_options.h"
 #include "capi/status_code.h"
 #include "contract/data_checks.h"
 #include "contract/order_limits.h"
@@ -69,6 +70,8 @@ int check_call(const Call& c, const Outputs& out) {
 }
 
 int solve(const Call& c, const Outputs& out) {
+  CallContext context;
+  if (const int code = context_of(nullptr, context)) return code;
   if (const int code = check_call(c, out)) return code;
   const auto size = static_cast<std::size_t>(c.n);
   const std::span<const double> d(c.d, size);
@@ -76,17 +79,18 @@ int solve(const Call& c, const Outputs& out) {
   if (!c.complex) {
     const std::span<const double> z(c.z, size);
     return code_of(c.problem == Problem::kArrowhead
-                       ? arrowhead_eig(d, z, c.scalar, lambda, out.q, out.ldq, c.accuracy)
-                       : rank_one_eig(d, z, c.scalar, lambda, out.q, out.ldq, c.accuracy));
+                       ? arrowhead_eig(context, d, z, c.scalar, lambda, out.q, out.ldq, c.accuracy)
+                       : rank_one_eig(context, d, z, c.scalar, lambda, out.q, out.ldq, c.accuracy));
   }
   // The interleaved layout is that of std::complex<double> (its array
   // access is defined to be so).
   const std::span<const std::complex<double>> z(reinterpret_cast<const std::complex<double>*>(c.z),
                                                 size);
   auto* q = reinterpret_cast<std::complex<double>*>(out.q);
-  return code_of(c.problem == Problem::kArrowhead
-                     ? hermitian_arrowhead_eig(d, z, c.scalar, lambda, q, out.ldq, c.accuracy)
-                     : hermitian_eig(d, z, c.scalar, lambda, q, out.ldq, c.accuracy));
+  return code_of(
+      c.problem == Problem::kArrowhead
+          ? hermitian_arrowhead_eig(context, d, z, c.scalar, lambda, q, out.ldq, c.accuracy)
+          : hermitian_eig(context, d, z, c.scalar, lambda, q, out.ldq, c.accuracy));
 }
 
 // A failed call's outputs as mark_failed leaves them; a complex Q's NaNs

@@ -38,12 +38,13 @@ ArrowheadFigures run(const ArrowheadCase& c, const ArrowheadReference& truth, Ei
                      const std::string& where) {
   const std::size_t order = c.d.size() + 1;
   std::vector<double> lambda(order), q(order * order);
-  EXPECT_EQ(arrowhead_eig(c.d, c.z, c.alpha, lambda, q.data(), static_cast<std::ptrdiff_t>(order),
-                          accuracy),
+  EXPECT_EQ(arrowhead_eig(CallContext{}, c.d, c.z, c.alpha, lambda, q.data(),
+                          static_cast<std::ptrdiff_t>(order), accuracy),
             EigStatus::kOk)
       << where;
   std::vector<double> values_only(order);
-  EXPECT_EQ(arrowhead_eig(c.d, c.z, c.alpha, values_only, nullptr, 0, accuracy), EigStatus::kOk);
+  EXPECT_EQ(arrowhead_eig(CallContext{}, c.d, c.z, c.alpha, values_only, nullptr, 0, accuracy),
+            EigStatus::kOk);
   EXPECT_EQ(values_only, lambda) << where << ": the same eigenvalues without vectors";
   std::vector<std::complex<double>> qc(q.begin(), q.end());
   std::vector<std::complex<double>> zc(c.z.begin(), c.z.end());
@@ -162,14 +163,16 @@ TEST(Hermitian, FamiliesWithPhases) {
             family.name + " case " + std::to_string(k) + (path ? " accurate" : " normwise");
         std::vector<double> lambda(order), real_lambda(order), plain(order);
         std::vector<std::complex<double>> q(order * order);
-        ASSERT_EQ(hermitian_arrowhead_eig(c.d, zc, c.alpha, lambda, q.data(),
+        ASSERT_EQ(hermitian_arrowhead_eig(CallContext{}, c.d, zc, c.alpha, lambda, q.data(),
                                           static_cast<std::ptrdiff_t>(order), accuracy),
                   EigStatus::kOk)
             << where;
-        ASSERT_EQ(arrowhead_eig(c.d, modulus, c.alpha, real_lambda, nullptr, 0, accuracy),
-                  EigStatus::kOk);
-        ASSERT_EQ(hermitian_arrowhead_eig(c.d, zc, c.alpha, plain, nullptr, 0, accuracy),
-                  EigStatus::kOk);
+        ASSERT_EQ(
+            arrowhead_eig(CallContext{}, c.d, modulus, c.alpha, real_lambda, nullptr, 0, accuracy),
+            EigStatus::kOk);
+        ASSERT_EQ(
+            hermitian_arrowhead_eig(CallContext{}, c.d, zc, c.alpha, plain, nullptr, 0, accuracy),
+            EigStatus::kOk);
         EXPECT_EQ(lambda, real_lambda) << where << ": the bits of the real problem with |z|";
         EXPECT_EQ(plain, real_lambda) << where;
         const ArrowheadFigures f = arrowhead_figures(c.d, zc, c.alpha, truth, lambda, q);
@@ -185,10 +188,11 @@ TEST(Hermitian, FamiliesWithPhases) {
         const double rho = (k % 2) ? -1.0 : 1.0;
         std::vector<double> mu(n), real_mu(n);
         std::vector<std::complex<double>> u(n * n);
-        ASSERT_EQ(
-            hermitian_eig(c.d, zc, rho, mu, u.data(), static_cast<std::ptrdiff_t>(n), accuracy),
-            EigStatus::kOk);
-        ASSERT_EQ(rank_one_eig(c.d, modulus, rho, real_mu, nullptr, 0, accuracy), EigStatus::kOk);
+        ASSERT_EQ(hermitian_eig(CallContext{}, c.d, zc, rho, mu, u.data(),
+                                static_cast<std::ptrdiff_t>(n), accuracy),
+                  EigStatus::kOk);
+        ASSERT_EQ(rank_one_eig(CallContext{}, c.d, modulus, rho, real_mu, nullptr, 0, accuracy),
+                  EigStatus::kOk);
         EXPECT_EQ(mu, real_mu) << where << ": rank one, the bits of the real problem with |z|";
         const auto [residual, orthogonality] = hermitian_rank_one_figures(c.d, zc, rho, mu, u);
         EXPECT_LE(residual, kVectorBound) << where << ": rank one";
