@@ -1,10 +1,13 @@
 #include "arrow/hermitian_eig.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
 #include "arrow/arrowhead_eig.h"
+#include "driver/execution_plan.h"
+#include "driver/parallel_for.h"
 
 namespace sorvenat {
 namespace {
@@ -24,25 +27,36 @@ bool moduli_and_phases(std::span<const std::complex<double>> z, std::vector<doub
   return true;
 }
 
-// q = S times the real order-by-order real_q (leading dimension order): row
-// r < phase.size() of each column times phase[r], the rest as it is.
-void scaled_back(std::size_t order, const std::vector<double>& real_q,
+// Column j of S times the real order-by-order real_q (leading dimension
+// order) into out: row r < phase.size() times phase[r], the rest as it is.
+void scaled_column(std::size_t order, const std::vector<double>& real_q,
+                   const std::vector<std::complex<double>>& phase, std::size_t j,
+                   std::complex<double>* out) {
+  const double* column = real_q.data() + j * order;
+  std::size_t r = 0;
+  for (; r < phase.size(); ++r) out[r] = phase[r] * column[r];
+  for (; r < order; ++r) out[r] = column[r];
+}
+
+// q = S times real_q, the columns shared out over the threads the solver used (a pass over
+// 3 order^2 doubles, as long as the real solve's vectors at n = 4000 on one
+// thread).
+void scaled_back(const CallContext& context, std::size_t order, const std::vector<double>& real_q,
                  const std::vector<std::complex<double>>& phase, std::complex<double>* q,
                  std::ptrdiff_t ldq) {
-  for (std::size_t j = 0; j < order; ++j) {
-    const double* column = real_q.data() + j * order;
-    std::complex<double>* out = q + static_cast<std::ptrdiff_t>(j) * ldq;
-    std::size_t r = 0;
-    for (; r < phase.size(); ++r) out[r] = phase[r] * column[r];
-    for (; r < order; ++r) out[r] = column[r];
-  }
+  std::atomic<std::size_t> next{0};
+  parallel_for(plan_for(context, static_cast<index_t>(order)).threads, [&](int) {
+    for (std::size_t j = next.fetch_add(1); j < order; j = next.fetch_add(1)) {
+      scaled_column(order, real_q, phase, j, q + static_cast<std::ptrdiff_t>(j) * ldq);
+    }
+  });
 }
 
 // The real problem of weights |z| by `solve`, then S times its vectors.
 template <class Solve>
-EigStatus hermitian(std::span<const std::complex<double>> z, std::size_t order,
-                    std::span<double> lambda, std::complex<double>* q, std::ptrdiff_t ldq,
-                    Solve solve) {
+EigStatus hermitian(const CallContext& context, std::span<const std::complex<double>> z,
+                    std::size_t order, std::span<double> lambda, std::complex<double>* q,
+                    std::ptrdiff_t ldq, Solve solve) {
   if (lambda.size() < order) return EigStatus::kSizeMismatch;
   if (q != nullptr && ldq < static_cast<std::ptrdiff_t>(order)) return EigStatus::kSizeMismatch;
   std::vector<double> modulus;
@@ -53,7 +67,7 @@ EigStatus hermitian(std::span<const std::complex<double>> z, std::size_t order,
   }
   std::vector<double> real_q(q != nullptr ? order * order : 0);
   const EigStatus status = solve(modulus, q != nullptr ? real_q.data() : nullptr);
-  if (status == EigStatus::kOk && q != nullptr) scaled_back(order, real_q, phase, q, ldq);
+  if (status == EigStatus::kOk && q != nullptr) scaled_back(context, order, real_q, phase, q, ldq);
   return status;
 }
 
@@ -65,10 +79,11 @@ EigStatus hermitian_eig(const CallContext& context, std::span<const double> d,
                         EigAccuracy accuracy) {
   if (z.size() != d.size()) return EigStatus::kSizeMismatch;
   const std::size_t order = d.size();
-  return hermitian(z, order, lambda, q, ldq, [&](const std::vector<double>& modulus, double* rq) {
-    return rank_one_eig(context, d, modulus, rho, lambda, rq, static_cast<std::ptrdiff_t>(order),
-                        accuracy);
-  });
+  return hermitian(context, z, order, lambda, q, ldq,
+                   [&](const std::vector<double>& modulus, double* rq) {
+                     return rank_one_eig(context, d, modulus, rho, lambda, rq,
+                                         static_cast<std::ptrdiff_t>(order), accuracy);
+                   });
 }
 
 EigStatus hermitian_arrowhead_eig(const CallContext& context, std::span<const double> d,
@@ -77,10 +92,11 @@ EigStatus hermitian_arrowhead_eig(const CallContext& context, std::span<const do
                                   std::ptrdiff_t ldq, EigAccuracy accuracy) {
   if (z.size() != d.size()) return EigStatus::kSizeMismatch;
   const std::size_t order = d.size() + 1;
-  return hermitian(z, order, lambda, q, ldq, [&](const std::vector<double>& modulus, double* rq) {
-    return arrowhead_eig(context, d, modulus, alpha, lambda, rq, static_cast<std::ptrdiff_t>(order),
-                         accuracy);
-  });
+  return hermitian(context, z, order, lambda, q, ldq,
+                   [&](const std::vector<double>& modulus, double* rq) {
+                     return arrowhead_eig(context, d, modulus, alpha, lambda, rq,
+                                          static_cast<std::ptrdiff_t>(order), accuracy);
+                   });
 }
 
 }  // namespace sorvenat
