@@ -82,7 +82,7 @@ std::vector<ArrowheadFamily> arrowhead_families() {
     }
     c.alpha = c.d[static_cast<std::size_t>(r.integer(0, n - 1))];
   }));
-  f.push_back(family("tiny weights", false, 5, [](int n, Random& r, ArrowheadCase& c) {
+  f.push_back(family("tiny weights", true, 5, [](int n, Random& r, ArrowheadCase& c) {
     for (int j = 0; j < n; ++j) {
       c.d.push_back(r.uniform(-1, 1));
       c.z.push_back(r.uniform(-1, 1) * std::pow(10.0, -r.integer(0, 20)));

@@ -32,9 +32,9 @@ ArrowheadFigures arrowhead_figures(std::span<const double> d,
     f.value = std::max(f.value, static_cast<double>(error / unit));
     const long double size = std::fabs(truth.value(static_cast<int>(i)));
     if (error > 0) {
-      f.relative_value = std::max(f.relative_value,
-                                  size == 0 ? std::numeric_limits<double>::infinity()
-                                            : static_cast<double>(error / (order * kEps * size)));
+      f.relative_value =
+          std::max(f.relative_value, size == 0 ? std::numeric_limits<double>::infinity()
+                                               : static_cast<double>(error / (kEps * size)));
     }
     if (i > 0 && lambda[i - 1] > lambda[i]) f.value = std::numeric_limits<double>::infinity();
   }
@@ -69,8 +69,8 @@ ArrowheadFigures arrowhead_figures(std::span<const double> d,
         if (got != 0) f.relative_entry = std::numeric_limits<double>::infinity();
         continue;
       }
-      f.relative_entry = std::max(
-          f.relative_entry, static_cast<double>(std::fabs(got - want) / (want * order * kEps)));
+      f.relative_entry =
+          std::max(f.relative_entry, static_cast<double>(std::fabs(got - want) / (want * kEps)));
     }
   }
   return f;

@@ -15,9 +15,9 @@ struct ArrowheadFigures {
   double value = 0;           // max |lambda_i - true| / (eps ||A||)
   double residual = 0;        // max ||A q - lambda q|| / (N eps ||A||)
   double orthogonality = 0;   // max |(Q^H Q - I)_ij| / (N eps)
-  double relative_value = 0;  // max |lambda_i - true| / (N eps |true|)
+  double relative_value = 0;  // max |lambda_i - true| / (eps |true|)
   double relative_entry = 0;  // max over simple eigenvalues' unit vectors of
-                              // ||q_ri| - |true_ri|| / (N eps |true_ri|) (a
+                              // ||q_ri| - |true_ri|| / (eps |true_ri|) (a
                               // true zero entry must be 0)
 };
 

@@ -65,7 +65,8 @@ void find_root(const Reduced& r, const std::vector<mpfr_ptr>& w, int i, long bit
   mpfr_add(x, lo, hi, MPFR_RNDN);
   mpfr_div_2ui(x, x, 1, MPFR_RNDN);
   // Newton's steps shrink quadratically until they meet the rounding of g
-  // at `bits`: the root is taken once a step is below 2^-160 of x, or below
+  // at `bits`: the root is taken once a step is below 2^-160 of its scale
+  // (the smallest of |x| and its distances to the bracket's poles), or below
   // 2^-100 of it and no smaller than half the step before.
   Mp before(bits);
   mpfr_set_inf(before, 1);
@@ -76,17 +77,29 @@ void find_root(const Reduced& r, const std::vector<mpfr_ptr>& w, int i, long bit
     mpfr_div(step, g, dg, MPFR_RNDN);
     mpfr_sub(next, x, step, MPFR_RNDN);
     if (mpfr_cmp(next, lo) > 0 && mpfr_cmp(next, hi) < 0) {
+      // Steps are measured against the root's distance to 0 and to its
+      // bracket's poles (the offset the vectors' entries come from).
+      Mp scale(bits), gap(bits);
+      mpfr_abs(scale, next, MPFR_RNDN);
+      if (i > 0) {
+        mpfr_sub_d(gap, next, r.pole[i - 1], MPFR_RNDN);
+        if (mpfr_cmpabs(gap, scale) < 0) mpfr_abs(scale, gap, MPFR_RNDN);
+      }
+      if (i < m) {
+        mpfr_sub_d(gap, next, r.pole[i], MPFR_RNDN);
+        if (mpfr_cmpabs(gap, scale) < 0) mpfr_abs(scale, gap, MPFR_RNDN);
+      }
       mpfr_abs(step, step, MPFR_RNDN);
       Mp scaled(bits);
       mpfr_mul_2ui(scaled, step, 160, MPFR_RNDN);
-      const bool tiny = mpfr_cmpabs(scaled, x) <= 0;
+      const bool tiny = mpfr_cmp(scaled, scale) <= 0;
       mpfr_mul_2ui(scaled, step, 100, MPFR_RNDN);
-      const bool small = mpfr_cmpabs(scaled, x) <= 0;
+      const bool small = mpfr_cmp(scaled, scale) <= 0;
       mpfr_mul_2ui(scaled, step, 1, MPFR_RNDN);
       const bool stalled = small && mpfr_cmp(scaled, before) > 0;
       mpfr_set(before, step, MPFR_RNDN);
       if (!stalled) mpfr_set(x, next, MPFR_RNDN);
-      if ((tiny || stalled) && !mpfr_zero_p(x)) return;
+      if ((tiny || stalled) && !mpfr_zero_p(scale)) return;
       continue;
     }
     // A split of the bracket: 0 when it holds it, the geometric mean when

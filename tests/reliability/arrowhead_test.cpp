@@ -7,7 +7,8 @@
 // within 10 N eps ||A|| (N = n + 1 the order, ||A|| the spectral norm from the truth); with
 // 'accurate', on the relative families, every eigenvalue and every entry of
 // a simple eigenvalue's unit vector within 10 N eps of itself. Each family
-// prints its worst figures (in those units) for both paths.
+// prints its worst figures for both paths (the relative ones in eps, the
+// others in the units of their bounds).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,6 +60,7 @@ TEST(Arrowhead, FamiliesAgainstTheTruth) {
     for (std::size_t k = 0; k < family.cases.size(); ++k) {
       const ArrowheadCase& c = family.cases[k];
       const ArrowheadReference truth(c.d, c.z, c.alpha, arrowhead_bits(c.d, c.alpha));
+      const double order = static_cast<double>(c.d.size() + 1);
       for (int path = 0; path < 2; ++path) {
         const std::string where =
             family.name + " case " + std::to_string(k) + (path ? " accurate" : " normwise");
@@ -68,8 +70,8 @@ TEST(Arrowhead, FamiliesAgainstTheTruth) {
         EXPECT_LE(f.residual, kVectorBound) << where;
         EXPECT_LE(f.orthogonality, kVectorBound) << where;
         if (path == 1 && family.relative) {
-          EXPECT_LE(f.relative_value, kRelativeBound) << where;
-          EXPECT_LE(f.relative_entry, kRelativeBound) << where;
+          EXPECT_LE(f.relative_value, kRelativeBound * order) << where;
+          EXPECT_LE(f.relative_entry, kRelativeBound * order) << where;
         }
         worst[path] = worse(worst[path], f);
       }
@@ -180,7 +182,7 @@ TEST(Hermitian, FamiliesWithPhases) {
         EXPECT_LE(f.residual, kVectorBound) << where;
         EXPECT_LE(f.orthogonality, kVectorBound) << where;
         if (path == 1 && family.relative) {
-          EXPECT_LE(f.relative_entry, kRelativeBound) << where;
+          EXPECT_LE(f.relative_entry, kRelativeBound * static_cast<double>(order)) << where;
         }
         worst[path] = worse(worst[path], f);
 
