@@ -44,14 +44,17 @@ int check_order_with_vectors(const Outputs& out) {
   return fits ? SORVENAT_OK : SORVENAT_ORDER_TOO_LARGE;
 }
 
+bool computation_failed(int code) {
+  return code == SORVENAT_OUT_OF_RANGE || code == SORVENAT_OUT_OF_MEMORY ||
+         code == SORVENAT_INTERNAL_ERROR;
+}
+
 void mark_failed(const Outputs& out, int code) {
   if (out.n < 0) return;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   if (out.lambda != nullptr) std::fill(out.lambda, out.lambda + out.n, nan);
-  const bool computation_failed = code == SORVENAT_OUT_OF_RANGE || code == SORVENAT_OUT_OF_MEMORY ||
-                                  code == SORVENAT_INTERNAL_ERROR;
   // Past the checks, Q is known to be valid.
-  if (!computation_failed || out.q == nullptr) return;
+  if (!computation_failed(code) || out.q == nullptr) return;
   for (std::ptrdiff_t j = 0; j < out.n; ++j) {
     double* column = out.q + j * out.ldq;
     std::fill(column, column + out.n, nan);

@@ -35,6 +35,10 @@ int check_finite(index_t n, const double* d, const double* z, double rho);
 // Q too large to make).
 int check_order_with_vectors(const Outputs& out);
 
+// The codes of a computation that failed past the checks (OUT_OF_RANGE,
+// OUT_OF_MEMORY, INTERNAL_ERROR): Q may hold part of its results.
+bool computation_failed(int code);
+
 // A failed call's outputs: lambda NaN (when n >= 0 and it is not null), so
 // that a result read without looking at the code cannot pass for an answer;
 // Q NaN as well when the computation itself failed (it may hold part of

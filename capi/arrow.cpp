@@ -96,15 +96,12 @@ int solve(const Call& c, const Outputs& out) {
 // A failed call's outputs as mark_failed leaves them; a complex Q's NaNs
 // over both parts of every element.
 void mark_call_failed(const Call& c, const Outputs& out, int code) {
-  if (!c.complex || code == SORVENAT_INVALID_ARGUMENT || code == SORVENAT_INPUT_UNREADABLE ||
-      code == SORVENAT_ORDER_TOO_LARGE) {
-    mark_failed(c.complex ? Outputs{out.n, out.lambda, nullptr, 0} : out, code);
+  if (!c.complex) {
+    mark_failed(out, code);
     return;
   }
   mark_failed(Outputs{out.n, out.lambda, nullptr, 0}, code);
-  const bool computation_failed = code == SORVENAT_OUT_OF_RANGE || code == SORVENAT_OUT_OF_MEMORY ||
-                                  code == SORVENAT_INTERNAL_ERROR;
-  if (!computation_failed || out.q == nullptr) return;
+  if (!computation_failed(code) || out.q == nullptr) return;
   for (std::ptrdiff_t j = 0; j < out.n; ++j) {
     double* column = out.q + 2 * j * out.ldq;
     std::fill(column, column + 2 * out.n, std::numeric_limits<double>::quiet_NaN());
