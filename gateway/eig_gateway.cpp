@@ -51,8 +51,6 @@ void solve_pages(const EigProblem& problem, double* lambda, double* q, std::int6
 
 }  // namespace
 
-const char kFunctionName[] = "sorvenat_eig";
-
 std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                         const mx_pointer* prhs) {
   EigProblem problem;

@@ -44,7 +44,7 @@ std::optional<GatewayError> check_values(const double* d, const double* z, doubl
 
 std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_pointer* prhs,
                                          Problem& problem) {
-  if (auto fault = check_counts("sorvenat", nlhs, nrhs)) return fault;
+  if (auto fault = check_counts(nlhs, nrhs)) return fault;
   for (int input = 0; input < 3; ++input) {
     if (auto fault = check_real_full_double(&prhs[input], input)) return fault;
   }

@@ -26,21 +26,19 @@ std::int64_t element_count(const mx_pointer* array) {
   return static_cast<std::int64_t>(MX_GETM(array)) * static_cast<std::int64_t>(MX_GETN(array));
 }
 
-std::optional<GatewayError> check_counts(const char* function, mx_int nlhs, mx_int nrhs) {
+std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs) {
   if (nrhs < 3) {
     return failure("sorvenat:notEnoughInputs",
-                   format("%s needs three inputs, d, z and rho, but got %d.", function, nrhs));
+                   format("Three inputs are needed, d, z and rho, but got %d.", nrhs));
   }
   if (nrhs > 3) {
-    return failure(
-        "sorvenat:tooManyInputs",
-        format("%s takes exactly three inputs, d, z and rho, but got %d.", function, nrhs));
+    return failure("sorvenat:tooManyInputs",
+                   format("Exactly three inputs are taken, d, z and rho, but got %d.", nrhs));
   }
   if (nlhs > 2) {
-    return failure("sorvenat:tooManyOutputs",
-                   format("%s returns at most two outputs, lambda and Q, but %d were "
-                          "requested.",
-                          function, nlhs));
+    return failure(
+        "sorvenat:tooManyOutputs",
+        format("At most two outputs are returned, lambda and Q, but %d were requested.", nlhs));
   }
   return std::nullopt;
 }

@@ -22,9 +22,10 @@ GatewayError failure(const char* identifier, std::string message);
 // Rows times columns (the columns counting every dimension after the first).
 std::int64_t element_count(const mx_pointer* array);
 
-// Exactly three inputs, d, z and rho, and at most two outputs; function is
-// the name in the messages.
-std::optional<GatewayError> check_counts(const char* function, mx_int nlhs, mx_int nrhs);
+// Exactly three inputs, d, z and rho, and at most two outputs. No message
+// names the function: the host names it (Octave before the message, MATLAB
+// in a line of its own).
+std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs);
 
 // n from an input that holds a vector: any empty array is order 0, otherwise
 // a row or a column, every element counting. Any other shape raises

@@ -15,20 +15,18 @@ constexpr const char* kUpdateInputs[4] = {"lambda0", "U0", "V", "rho"};
 
 std::optional<GatewayError> check_update_counts(mx_int nlhs, mx_int nrhs) {
   if (nrhs < 4) {
-    return failure(
-        "sorvenat:notEnoughInputs",
-        format("sorvenat_update needs four inputs, lambda0, U0, V and rho, but got %d.", nrhs));
+    return failure("sorvenat:notEnoughInputs",
+                   format("Four inputs are needed, lambda0, U0, V and rho, but got %d.", nrhs));
   }
   if (nrhs > 4) {
     return failure(
         "sorvenat:tooManyInputs",
-        format("sorvenat_update takes exactly four inputs, lambda0, U0, V and rho, but got %d.",
-               nrhs));
+        format("Exactly four inputs are taken, lambda0, U0, V and rho, but got %d.", nrhs));
   }
   if (nlhs > 2) {
     return failure("sorvenat:tooManyOutputs",
-                   format("sorvenat_update returns at most two outputs, lambda and U, but %d "
-                          "were requested.",
+                   format("At most two outputs are returned, lambda and U, but %d were "
+                          "requested.",
                           nlhs));
   }
   return std::nullopt;
