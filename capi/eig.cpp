@@ -9,6 +9,8 @@
 
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
+#include "capi/messages.h"
+#include "contract/fault_messages.h"
 #include "eig/rank_one_eig.h"
 
 namespace sorvenat::capi {
@@ -23,7 +25,7 @@ int code_of(EigStatus status) {
     case EigStatus::kSizeMismatch:
       return SORVENAT_SIZE_MISMATCH;
     case EigStatus::kNotRepresentable:
-      return SORVENAT_RANK_ONE_OVERFLOW;
+      return fail(SORVENAT_RANK_ONE_OVERFLOW, contract::rank_one_overflow_message());
     case EigStatus::kOutOfRange:
       break;
   }
@@ -54,11 +56,11 @@ int eig_call(std::ptrdiff_t n, const double* d, const double* z, double rho, dou
 }  // namespace sorvenat::capi
 
 extern "C" int sorvenat_eig(std::ptrdiff_t n, const double* d, const double* z, double rho,
-                            double* lambda, double* q, std::ptrdiff_t ldq) {
+                            double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
   return sorvenat::capi::eig_call(n, d, z, rho, lambda, q, ldq, sorvenat::EigAccuracy::kNormwise);
 }
 
 extern "C" int sorvenat_eig_accurate(std::ptrdiff_t n, const double* d, const double* z, double rho,
-                                     double* lambda, double* q, std::ptrdiff_t ldq) {
+                                     double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
   return sorvenat::capi::eig_call(n, d, z, rho, lambda, q, ldq, sorvenat::EigAccuracy::kRelative);
 }

@@ -10,7 +10,9 @@
 
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
+#include "capi/messages.h"
 #include "contract/data_checks.h"
+#include "contract/fault_messages.h"
 #include "guard/guarded_update.h"
 
 namespace sorvenat::capi {
@@ -18,12 +20,22 @@ namespace {
 
 // The module's checks of the values after their finiteness.
 int check_rules(const double* d, const double* z, double rho, const Outputs& out) {
+  using contract::Counting;
   const auto n = static_cast<index_t>(out.n);
-  if (contract::first_not_ascending(n, d) >= 0) return SORVENAT_D_NOT_ASCENDING;
-  if (!(rho > 0.0)) return SORVENAT_RHO_NOT_POSITIVE;
-  if (contract::first_zero_weight(n, z) >= 0) return SORVENAT_ZERO_WEIGHT;
+  if (const index_t j = contract::first_not_ascending(n, d); j >= 0) {
+    return fail(SORVENAT_D_NOT_ASCENDING,
+                contract::not_ascending_message(j, d[j], d[j - 1], Counting::kFromZero));
+  }
+  if (!(rho > 0.0)) {
+    return fail(SORVENAT_RHO_NOT_POSITIVE, contract::rho_not_positive_message(rho));
+  }
+  if (const index_t j = contract::first_zero_weight(n, z); j >= 0) {
+    return fail(SORVENAT_ZERO_WEIGHT, contract::zero_weight_message(j, Counting::kFromZero));
+  }
   if (const int code = check_order_with_vectors(out)) return code;
-  if (!contract::rank_one_representable(n, z, rho)) return SORVENAT_RANK_ONE_OVERFLOW;
+  if (!contract::rank_one_representable(n, z, rho)) {
+    return fail(SORVENAT_RANK_ONE_OVERFLOW, contract::rank_one_overflow_message());
+  }
   return SORVENAT_OK;
 }
 
@@ -59,7 +71,9 @@ int solve_exact(const double* d, const double* z, double rho, const Outputs& out
   arrays.lambda = out.lambda;
   arrays.q = q_solved;
   arrays.work = work.data();
-  if (guard::guarded_eigen_update(arrays).found) return SORVENAT_OUT_OF_RANGE;
+  if (guard::guarded_eigen_update(arrays).found) {
+    return fail(SORVENAT_OUT_OF_RANGE, contract::out_of_range_message());
+  }
 
   if (want_vectors && !in_place) {
     for (std::size_t j = 0; j < size; ++j) {
@@ -73,7 +87,7 @@ int solve_exact(const double* d, const double* z, double rho, const Outputs& out
 }  // namespace sorvenat::capi
 
 extern "C" int sorvenat_exact(std::ptrdiff_t n, const double* d, const double* z, double rho,
-                              double* lambda, double* q, std::ptrdiff_t ldq) {
+                              double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
   using namespace sorvenat::capi;
   const Outputs out{n, lambda, q, ldq};
   const int code = code_of_call([&] { return solve_exact(d, z, rho, out); });

@@ -87,13 +87,7 @@ std::optional<GatewayError> check_rho_shape(Shape rho, std::int64_t pages) {
 // the host counts them (n*p) must fit the 32-bit sizes.
 std::optional<GatewayError> check_order(index_t n, std::int64_t pages, bool want_vectors) {
   if (!want_vectors) return std::nullopt;
-  if (n > kMaxOrderWithVectors) {
-    return failure(
-        "sorvenat:orderTooLarge",
-        format("n = %d is too large for eigenvectors (the n-by-n arrays are limited to "
-               "n <= %d); expected at most one output (eigenvalues only) or a smaller n.",
-               n, kMaxOrderWithVectors));
-  }
+  if (auto fault = check_order_with_vectors(n, want_vectors)) return fault;
   // In integers: n^2 <= 2^31 and p < 2^31, so n^2 p fits 64 bits (and no
   // 64-bit integer becomes a double, which 32-bit x86 would do on x87).
   const std::int64_t elements = static_cast<std::int64_t>(n) * n * pages;

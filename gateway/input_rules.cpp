@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "contract/data_checks.h"
+#include "contract/fault_messages.h"
+#include "contract/order_limits.h"
 
 namespace sorvenat::gateway {
 
@@ -81,15 +83,22 @@ std::optional<GatewayError> data_of(const mx_pointer* array, int input, const ch
 std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name) {
   const index_t j = contract::first_non_finite(x, count);
   if (j < 0) return std::nullopt;
-  return failure("sorvenat:notFinite",
-                 format("%s(%d) is %s; expected finite values in d(1..n), z(1..n) and rho.", name,
-                        j + 1, std::isnan(x[j]) ? "NaN" : "Inf"));
+  return failure(
+      "sorvenat:notFinite",
+      contract::not_finite_message(contract::element_name(name, j, contract::Counting::kFromOne),
+                                   x[j], "d(1..n), z(1..n) and rho"));
 }
 
 std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho) {
   if (contract::rank_one_representable(n, z, rho)) return std::nullopt;
-  return failure("sorvenat:rankOneOverflow",
-                 "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
+  return failure("sorvenat:rankOneOverflow", contract::rank_one_overflow_message());
+}
+
+std::optional<GatewayError> check_order_with_vectors(index_t n, bool want_vectors) {
+  if (!want_vectors || n <= kMaxOrderWithVectors) return std::nullopt;
+  return failure("sorvenat:orderTooLarge",
+                 contract::vectors_too_large_message(n, kMaxOrderWithVectors,
+                                                     "at most one output (eigenvalues only)"));
 }
 
 std::optional<GatewayError> vector_order(const mx_pointer* array, const char* identifier,

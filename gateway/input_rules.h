@@ -48,6 +48,10 @@ std::optional<GatewayError> data_of(const mx_pointer* array, int input, const ch
 // x[0..count) finite; name(j) in the message, counted from 1.
 std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name);
 
+// Eigenvectors (two outputs) only up to the order the host's 32-bit sizes
+// hold as n-by-n arrays (contract/order_limits.h).
+std::optional<GatewayError> check_order_with_vectors(index_t n, bool want_vectors);
+
 // The matrix itself must be representable: |rho|*||z||^2 is its rank-one
 // term's norm.
 std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho);

@@ -1,4 +1,5 @@
 #include "gateway/update_input_checks.h"
+#include "contract/fault_messages.h"
 
 #include <cmath>
 #include <cstdint>
@@ -109,9 +110,7 @@ std::optional<GatewayError> check_unit_columns(index_t n, const double* u0) {
       update::first_column_off_unit(n, u0, plan_from_environment(n, false).threads, norm);
   if (j < 0) return std::nullopt;
   return failure("sorvenat:notOrthonormal",
-                 format("U0(:,%d) has norm %.17g; expected orthonormal columns (of unit length "
-                        "to within 2^-20).",
-                        j + 1, norm));
+                 contract::not_unit_column_message(format("U0(:,%d)", j + 1), norm));
 }
 
 std::optional<GatewayError> check_terms(const UpdateProblem& p) {
@@ -152,13 +151,7 @@ std::optional<GatewayError> check_update_inputs(mx_int nlhs, mx_int nrhs, const 
 
   // Q and U are n-by-n arrays of the host's 32-bit sizes.
   const bool want_vectors = nlhs == 2;
-  if (want_vectors && n > kMaxOrderWithVectors) {
-    return failure("sorvenat:orderTooLarge",
-                   format("n = %d is too large for eigenvectors (the n-by-n arrays are limited "
-                          "to n <= %d); expected at most one output (eigenvalues only) or a "
-                          "smaller n.",
-                          n, kMaxOrderWithVectors));
-  }
+  if (auto fault = check_order_with_vectors(n, want_vectors)) return fault;
 
   const double* data[4] = {nullptr, nullptr, nullptr, nullptr};
   const std::int64_t counts[4] = {n, static_cast<std::int64_t>(n) * n,

@@ -1,9 +1,9 @@
-function run_check(name)
-% Runs the check NAME (a function that raises an error on the first fault)
+function run_check(name, varargin)
+% Runs the check NAME (with the arguments that follow) (a function that raises an error on the first fault)
 % and ends Octave with status 0 when it passed, 1 otherwise, so that ctest
 % sees the result.
 try
-  feval(name);
+  feval(name, varargin{:});
   printf('%s: passed\n', name);
   exit(0);
 catch err
