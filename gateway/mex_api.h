@@ -170,7 +170,7 @@ inline bool host_sizes_fit(const mx_pointer* /*array*/) {
 #include <cstring>
 #include <vector>
 
-#include "mex.h"
+#include <mex.h>  // the host's own header (its include folder is on the path)
 
 using mx_pointer = mxArray*;
 using mx_int = std::int32_t;
