@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "contract/text_format.h"
 #include "gateway/gateway_error.h"
 #include "gateway/mex_api.h"
 #include "solver/types.h"
@@ -15,7 +16,7 @@ namespace sorvenat::gateway {
 inline constexpr const char* kInputNames[3] = {"d", "z", "rho"};
 
 // printf-style text of at most 511 characters.
-std::string format(const char* pattern, ...);
+using contract::format;
 
 GatewayError failure(const char* identifier, std::string message);
 

@@ -35,7 +35,7 @@ good = {d, z, rho};
 bad = {
   'sorvenat:notEnoughInputs',   @() sorvenat(d, z)
   'sorvenat:tooManyInputs',     @() sorvenat(d, z, rho, 1)
-  'sorvenat:tooManyOutputs',    @() three_outputs(@sorvenat, good)
+  'sorvenat:tooManyOutputs',    @() call_with_outputs(@sorvenat, good, 3)
   'sorvenat:notRealFullDouble', @() sorvenat(single(d), z, rho)
   'sorvenat:notRealFullDouble', @() sorvenat(d, z + 1i, rho)
   'sorvenat:notRealFullDouble', @() sorvenat(sparse(d), z, rho)
@@ -49,19 +49,11 @@ bad = {
   'sorvenat:rhoNotPositive',    @() sorvenat(d, z, -1)
   'sorvenat:zeroWeight',        @() sorvenat(d, [z(1:4); 0; z(6:end)], rho)
   'sorvenat:rankOneOverflow',   @() sorvenat(d, z*1e200, rho)
-  'sorvenat:orderTooLarge',     @() two_outputs(@sorvenat, {(1:46341)', ones(46341, 1), 1})
+  'sorvenat:orderTooLarge',     @() call_with_outputs(@sorvenat, {(1:46341)', ones(46341, 1), 1}, 2)
 };
 for k = 1:rows(bad)
   expect_error(name, bad{k, 1}, bad{k, 2});
 end
 expect_error(name, 'sorvenat:notFinite', @() sorvenat(d, [z(1); NaN; z(3:end)], rho), ...
              'z(2) is NaN; expected finite values');
-end
-
-function three_outputs(f, inputs)
-[a, b, c] = f(inputs{:});
-end
-
-function two_outputs(f, inputs)
-[a, b] = f(inputs{:});
 end

@@ -59,7 +59,7 @@ bad = {
   'sorvenat:badOption',         @() sorvenat_eig(d, z, rho, 'acurate')
   'sorvenat:badOption',         @() sorvenat_eig(d, z, rho, 1)
   'sorvenat:badOption',         @() sorvenat_eig(d, z, rho, ['accurate'; 'accurate'])
-  'sorvenat:tooManyOutputs',    @() three_outputs(@sorvenat_eig, {d, z, rho})
+  'sorvenat:tooManyOutputs',    @() call_with_outputs(@sorvenat_eig, {d, z, rho}, 3)
   'sorvenat:notRealFullDouble', @() sorvenat_eig(single(d), z, rho)
   'sorvenat:notRealFullDouble', @() sorvenat_eig(d, z, 1i)
   'sorvenat:notRealFullDouble', @() sorvenat_eig(d, sparse(z), rho)
@@ -71,7 +71,7 @@ bad = {
   'sorvenat:rhoSizeMismatch',   @() sorvenat_eig(D, Z, [1 2])
   'sorvenat:notFinite',         @() sorvenat_eig([d(1:2); Inf; d(4:end)], z, rho)
   'sorvenat:rankOneOverflow',   @() sorvenat_eig(d, z*1e200, rho)
-  'sorvenat:orderTooLarge',     @() two_outputs(@sorvenat_eig, {(1:46341)', ones(46341, 1), 1})
+  'sorvenat:orderTooLarge',     @() call_with_outputs(@sorvenat_eig, {(1:46341)', ones(46341, 1), 1}, 2)
 };
 for k = 1:rows(bad)
   expect_error(name, bad{k, 1}, bad{k, 2});
@@ -79,12 +79,4 @@ end
 expect_error(name, 'sorvenat:notFinite', @() sorvenat_eig(d, [z(1); NaN; z(3:end)], rho), ...
              'z(2) is NaN; expected finite values');
 expect_error(name, 'sorvenat:badOption', @() sorvenat_eig(d, z, rho, 'exact'), '''exact''');
-end
-
-function three_outputs(f, inputs)
-[a, b, c] = f(inputs{:});
-end
-
-function two_outputs(f, inputs)
-[a, b] = f(inputs{:});
 end

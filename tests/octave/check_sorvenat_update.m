@@ -46,7 +46,7 @@ expect_true(isequal(sorvenat_update(shuffled, U0(:, [2 1 3:end]), zeros(n, 0), [
 bad = {
   'sorvenat:notEnoughInputs',   @() sorvenat_update(lambda0, U0, V)
   'sorvenat:tooManyInputs',     @() sorvenat_update(lambda0, U0, V, rho, 1)
-  'sorvenat:tooManyOutputs',    @() three_outputs(@sorvenat_update, {lambda0, U0, V, rho})
+  'sorvenat:tooManyOutputs',    @() call_with_outputs(@sorvenat_update, {lambda0, U0, V, rho}, 3)
   'sorvenat:notRealFullDouble', @() sorvenat_update(lambda0, single(U0), V, rho)
   'sorvenat:tooManyDimensions', @() sorvenat_update(lambda0, U0, ones(n, 2, 2), 1)
   'sorvenat:lambda0NotVector',  @() sorvenat_update([lambda0, lambda0], U0, V, rho)
@@ -60,8 +60,4 @@ bad = {
 for j = 1:rows(bad)
   expect_error(name, bad{j, 1}, bad{j, 2});
 end
-end
-
-function three_outputs(f, inputs)
-[a, b, c] = f(inputs{:});
 end
