@@ -136,6 +136,15 @@ void print_vector(const char* name, const std::vector<double>& x) {
 
 void print_matrix(const char* name, const std::vector<double>& x, std::size_t rows,
                   std::size_t cols) {
+  // An empty matrix by its shape, as MATLAB writes it (V of k = 0 terms).
+  if (rows * cols == 0) {
+    if (rows == 0 && cols == 0) {
+      std::printf("%s = [];\n", name);
+    } else {
+      std::printf("%s = zeros(%zu, %zu);\n", name, rows, cols);
+    }
+    return;
+  }
   std::printf("%s = [", name);
   for (std::size_t i = 0; i < rows; ++i) {
     for (std::size_t j = 0; j < cols; ++j)
