@@ -24,8 +24,8 @@
 %   eigenvalues it costs about 1.7 to 2.1 times the plain call (4.5 for
 %   poles graded over 30 decades), with Q about the same or less (see
 %   docs/accurate.md). The bounds below hold as well. The option is a
-%   character row; any other fourth input is an error. Pages take the
-%   option for every column.
+%   character row, in any case ('Accurate'); any other fourth input is an
+%   error. Pages take the option for every column.
 %
 %   Inputs:
 %     D    real, full double vector (row or column), finite.
