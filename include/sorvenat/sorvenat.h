@@ -9,7 +9,8 @@
  * Arrays are plain doubles: d and z of n elements, lambda of n, and Q
  * column-major with leading dimension ldq >= max(1, n) (column j at
  * q + j*ldq, rows 0..n-1; rows n..ldq-1 are never touched). The inputs are
- * only read. When a function returns a non-zero code, lambda is NaN in all
+ * only read; the outputs (lambda, q) must not overlap the inputs or each
+ * other. When a function returns a non-zero code, lambda is NaN in all
  * n elements (when n >= 0 and lambda is not NULL), so that an ignored code
  * cannot pass for an answer; Q is left as it was when the data are refused,
  * and is NaN in every column when the computation itself failed
