@@ -176,6 +176,16 @@ bool bracket_shape(std::string_view body, std::size_t& rows, std::size_t& cols) 
   return true;
 }
 
+// values of a rows-by-cols matrix, row by row, as its transpose's rows.
+std::vector<double> transposed(const std::vector<double>& values, std::size_t rows,
+                               std::size_t cols) {
+  std::vector<double> t(values.size());
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) t[j * rows + i] = values[i * cols + j];
+  }
+  return t;
+}
+
 // zeros(R, C) with R*C = 0, after the word zeros: the empty value the tool
 // prints for an empty vector.
 bool read_empty_zeros(Cursor& cursor) {
@@ -214,6 +224,7 @@ bool read_assignment(Cursor& cursor, Statement& statement, std::string& error) {
     }
     if (cursor.peek() == '\'') {
       cursor.advance();
+      statement.values = transposed(statement.values, statement.rows, statement.cols);
       std::swap(statement.rows, statement.cols);
     }
   } else if (cursor.consume("zeros")) {

@@ -24,7 +24,8 @@ struct Statement {
   std::vector<double> values;
   long line = 0;  // where the statement starts, from 1
   // The shape of an assigned [ ... ] (rows end at ; or a line end; ' after
-  // ] transposes): a vector is 1-by-n or n-by-1. 1-by-values for the rest.
+  // ] transposes), values row by row: a vector is 1-by-n or n-by-1.
+  // 1-by-values for the rest.
   std::size_t rows = 1;
   std::size_t cols = 0;
 };
