@@ -7,7 +7,8 @@
 %                     orthonormal vectors, pages, the 'accurate' option.
 %   sorvenat_update - Update an eigendecomposition U0*diag(lambda0)*U0' by
 %                     rank-one terms rho(c)*V(:,c)*V(:,c)'.
-%   sorvenat_build  - Build the MEX files in MATLAB from the sources.
+%   sorvenat_build  - Build the MEX files in MATLAB from the sources (in the
+%                     toolbox folder of a build).
 %
 % Put this folder on the path (addpath) and call the functions; help NAME
 % describes each, with its errors (identifiers sorvenat:*).
