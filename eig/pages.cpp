@@ -8,13 +8,21 @@
 
 namespace sorvenat {
 
-int page_threads(index_t n, std::int64_t pages, bool want_vectors) {
-  if (pages <= 1 || plan_from_environment(n, want_vectors).threads > 1) return 1;
+PagePlan plan_pages(const CallContext& context, index_t n, std::int64_t pages) {
+  CallContext default_plan = context;
+  default_plan.threads = 0;
+  if (pages <= 1 || plan_for(default_plan, n).threads > 1) return {1, context};
+  CallContext serial = context;
+  serial.threads = 1;
+  if (context.threads > 0) {
+    const int threads = plan_for(context, n).threads;  // the request, capped
+    return {static_cast<int>(std::min<std::int64_t>(threads, pages)), serial};
+  }
   const double order = std::ceil(n * std::sqrt(static_cast<double>(pages)));
   const auto pooled =
       static_cast<index_t>(std::min(order, static_cast<double>(kMaxOrderWithVectors)));
-  const int threads = plan_from_environment(pooled, want_vectors).threads;
-  return static_cast<int>(std::min<std::int64_t>(threads, pages));
+  const int threads = plan_for(default_plan, pooled).threads;
+  return {static_cast<int>(std::min<std::int64_t>(threads, pages)), serial};
 }
 
 }  // namespace sorvenat

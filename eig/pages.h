@@ -2,22 +2,30 @@
 //
 // The default plan counts threads by the (root, pole) pairs of the work,
 // n^2 per page, so the pages are planned as one problem of order n*sqrt(p)
-// (the same pairs), never more threads than pages. A page large enough for
-// threads of its own gets them inside its solver, and the pages then run one
-// after the other instead.
+// (the same pairs), never more threads than pages. A call that asks for t
+// threads gets them over its pages, each page then solved on one. A page
+// large enough for threads of its own by the default plan gets the call's
+// threads inside its solver, and the pages then run one after the other.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "driver/call_context.h"
 #include "driver/parallel_for.h"
 #include "eig/rank_one_eig.h"
 #include "solver/types.h"
 
 namespace sorvenat {
 
-// Threads for `pages` pages of order n (1: one after the other).
-int page_threads(index_t n, std::int64_t pages, bool want_vectors);
+// The threads over the pages (1: one after the other) and the context each
+// page is solved under.
+struct PagePlan {
+  int threads = 1;
+  CallContext page_context;
+};
+
+PagePlan plan_pages(const CallContext& context, index_t n, std::int64_t pages);
 
 // The first page (0-based) that failed and how; page = the count for none.
 struct PageFailure {

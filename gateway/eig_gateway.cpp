@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "contract/call_environment.h"
 #include "eig/pages.h"
 #include "eig/rank_one_eig.h"
 #include "gateway/eig_input_checks.h"
@@ -15,12 +16,13 @@ namespace sorvenat::gateway {
 namespace {
 
 // Page k: its column of lambda and its n-by-n slice of Q.
-EigStatus solve_page(const EigProblem& problem, double* lambda, double* q, std::int64_t k) {
+EigStatus solve_page(const CallContext& context, const EigProblem& problem, double* lambda,
+                     double* q, std::int64_t k) {
   const auto n = static_cast<std::size_t>(problem.n);
   const auto offset = static_cast<std::size_t>(k) * n;
   const double rho = problem.rho[problem.rho_per_page ? k : 0];
   double* q_page = q != nullptr ? q + offset * n : nullptr;
-  return rank_one_eig(std::span<const double>(problem.d + offset, n),
+  return rank_one_eig(context, std::span<const double>(problem.d + offset, n),
                       std::span<const double>(problem.z + offset, n), rho,
                       std::span<double>(lambda + offset, n), q_page, problem.n,
                       problem.accurate ? EigAccuracy::kRelative : EigAccuracy::kNormwise);
@@ -32,6 +34,7 @@ const char kFunctionName[] = "sorvenat_eig";
 
 std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                         const mx_pointer* prhs) {
+  const CallContext context = contract::context_from_environment();
   EigProblem problem;
   if (auto fault = check_eig_inputs(*nlhs, *nrhs, prhs, problem)) return fault;
   const index_t n = problem.n;
@@ -52,9 +55,9 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
   }
 
   if (static_cast<std::int64_t>(n) * pages > 0) {
-    const int threads = page_threads(n, pages, problem.want_vectors);
-    const PageFailure failed = solve_pages(pages, threads, [&](std::int64_t k) {
-      return solve_page(problem, lambda.data, q.data, k);
+    const PagePlan plan = plan_pages(context, n, pages);
+    const PageFailure failed = solve_pages(pages, plan.threads, [&](std::int64_t k) {
+      return solve_page(plan.page_context, problem, lambda.data, q.data, k);
     });
     if (failed.status != EigStatus::kOk) return eig_status_error(failed.status, failed.page, pages);
   }

@@ -6,8 +6,8 @@
 
 namespace sorvenat::guard {
 
-UnsoundResult exact_eig(index_t n, const double* d, const double* z, double rho, double* lambda,
-                        double* q) {
+UnsoundResult exact_eig(const CallContext& context, index_t n, const double* d, const double* z,
+                        double rho, double* lambda, double* q) {
   if (n == 0) return {};
   const bool want_vectors = q != nullptr;
   const auto size = static_cast<std::size_t>(n);
@@ -28,7 +28,7 @@ UnsoundResult exact_eig(index_t n, const double* d, const double* z, double rho,
   arrays.lambda = lambda;
   arrays.q = want_vectors ? q : q_stand_in.data();
   arrays.work = work.data();
-  return guarded_eigen_update(arrays);
+  return guarded_eigen_update(context, arrays);
 }
 
 }  // namespace sorvenat::guard

@@ -16,7 +16,7 @@ namespace sorvenat::guard {
 // null, the n-by-n eigenvectors at leading dimension n (it is zero-filled
 // first). Returns what guarded_eigen_update reports. May throw
 // std::bad_alloc.
-UnsoundResult exact_eig(index_t n, const double* d, const double* z, double rho, double* lambda,
-                        double* q);
+UnsoundResult exact_eig(const CallContext& context, index_t n, const double* d, const double* z,
+                        double rho, double* lambda, double* q);
 
 }  // namespace sorvenat::guard

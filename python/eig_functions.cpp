@@ -137,7 +137,7 @@ True
 
 // The eigenvalues and, unless values_only, the eigenvectors of every page.
 template <class SolvePage>
-py::object solve_stack(const PagedInputs& in, bool values_only, int threads_wanted,
+py::object solve_stack(const CallContext& context, const PagedInputs& in, bool values_only,
                        const SolvePage& solve_page) {
   py::array_t<double> w = new_eigenvalues(in);
   py::array_t<double> q;
@@ -145,11 +145,12 @@ py::object solve_stack(const PagedInputs& in, bool values_only, int threads_want
   double* lambda = w.mutable_data();
   double* q_data = values_only ? nullptr : q.mutable_data();
   if (static_cast<std::int64_t>(in.n) * in.pages > 0) {
-    const int threads = threads_for_pages(in.n, in.pages, !values_only, threads_wanted);
+    const PagePlan plan = plan_pages(context, in.n, in.pages);
     const std::int64_t n = in.n;
     const PageFailure failed = without_gil([&] {
-      return solve_pages(in.pages, threads, [&](std::int64_t k) {
-        return solve_page(k, lambda + k * n, values_only ? nullptr : q_data + k * n * n);
+      return solve_pages(in.pages, plan.threads, [&](std::int64_t k) {
+        return solve_page(plan.page_context, k, lambda + k * n,
+                          values_only ? nullptr : q_data + k * n * n);
       });
     });
     if (failed.status != EigStatus::kOk) fail_status(failed.status, page_text(in, failed.page));
@@ -171,18 +172,19 @@ void check_rank_one_terms(const PagedInputs& in) {
 
 py::object eig(py::handle d, py::handle z, py::handle rho, bool accurate, bool eigvals_only,
                py::handle threads) {
-  const int threads_wanted = requested_threads(threads);
+  const CallContext context = call_context(threads);
   const PagedInputs in = paged_inputs(d, z, rho);
   if (!eigvals_only) check_order_with_vectors(in);
   check_rank_one_terms(in);
   const EigAccuracy accuracy = accurate ? EigAccuracy::kRelative : EigAccuracy::kNormwise;
   const auto n = static_cast<std::size_t>(in.n);
-  return solve_stack(in, eigvals_only, threads_wanted,
-                     [&](std::int64_t k, double* lambda, double* q) {
-                       return rank_one_eig(std::span<const double>(in.d_of(k), n),
-                                           std::span<const double>(in.z_of(k), n), in.rho_of(k),
-                                           std::span<double>(lambda, n), q, in.n, accuracy);
-                     });
+  return solve_stack(
+      context, in, eigvals_only,
+      [&](const CallContext& page_context, std::int64_t k, double* lambda, double* q) {
+        return rank_one_eig(page_context, std::span<const double>(in.d_of(k), n),
+                            std::span<const double>(in.z_of(k), n), in.rho_of(k),
+                            std::span<double>(lambda, n), q, in.n, accuracy);
+      });
 }
 
 // The rules of the strict data, page by page in the order of the MATLAB
@@ -213,13 +215,17 @@ void check_exact_rules(const PagedInputs& in, bool want_vectors) {
 }
 
 py::object exact(py::handle d, py::handle z, py::handle rho, bool eigvals_only) {
+  const CallContext context = call_context(py::none());
   const PagedInputs in = paged_inputs(d, z, rho);
   check_exact_rules(in, !eigvals_only);
-  return solve_stack(in, eigvals_only, 0, [&](std::int64_t k, double* lambda, double* q) {
-    const bool unsound =
-        guard::exact_eig(in.n, in.d_of(k), in.z_of(k), in.rho_of(k), lambda, q).found;
-    return unsound ? EigStatus::kOutOfRange : EigStatus::kOk;
-  });
+  return solve_stack(
+      context, in, eigvals_only,
+      [&](const CallContext& page_context, std::int64_t k, double* lambda, double* q) {
+        const bool unsound =
+            guard::exact_eig(page_context, in.n, in.d_of(k), in.z_of(k), in.rho_of(k), lambda, q)
+                .found;
+        return unsound ? EigStatus::kOutOfRange : EigStatus::kOk;
+      });
 }
 
 }  // namespace

@@ -162,10 +162,9 @@ std::vector<double> term_weights(const UpdateInputs& in) {
   return weights;
 }
 
-void check_unit_columns(const UpdateInputs& in, int threads_wanted) {
+void check_unit_columns(const CallContext& context, const UpdateInputs& in) {
   double norm = 0.0;
-  const int threads =
-      threads_wanted > 0 ? threads_wanted : plan_from_environment(in.n, false).threads;
+  const int threads = plan_for(context, in.n).threads;
   const index_t j = update::first_column_off_unit(in.n, in.u0.data(), threads, norm);
   if (j < 0) return;
   fail("sorvenat:notOrthonormal",
@@ -187,7 +186,7 @@ void check_terms(const UpdateInputs& in, const std::vector<double>& weights) {
 
 py::object update_eig(py::handle w0, py::handle U0, py::handle V, py::handle rho, bool eigvals_only,
                       py::handle threads) {
-  const int threads_wanted = requested_threads(threads);
+  const CallContext context = call_context(threads);
   UpdateInputs in;
   in.w0 = real_array(w0, "w0");
   in.u0 = real_fortran_array(U0, "U0");
@@ -206,7 +205,7 @@ py::object update_eig(py::handle w0, py::handle U0, py::handle V, py::handle rho
   check_finite(in.u0, "U0", kInputs);
   check_finite(in.v, "V", kInputs);
   check_finite(in.rho, "rho", kInputs);
-  check_unit_columns(in, threads_wanted);
+  check_unit_columns(context, in);
   check_terms(in, weights);
 
   py::array_t<double> w = new_array({in.n});
@@ -221,7 +220,8 @@ py::object update_eig(py::handle w0, py::handle U0, py::handle V, py::handle rho
   arrays.rho = in.k > 0 ? weights.data() : nullptr;
   arrays.lambda = w.mutable_data();
   arrays.u = eigvals_only ? nullptr : u.mutable_data();
-  const update::UpdateOutcome outcome = without_gil([&] { return update::rank_k_update(arrays); });
+  const update::UpdateOutcome outcome =
+      without_gil([&] { return update::rank_k_update(context, arrays); });
   if (outcome.status == EigStatus::kNotRepresentable) {
     fail("sorvenat:rankOneOverflow",
          format("term %d's weights on the current basis overflow; expected rank-one terms of "

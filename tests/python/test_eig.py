@@ -151,3 +151,16 @@ def test_empty_problems(shape):
     d = np.zeros(shape)
     w, v = sorvenat.eig(d, d, 1.0)
     assert w.shape == shape and v.shape == shape + (shape[-1],)
+
+
+@pytest.mark.parametrize("vectors", [False, True])
+def test_thread_counts_of_one_large_problem_give_the_same_bits(vectors):
+    rng = np.random.default_rng(9)
+    d = rng.standard_normal(700)
+    z = rng.standard_normal(700)
+    results = [sorvenat.eig(d, z, 0.3, eigvals_only=not vectors, threads=t) for t in (1, 4, None)]
+    for other in results[1:]:
+        if vectors:
+            assert same_bits(other[0], results[0][0]) and same_bits(other[1], results[0][1])
+        else:
+            assert same_bits(other, results[0])
