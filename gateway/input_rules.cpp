@@ -1,22 +1,11 @@
 #include "gateway/input_rules.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <utility>
 
 #include "contract/data_checks.h"
 
 namespace sorvenat::gateway {
-
-std::string format(const char* pattern, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
 
 GatewayError failure(const char* identifier, std::string message) {
   return GatewayError{identifier, std::move(message)};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "contract/message_format.h"
 #include "gateway/gateway_error.h"
 #include "gateway/mex_api.h"
 #include "solver/types.h"
@@ -14,8 +15,7 @@ namespace sorvenat::gateway {
 // The inputs' names by position: d, z, rho.
 inline constexpr const char* kInputNames[3] = {"d", "z", "rho"};
 
-// printf-style text of at most 511 characters.
-std::string format(const char* pattern, ...);
+using contract::format;
 
 GatewayError failure(const char* identifier, std::string message);
 

@@ -2,8 +2,6 @@
 
 #include <Python.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <new>
 
 namespace sorvenat::python {
@@ -39,15 +37,6 @@ void raise_failure(const Failure& failure) {
 
 void fail(const char* identifier, std::string message) {
   throw Failure{identifier, std::move(message)};
-}
-
-std::string format(const char* pattern, ...) {
-  char text[512];
-  va_list arguments;
-  va_start(arguments, pattern);
-  std::vsnprintf(text, sizeof text, pattern, arguments);
-  va_end(arguments);
-  return text;
 }
 
 void fail_status(EigStatus status, const std::string& where) {

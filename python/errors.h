@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "contract/message_format.h"
 #include "eig/rank_one_eig.h"
 
 namespace sorvenat::python {
@@ -21,8 +22,7 @@ struct Failure {
 
 [[noreturn]] void fail(const char* identifier, std::string message);
 
-// printf into a std::string.
-[[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...);
+using contract::format;
 
 // The failure of a solver status (not kOk); `where` ("" for a single
 // problem) is appended to the message, e.g. " (page (2, 1))".
