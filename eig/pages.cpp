@@ -1,6 +1,7 @@
 #include "eig/pages.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "contract/order_limits.h"
@@ -18,7 +19,11 @@ PagePlan plan_pages(const CallContext& context, index_t n, std::int64_t pages) {
     const int threads = plan_for(context, n).threads;  // the request, capped
     return {static_cast<int>(std::min<std::int64_t>(threads, pages)), serial};
   }
-  const double order = std::ceil(n * std::sqrt(static_cast<double>(pages)));
+  // The count as an int before it becomes a double: 32-bit x86 converts a
+  // 64-bit integer on the x87 stack. Beyond 2^31 - 1 pages the pooled order
+  // is capped below anyway.
+  const int count = static_cast<int>(std::min<std::int64_t>(pages, INT_MAX));
+  const double order = std::ceil(n * std::sqrt(static_cast<double>(count)));
   const auto pooled =
       static_cast<index_t>(std::min(order, static_cast<double>(kMaxOrderWithVectors)));
   const int threads = plan_for(default_plan, pooled).threads;
