@@ -17,3 +17,14 @@ cause as every interface of the library does (``'sorvenat:notFinite'``).
 from ._sorvenat import SorvenatError, __version__, eig, exact, update
 
 __all__ = ["SorvenatError", "__version__", "eig", "exact", "update"]
+
+
+def _rebuilt_error(message, identifier):
+    error = SorvenatError(message)
+    error.identifier = identifier
+    return error
+
+
+# Pickled with its identifier, so that an error raised in a worker process
+# (multiprocessing, concurrent.futures) arrives whole.
+SorvenatError.__reduce__ = lambda self: (_rebuilt_error, (str(self), self.identifier))

@@ -2,6 +2,8 @@
 identifier the other interfaces raise and a message in Python's terms
 (0-based indices, the arguments' Python names), the inputs unchanged."""
 
+import pickle
+
 import numpy as np
 import pytest
 
@@ -93,3 +95,7 @@ def test_error_class():
     assert issubclass(sorvenat.SorvenatError, ValueError)
     assert sorvenat.SorvenatError.__module__ == "sorvenat"
     assert sorvenat.SorvenatError("by hand").identifier == ""
+    with pytest.raises(sorvenat.SorvenatError) as raised:
+        sorvenat.eig([1.0], [nan], 1.0)
+    copy = pickle.loads(pickle.dumps(raised.value))
+    assert copy.identifier == "sorvenat:notFinite" and str(copy) == str(raised.value)
