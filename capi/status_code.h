@@ -4,6 +4,8 @@
 
 #include <sorvenat/sorvenat.h>
 
+#include "capi/messages.h"
+#include "contract/fault_messages.h"
 #include "eig/rank_one_eig.h"
 
 namespace sorvenat::capi {
@@ -17,7 +19,7 @@ inline int code_of(EigStatus status) {
     case EigStatus::kSizeMismatch:
       return SORVENAT_SIZE_MISMATCH;
     case EigStatus::kNotRepresentable:
-      return SORVENAT_RANK_ONE_OVERFLOW;
+      return fail(SORVENAT_RANK_ONE_OVERFLOW, contract::rank_one_overflow_message());
     case EigStatus::kOutOfRange:
       break;
   }
