@@ -1,13 +1,16 @@
 // eig(A) for the real symmetric arrowhead A = [diag(d) z; z' alpha] of order
 // n + 1: ascending eigenvalues and, on request, orthonormal eigenvectors.
 //
-// Normwise: A - sigma I, for a shift sigma below the spectrum by its width,
-// has the inverse diag(1/(d - sigma), 0) + u u'/s, u = [z/(d - sigma); -1],
-// s = alpha - sigma - sum_j z_j^2/(d_j - sigma) > 0: a rank-one problem of
-// order n + 1 with the same eigenvectors and eigenvalues 1/(lambda - sigma)
-// (docs/numerics.md, "The arrowhead"). rank_one_eig solves it with its
-// deflation, close-pole rotations, recomputed weights and residual checks;
-// each eigenvalue is then sigma + 1/mu.
+// Normwise: sigma I - A, for a shift sigma above the spectrum by its width,
+// has the inverse diag(1/(sigma - d), 0) + u u'/s, u = [z/(sigma - d); 1],
+// s = sigma - alpha - sum_j z_j^2/(sigma - d_j) > 0: a rank-one problem of
+// order n + 1 with the same eigenvectors and eigenvalues 1/(sigma - lambda),
+// ascending with lambda (docs/numerics.md, "The arrowhead and the Hermitian
+// problems"). rank_one_eig solves it with its deflation, close-pole
+// rotations, recomputed weights and residual checks; sigma - 1/mu is then
+// only the start of each eigenvalue, which is finished on the arrowhead's
+// own equation (the inverse would carry the solver's error times
+// (sigma - lambda)^2).
 //
 // With EigAccuracy::kRelative the roots of alpha - lambda - sum_j z_j^2 /
 // (d_j - lambda) are finished against their nearest pole (accurate/), each

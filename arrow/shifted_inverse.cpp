@@ -1,11 +1,14 @@
 #include "arrow/shifted_inverse.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <vector>
 
 #include "accurate/accurate_roots.h"
+#include "driver/execution_plan.h"
+#include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
 
@@ -40,8 +43,10 @@ ScaledArrowhead scaled_arrowhead(std::span<const double> d, std::span<const doub
   return a;
 }
 
-// The inverse of A - sigma I as a rank-one problem (arrowhead_eig.h): poles
-// 1/(d_j - sigma) and 0, weights z_j/(d_j - sigma) and -1, rho = 1/s.
+// The inverse of sigma I - A as a rank-one problem (arrowhead_eig.h): poles
+// 1/(sigma - d_j) and 0, weights z_j/(sigma - d_j) and 1, rho = 1/s. With
+// sigma above the spectrum mu = 1/(sigma - lambda) ascends with lambda, so
+// the columns come in lambda's order.
 struct ShiftedInverse {
   double sigma = 0.0;
   std::vector<double> pole, weight;
@@ -51,7 +56,7 @@ struct ShiftedInverse {
 ShiftedInverse shifted_inverse(const ScaledArrowhead& a) {
   // Every eigenvalue lies in [low, high] (Gershgorin on the row of alpha
   // and the columns' interlacing: within ||z|| of the range of d and
-  // alpha). sigma one width below: every lambda - sigma in [width,
+  // alpha). sigma one width above: every sigma - lambda in [width,
   // 2 width], so that 1/mu loses nothing to cancellation, and s >= width.
   double low = a.alpha;
   double high = a.alpha;
@@ -63,20 +68,20 @@ ShiftedInverse shifted_inverse(const ScaledArrowhead& a) {
   high += a.z_norm;
   const double width = high - low;
   ShiftedInverse inv;
-  inv.sigma = low - width;
+  inv.sigma = high + width;
   const std::size_t n = a.d.size();
   inv.pole.resize(n + 1);
   inv.weight.resize(n + 1);
   double sum = 0.0;
   for (std::size_t j = 0; j < n; ++j) {
-    const double gap = a.d[j] - inv.sigma;
+    const double gap = inv.sigma - a.d[j];
     inv.pole[j] = 1.0 / gap;
     inv.weight[j] = a.z[j] / gap;
     sum += a.z[j] * inv.weight[j];
   }
   inv.pole[n] = 0.0;
-  inv.weight[n] = -1.0;
-  inv.rho = 1.0 / ((a.alpha - inv.sigma) - sum);
+  inv.weight[n] = 1.0;
+  inv.rho = 1.0 / ((inv.sigma - a.alpha) - sum);
   return inv;
 }
 
@@ -120,68 +125,41 @@ PooledArrowhead pooled_arrowhead(const ScaledArrowhead& a) {
   return p;
 }
 
-// The root next to pooled pole k that the rank-one solver deflated onto
-// it: g = w_k/(p_k - lambda) + rest(lambda) puts it at p_k + w_k/rest(p_k)
-// to first order, above p_k for rest > 0; finished from there.
-double root_by_pole(const accurate::AccurateSecular& s, index_t k) {
-  const auto kk = static_cast<std::size_t>(k);
-  const double pole = s.pole[kk];
-  double rest = pole - s.alpha;
-  for (std::size_t j = 0; j < s.pole.size(); ++j) {
-    if (j != kk) rest += s.weight_hi[j] / (s.pole[j] - pole);
-  }
-  const double offset = s.weight_hi[kk] / rest;
-  const accurate::AccurateRoot root =
-      accurate::accurate_root(s, rest > 0.0 ? k + 1 : k, pole, offset);
-  return root.origin + root.tau;
-}
-
-// The eigenvalues the rank-one solver deflated (mu a pole 1/(d_j - sigma)
-// exactly: a weight negligible or a pole folded at its tolerance, relative
-// to the inverse's norm) carry that tolerance times (lambda - sigma)^2, up
-// to about 40 eps ||A||. They are set from the arrowhead's own equation: of
-// a run of g equal poles with weight, g - 1 are the pole itself (g without
-// weight), and one more among them is the root next to it. (values[j] is
-// the eigenvalue of mu[order - 1 - j].)
-void finish_deflated(const PooledArrowhead& p, const ShiftedInverse& inv,
-                     const std::vector<double>& mu, std::vector<double>& values) {
-  const std::size_t order = values.size();
-  std::size_t j = 0;
-  for (const PooledArrowhead::Run& run : p.runs) {
-    const double pole = 1.0 / (run.pole - inv.sigma);
-    while (j < order && mu[order - 1 - j] > pole) ++j;
-    std::size_t count = 0;
-    while (j + count < order && mu[order - 1 - j - count] == pole) ++count;
-    const std::size_t exact = run.pooled >= 0 ? run.count - 1 : run.count;
-    for (std::size_t c = 0; c < count; ++c) {
-      values[j + c] = c < exact ? run.pole : root_by_pole(p.secular, run.pooled);
-    }
-    j += count;
-  }
-}
-
-// The outer eigenvalues finished on the arrowhead's own secular equation
-// too (in double-double): through the inverse they carry mu's error times
-// (lambda - sigma)^2, largest at the far end from sigma (up to about 20 eps
-// ||A|| for the largest), while the finished root is within a few eps of
-// itself; two roots cost O(n). Each goes past the weightless poles beyond
-// it (eigenvalues themselves).
-void finish_outer_roots(const PooledArrowhead& p, std::vector<double>& values) {
+// Every root finished on the arrowhead's own equation (in plain arithmetic,
+// double-double where its terms cancel and for the outer two): through the
+// inverse an eigenvalue carries mu's error times (sigma - lambda)^2, up to
+// about 4 width/||A|| times the rank-one solver's own (70 eps ||A|| seen),
+// and the linear term becomes s - 1/mu, which cancels; from a start that
+// close a root takes one or two evaluations, O(n) each.
+void finish_roots(int threads_for_roots, const PooledArrowhead& p, std::vector<double>& values) {
   const accurate::AccurateSecular& s = p.secular;
   if (s.pole.empty()) return;
-  const auto m = static_cast<index_t>(s.pole.size());
-  const accurate::AccurateRoot low = accurate::accurate_root(s, 0, values.front(), 0.0);
-  const accurate::AccurateRoot high = accurate::accurate_root(s, m, values.back(), 0.0);
-  const double lowest = low.origin + low.tau;
-  const double highest = high.origin + high.tau;
-  std::size_t below = 0, above = 0;
+  std::vector<double> poles;  // the eigenvalues that are poles, ascending
   for (const PooledArrowhead::Run& run : p.runs) {
-    if (run.pooled >= 0) continue;
-    if (run.pole < lowest) below += run.count;
-    if (run.pole > highest) above += run.count;
+    poles.insert(poles.end(), run.pooled >= 0 ? run.count - 1 : run.count, run.pole);
   }
-  values[below] = lowest;
-  values[values.size() - 1 - above] = highest;
+  // Root i is found by its bracket (p_{i-1}, p_i) whatever its start; the
+  // start, the value in its place when the poles at or below p_{i-1} come
+  // first, only saves steps. The values are then the roots and the poles
+  // merged.
+  const auto roots = static_cast<index_t>(s.pole.size() + 1);
+  if (poles.size() + s.pole.size() + 1 != values.size()) return;  // (the counts always add up)
+  const std::vector<double> starts(values);
+  std::vector<double> root_values(s.pole.size() + 1);
+  std::atomic<index_t> next{0};
+  parallel_for(threads_for_roots, [&](int) {
+    for (index_t i = next.fetch_add(1); i < roots; i = next.fetch_add(1)) {
+      const auto k = static_cast<std::size_t>(i);
+      const std::size_t below =
+          k == 0 ? 0
+                 : static_cast<std::size_t>(
+                       std::upper_bound(poles.begin(), poles.end(), s.pole[k - 1]) - poles.begin());
+      const double start = starts[std::min(k + below, starts.size() - 1)];
+      const accurate::AccurateRoot root = accurate::accurate_root(s, i, start, 0.0);
+      root_values[k] = root.origin + root.tau;
+    }
+  });
+  std::merge(root_values.begin(), root_values.end(), poles.begin(), poles.end(), values.begin());
 }
 
 }  // namespace
@@ -195,22 +173,12 @@ EigStatus normwise_arrowhead(const CallContext& context, std::span<const double>
   std::vector<double> mu(order);
   const EigStatus status = rank_one_eig(context, inv.pole, inv.weight, inv.rho, mu, q, ldq);
   if (status != EigStatus::kOk) return status;
-  // mu ascending is lambda descending.
   std::vector<double> values(order);
-  for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma + 1.0 / mu[order - 1 - j];
+  for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma - 1.0 / mu[j];
   const PooledArrowhead pooled = pooled_arrowhead(a);
-  finish_deflated(pooled, inv, mu, values);
-  finish_outer_roots(pooled, values);
-  // (Each finished value lies within the normwise error of the one it
-  // replaced: kept in order against its neighbours.)
-  for (std::size_t j = 1; j < order; ++j) values[j] = std::max(values[j], values[j - 1]);
+  finish_roots(plan_for(context, static_cast<index_t>(order)).threads, pooled, values);
   for (std::size_t j = 0; j < order; ++j) {
     lambda[j] = guard::times_power_of_two(values[j], -a.exponent);
-  }
-  if (q != nullptr) {
-    for (std::size_t j = 0; j < order / 2; ++j) {
-      std::swap_ranges(q + j * ldq, q + j * ldq + order, q + (order - 1 - j) * ldq);
-    }
   }
   return EigStatus::kOk;
 }

@@ -1,10 +1,7 @@
 // The arrowhead [diag(d) z; z' alpha] (arrowhead_eig) against its MPFR
-// truth, family by family: every eigenvalue within 16 eps ||A|| with
-// 'accurate' and within 48 eps ||A|| on the normwise path (the shifted
-// inverse carries the rank-one solver's error times (lambda - sigma)^2 ||M||,
-// up to about 4 width/||A|| times it: 40.6 measured on the weightless-ends
-// family, at most 12 on the others; arrowhead_eig.h), max|Q'Q - I| <= 10 N eps and every residual
-// within 10 N eps ||A|| (N = n + 1 the order, ||A|| the spectral norm from the truth); with
+// truth, family by family: on both paths every eigenvalue within 16 eps
+// ||A||, max|Q'Q - I| <= 10 N eps and every residual within 10 N eps ||A||
+// (N = n + 1 the order, ||A|| the spectral norm from the truth); with
 // 'accurate', on the relative families, every eigenvalue and every entry of
 // a simple eigenvalue's unit vector within 10 N eps of itself. Each family
 // prints its worst figures for both paths (the relative ones in eps, the
@@ -30,10 +27,9 @@
 namespace sorvenat::reliability {
 namespace {
 
-constexpr double kValueBound = 16.0;          // eps ||A||, 'accurate'
-constexpr double kNormwiseValueBound = 48.0;  // eps ||A||, normwise
-constexpr double kVectorBound = 10.0;         // N eps ||A||, N eps
-constexpr double kRelativeBound = 10.0;       // N eps of each quantity
+constexpr double kValueBound = 16.0;     // eps ||A||
+constexpr double kVectorBound = 10.0;    // N eps ||A||, N eps
+constexpr double kRelativeBound = 10.0;  // N eps of each quantity
 
 ArrowheadFigures run(const ArrowheadCase& c, const ArrowheadReference& truth, EigAccuracy accuracy,
                      const std::string& where) {
@@ -66,7 +62,7 @@ TEST(Arrowhead, FamiliesAgainstTheTruth) {
             family.name + " case " + std::to_string(k) + (path ? " accurate" : " normwise");
         const ArrowheadFigures f =
             run(c, truth, path ? EigAccuracy::kRelative : EigAccuracy::kNormwise, where);
-        EXPECT_LE(f.value, path ? kValueBound : kNormwiseValueBound) << where;
+        EXPECT_LE(f.value, kValueBound) << where;
         EXPECT_LE(f.residual, kVectorBound) << where;
         EXPECT_LE(f.orthogonality, kVectorBound) << where;
         if (path == 1 && family.relative) {
@@ -178,7 +174,7 @@ TEST(Hermitian, FamiliesWithPhases) {
         EXPECT_EQ(lambda, real_lambda) << where << ": the bits of the real problem with |z|";
         EXPECT_EQ(plain, real_lambda) << where;
         const ArrowheadFigures f = arrowhead_figures(c.d, zc, c.alpha, truth, lambda, q);
-        EXPECT_LE(f.value, path ? kValueBound : kNormwiseValueBound) << where;
+        EXPECT_LE(f.value, kValueBound) << where;
         EXPECT_LE(f.residual, kVectorBound) << where;
         EXPECT_LE(f.orthogonality, kVectorBound) << where;
         if (path == 1 && family.relative) {
