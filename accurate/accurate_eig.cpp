@@ -15,6 +15,7 @@
 #include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
+#include "guard/residual_check.h"
 
 namespace sorvenat::accurate {
 namespace {
@@ -28,6 +29,7 @@ namespace {
 // 53 bits of its offset and of the double-double parts formed from it, A
 // being of size about 1: 2^-969 = 2^53 times the smallest normal double.
 constexpr double kSmallestOffset = 0x1p-969;
+constexpr double kSmallestNormal = 0x1p-1022;
 
 struct ExactScaling {
   int a = 0;
@@ -119,6 +121,54 @@ double single_root_value(const AccurateSecular& s) {
   return rounded(DoubleDouble{s.weight_hi[0], s.weight_lo[0]} * s.rho + s.pole[0]);
 }
 
+// The problem as the roots' vectors are formed and checked (scaled).
+struct RootVectors {
+  index_t n;
+  const double* d;
+  const double* z;         // the matrix's weights
+  const double* z_solved;  // with the runs of vanishing squares at 0
+  double rho;
+  double scale;  // entry_scale
+};
+
+// Every root's vector checked by its residual against the matrix as scaled,
+// as the normwise path checks its own: a root that is wrong (a case the
+// iteration could not resolve) fails it, and the normwise path takes the
+// problem instead. With q, the vectors are formed in their columns of q;
+// without, in a scratch column per thread, so that the eigenvalues are the
+// same bits with and without vectors.
+bool roots_sound(const RootVectors& p, const std::vector<AccurateRoot>& roots, int threads,
+                 double* q, const std::vector<Column>& columns) {
+  double norm_a = std::max(std::fabs(p.d[0]), std::fabs(p.d[p.n - 1]));
+  for (const AccurateRoot& root : roots)
+    norm_a = std::max(norm_a, std::fabs(root.origin + root.tau));
+  std::vector<index_t> column_of(roots.size());
+  for (index_t j = 0; j < p.n; ++j) {
+    const Column& c = columns[static_cast<std::size_t>(j)];
+    if (c.root >= 0) column_of[static_cast<std::size_t>(c.root)] = j;
+  }
+  const auto m = static_cast<index_t>(roots.size());
+  std::atomic<index_t> next{0};
+  std::atomic<bool> sound{true};
+  parallel_for(threads, [&](int) {
+    std::vector<double> scratch(q == nullptr ? static_cast<std::size_t>(p.n) : 0);
+    for (index_t i = next.fetch_add(1); i < m && sound.load(std::memory_order_relaxed);
+         i = next.fetch_add(1)) {
+      const AccurateRoot& root = roots[static_cast<std::size_t>(i)];
+      double* out =
+          q == nullptr
+              ? scratch.data()
+              : q + static_cast<std::ptrdiff_t>(column_of[static_cast<std::size_t>(i)]) * p.n;
+      accurate_root_vector(p.n, p.d, p.z_solved, root, p.scale, out);
+      if (!guard::column_residual_within_bound(p.n, p.d, p.z, p.rho, root.origin + root.tau, out,
+                                               norm_a)) {
+        sound.store(false, std::memory_order_relaxed);
+      }
+    }
+  });
+  return sound.load();
+}
+
 }  // namespace
 
 bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
@@ -143,6 +193,11 @@ bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
       const double w = z[static_cast<std::size_t>(r)];
       squares = squares + two_product(w, w);
     }
+    // A square in the subnormal range has lost bits: its root (and the
+    // entries of its row) are then beyond what the relative path can hold,
+    // and the normwise path takes the problem (one that vanishes is a zero
+    // weight, as it is in the matrix of doubles).
+    if (squares.hi > 0.0 && squares.hi < kSmallestNormal) return false;
     const bool weighted = squares.hi > 0.0;
     runs.push_back({first, end - first, weighted});
     if (weighted) {
@@ -204,8 +259,6 @@ bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
         (next_pole == poles.size() || roots_first[next_root].value < poles[next_pole].value);
     column = root_first ? roots_first[next_root++] : poles[next_pole++];
   }
-  for (index_t j = 0; j < n; ++j) lambda[j] = columns[static_cast<std::size_t>(j)].value;
-  if (q == nullptr) return true;
 
   // The roots' vectors see the problem as solved: a run whose weights'
   // squares vanish (zero, or below the range) has no pole in it, and its
@@ -215,17 +268,18 @@ bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
     if (run.weighted) continue;
     std::fill(z_solved.begin() + run.first, z_solved.begin() + run.first + run.count, 0.0);
   }
+  const double scale = entry_scale(n, z_solved.data());
+  const RootVectors vectors{n, d.data(), z.data(), z_solved.data(), secular.rho, scale};
+  if (!roots_sound(vectors, roots, threads, q, columns)) return false;
+  for (index_t j = 0; j < n; ++j) lambda[j] = columns[static_cast<std::size_t>(j)].value;
+  if (q == nullptr) return true;
 
   std::atomic<index_t> next{0};
   parallel_for(threads, [&](int) {
     for (index_t j = next.fetch_add(1); j < n; j = next.fetch_add(1)) {
       const Column& c = columns[static_cast<std::size_t>(j)];
       double* out = q + static_cast<std::ptrdiff_t>(j) * n;
-      if (c.root >= 0) {
-        accurate_root_vector(n, d.data(), z_solved.data(), roots[static_cast<std::size_t>(c.root)],
-                             out);
-        continue;
-      }
+      if (c.root >= 0) continue;  // formed and checked by roots_sound
       std::fill(out, out + n, 0.0);
       const Run& run = runs[static_cast<std::size_t>(c.run)];
       if (run.weighted) {

@@ -142,6 +142,13 @@ double residual_bound(index_t m, const double* lambda) {
 
 }  // namespace
 
+bool column_residual_within_bound(index_t m, const double* d, const double* z, double rho,
+                                  double lambda, const double* column, double norm_a) {
+  // (Without normalising, the column is only read.)
+  const double bound = kResidualBound * static_cast<double>(m) * kEpsilon * norm_a;
+  return column_within_bound(m, d, z, rho, lambda, const_cast<double*>(column), bound, false);
+}
+
 void ResidualColumns::column(index_t j, double* q_column) {
   if (!sound()) return;
   if (!column_within_bound(m_, d_, z_, rho_, lambda_[j], q_column, residual_bound(m_, lambda_),
