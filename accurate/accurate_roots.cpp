@@ -263,6 +263,11 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
 
 }  // namespace
 
+SecularPoint secular_at(const AccurateSecular& s, double x) {
+  const SecularValue v = extended_value(s, x, 0.0);
+  return {v.f, v.slope};
+}
+
 void complete_secular(AccurateSecular& s) {
   s.rho_inverse = reciprocal(s.rho);
   double total = 0.0;
