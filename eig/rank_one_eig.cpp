@@ -10,6 +10,7 @@
 #include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
 #include "guard/guarded_update.h"
+#include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
 
 namespace sorvenat {
@@ -73,6 +74,25 @@ EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vect
   return EigStatus::kOk;
 }
 
+struct ZScaling {
+  bool representable = false;
+  std::vector<double> z;
+  double rho = 0.0;
+};
+
+ZScaling z_brought_near_one(std::span<const double> z, double rho) {
+  double largest = 0.0;
+  for (const double w : z) largest = std::max(largest, std::fabs(w));
+  const int e = guard::exponent_of(largest);
+  ZScaling s;
+  s.z.resize(z.size());
+  for (std::size_t j = 0; j < z.size(); ++j) s.z[j] = guard::times_power_of_two(z[j], -e);
+  s.rho = guard::times_power_of_two(rho, 2 * e);
+  const double norm = guard::scaled_norm(static_cast<index_t>(z.size()), s.z.data());
+  s.representable = std::isfinite(s.rho) && std::isfinite((std::fabs(s.rho) * norm) * norm);
+  return s;
+}
+
 }  // namespace
 
 EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, double rho,
@@ -84,8 +104,22 @@ EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, dou
   if (!all_finite(d) || !all_finite(z) || !std::isfinite(rho)) return EigStatus::kNotFinite;
   const index_t n = static_cast<index_t>(size);
   if (n == 0) return EigStatus::kOk;
-  const double norm = guard::scaled_norm(n, z.data());
-  if (!std::isfinite((std::fabs(rho) * norm) * norm)) return EigStatus::kNotRepresentable;
+  // rho = 0: A = diag(d), whatever z. Otherwise rho ||z||^2 must be a
+  // double; where ||z|| itself overflows but the product does not, z is
+  // brought to max|z| in [1, 2) by a power of two and rho takes its square
+  // (the same matrix, but for weights below the range that the scaling
+  // rounds, far below eps ||A||).
+  std::vector<double> z_scaled;
+  if (rho != 0.0) {
+    const double norm = guard::scaled_norm(n, z.data());
+    if (!std::isfinite((std::fabs(rho) * norm) * norm)) {
+      const ZScaling scaling = z_brought_near_one(z, rho);
+      if (!scaling.representable) return EigStatus::kNotRepresentable;
+      z_scaled = scaling.z;
+      rho = scaling.rho;
+      z = z_scaled;
+    }
+  }
 
   // rho < 0: the eigenvalues of diag(-d) + |rho| zz', negated, in reverse.
   const bool negate = rho < 0.0;
