@@ -171,7 +171,7 @@ TEST(RankOneEig, HugeWeightsWithAMatrixOfDoubles) {
     for (const EigAccuracy accuracy : {EigAccuracy::kNormwise, EigAccuracy::kRelative}) {
       const std::size_t n = row.d.size();
       std::vector<double> lambda(n), q(n * n);
-      ASSERT_EQ(rank_one_eig(row.d, row.z, row.rho, lambda, q.data(),
+      ASSERT_EQ(rank_one_eig(CallContext{}, row.d, row.z, row.rho, lambda, q.data(),
                              static_cast<std::ptrdiff_t>(n), accuracy),
                 EigStatus::kOk);
       const double norm_a = std::max(std::fabs(row.lambda.front()), std::fabs(row.lambda.back()));

@@ -286,13 +286,16 @@ TrustOutcome trust_case(const EigCase& c, bool relative, const std::string& wher
   const auto ld = static_cast<std::ptrdiff_t>(n);
   std::vector<double> values(n), lambda(n), q(n * n), plain(n), plain_q(n * n);
   TrustOutcome outcome;
-  EXPECT_EQ(rank_one_eig(c.d, c.z, c.rho, values, nullptr, 0, EigAccuracy::kRelative),
-            EigStatus::kOk)
+  EXPECT_EQ(
+      rank_one_eig(CallContext{}, c.d, c.z, c.rho, values, nullptr, 0, EigAccuracy::kRelative),
+      EigStatus::kOk)
       << where;
-  EXPECT_EQ(rank_one_eig(c.d, c.z, c.rho, lambda, q.data(), ld, EigAccuracy::kRelative),
-            EigStatus::kOk)
+  EXPECT_EQ(
+      rank_one_eig(CallContext{}, c.d, c.z, c.rho, lambda, q.data(), ld, EigAccuracy::kRelative),
+      EigStatus::kOk)
       << where;
-  EXPECT_EQ(rank_one_eig(c.d, c.z, c.rho, plain, plain_q.data(), ld), EigStatus::kOk) << where;
+  EXPECT_EQ(rank_one_eig(CallContext{}, c.d, c.z, c.rho, plain, plain_q.data(), ld), EigStatus::kOk)
+      << where;
   EXPECT_TRUE(same_bits(values, lambda)) << where << ": other eigenvalues with vectors";
   outcome.normwise_bits = same_bits(lambda, plain) && same_bits(q, plain_q);
   const EigReference truth(c.d, c.z, c.rho, 2, exact_difference_bits(c.d));
