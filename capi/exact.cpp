@@ -38,6 +38,9 @@ int solve_exact(const sorvenat_options* options, const double* d, const double* 
   const bool want_vectors = out.q != nullptr;
   if (const int code = check_rules(d, z, rho, out)) return code;
   if (n == 0) return SORVENAT_OK;
+  std::vector<double> d_copy, z_copy;
+  d = apart_from_outputs(d, static_cast<std::size_t>(n), out, d_copy);
+  z = apart_from_outputs(z, static_cast<std::size_t>(n), out, z_copy);
 
   // The gateway's arrays: copies of d and z for the solver to overwrite,
   // and zero-filled Q (n-by-n, ld n; one element without vectors) and

@@ -52,10 +52,15 @@
 %     every eigenvalue within 10*n*eps of itself, abs(lambda(j)) the unit;
 %     every entry of a column of a simple eigenvalue within 10*n*eps of
 %     itself (zero entries exactly zero).
-%   Only exact zeros of Z (and weights whose squares leave the double
-%   range) and equal entries of D are deflated then. Data whose roots lie
-%   closer to a pole than doubles resolve (within 2^-969*normA) get the
-%   results of the call without the option.
+%   Only exact zeros of Z and equal entries of D are deflated then. A
+%   weight whose square leaves the double range (abs(Z(j)) below about
+%   2^-511*max(abs(Z))) keeps its eigenvalue D(j) to the last bit and the
+%   tiny entries of its vectors. The relative claims cannot hold, and the
+%   results are those of the call without the option (the bounds above),
+%   where a root lies closer to a pole or to 0 than doubles resolve
+%   (within 2^-969*normA) other than as such a weight, where entries of D
+%   lie subnormals apart, or where a computed vector fails its residual
+%   check (none known): every result meets the bounds above.
 %
 %   With two outputs, n may be at most 46340.
 

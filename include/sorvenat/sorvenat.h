@@ -9,7 +9,9 @@
  * Arrays are plain doubles: d and z of n elements, lambda of n, and Q
  * column-major with leading dimension ldq >= max(1, n) (column j at
  * q + j*ldq, rows 0..n-1; rows n..ldq-1 are never touched). The inputs are
- * only read. When a function returns a non-zero code, lambda is NaN in all
+ * only read, and the outputs may share storage with them in any way (lambda
+ * over d, Q over d and z, ...): an input that overlaps an output is copied
+ * before anything is written, and the results are those of separate arrays. When a function returns a non-zero code, lambda is NaN in all
  * n elements (when n >= 0 and lambda is not NULL), so that an ignored code
  * cannot pass for an answer; Q is left as it was when the data are refused,
  * and is NaN in every column when the computation itself failed
@@ -136,7 +138,7 @@ SORVENAT_API int sorvenat_exact(ptrdiff_t n, const double* d, const double* z, d
  * NULL, and the result is lambda0 sorted with U0's columns in that order.
  * The orthonormality of U0 is the caller's to ensure (checking it would
  * cost a dense product); only the length of every column is checked.
- * The outputs must not overlap the inputs. Inputs with a leading dimension
+ * Inputs with a leading dimension
  * above n are copied to n rows first (n^2 + nk doubles): for one term
  * without eigenvectors, where the rest is one pass over U0, that copy
  * nearly doubles the time (about 1.1x with eigenvectors, n = 2000).
