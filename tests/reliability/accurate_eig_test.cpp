@@ -324,7 +324,8 @@ TrustOutcome trust_case(const EigCase& c, bool relative, const std::string& wher
 // Inputs that came back wrong with status 0: a tiny weight beside a heavy
 // one, a root far below the range beside its pole (these fall back to the
 // normwise result, whose eigenvalues are then right to the last bit), and
-// an entry of 4.9e-224 (450-digit dense truth) that underflowed to 0.
+// an entry of 4.9e-224 (450-digit dense truth) that underflowed to 0; and
+// matrices at the bottom of the range that both paths refused.
 TEST(AccurateTrust, NoFiniteWrongAnswer) {
   struct Row {
     EigCase c;
@@ -338,6 +339,16 @@ TEST(AccurateTrust, NoFiniteWrongAnswer) {
         {8.421225255802517e-156, 0.7144870454155607},
         23.8778744470787},
        false},
+      {{"bottom of the range, rho ||z||^2 below it",
+        {1e-310, 2e-310, 3e-310},
+        {1e-310, 1e-310, 1e-310},
+        0.5},
+       false},
+      {{"subnormal poles, z = 1e-200", {1e-320, 2e-320, 3e-320}, {1e-200, 1e-200, 1e-200}, 1},
+       false},
+      {{"normal poles, z = 1e-310", {2.2e-308, 4.4e-308, 6.6e-308}, {1e-310, 1e-310, 1e-310}, 1},
+       false},
+      {{"poles 0 and 5e-324", {0, 5e-324}, {1e-160, 1e-160}, 1e-308}, false},
       {{"entry 4.9e-224",
         {-0.5763058239264693, 0.353245772071515, 0.9502952178019384},
         {4.7987811733506386e-82, 0.2577649222431969, -1.531141690838323e-142},
@@ -348,8 +359,9 @@ TEST(AccurateTrust, NoFiniteWrongAnswer) {
 }
 
 // A survey of the inputs that broke the option: tiny weights (1e-20 to
-// 1e-300) beside heavy ones, and poles a few ulps apart (around 0, 1 and
-// 1e-100), rho of either sign and many sizes. Every case keeps the
+// 1e-300) beside heavy ones, poles a few ulps apart (around 0, 1 and
+// 1e-100), and poles at multiples of 2^-1074 (which both paths refused as
+// outOfRange), rho of either sign and many sizes. Every case keeps the
 // normwise bounds; the ones the relative path answers (not the normwise
 // bits) keep the relative bound on every eigenvalue and representable
 // entry. SORVENAT_SURVEY_CASES sets the number of cases.
@@ -357,6 +369,19 @@ EigCase survey_case(Random& random, int index) {
   EigCase c;
   c.name = "survey " + std::to_string(index);
   const auto n = static_cast<std::size_t>(random.integer(2, 24));
+  if (index % 3 == 2) {
+    // Poles at multiples of 2^-1074, weights and rho of any scale: A in the
+    // subnormals, or a rank-one term that vanishes beside it.
+    long long k = random.integer(0, 50);
+    for (std::size_t j = 0; j < n; ++j) {
+      k += random.integer(1, 1000);
+      c.d.push_back(static_cast<double>(k) * 0x1p-1074);
+      c.z.push_back(random.sign() * std::ldexp(random.uniform(0.5, 1.0),
+                                               -static_cast<int>(random.integer(0, 1000))));
+    }
+    c.rho = random.sign() * std::ldexp(1.0, static_cast<int>(random.integer(-1000, 1000)));
+    return c;
+  }
   const bool graded = (index % 2) == 1;
   const double centre = graded ? std::array<double, 3>{0.0, 1.0, 1e-100}[index / 2 % 3] : 0.0;
   double pole = centre;
