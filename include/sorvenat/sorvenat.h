@@ -43,6 +43,9 @@
 extern "C" {
 #endif
 
+/* The largest order with eigenvectors, at every door (46340^2 < 2^31). */
+#define SORVENAT_MAX_ORDER_WITH_VECTORS 46340
+
 /* The codes, each with the identifier sorvenat_error_id gives for it. The
  * numbers stay as they are from one release to the next; new ones are
  * added at the end. */

@@ -42,6 +42,9 @@ constexpr double kVectorBound = 10.0;    // n eps ||A|| and n eps
 struct Relative {
   double value = 0;  // worst over the eigenvalues
   double entry = 0;  // worst over the entries of the roots' vectors
+  // Beyond the claim (trust_case): roots whose kappa exceeds 1/(8 n eps).
+  double ill_conditioned_entry = 0;
+  int ill_conditioned = 0;
 };
 
 double relative_value_error(const EigReference& truth, int i, double lambda) {
@@ -272,6 +275,25 @@ double representable_entry_error(const std::vector<double>& truth, const double*
   return worst;
 }
 
+// kappa of root i (docs/accurate.md): the magnitude of the secular
+// function's terms, 1/|rho| + sum_j |z_j^2 / (d_j - lambda)|, over the
+// distance tau from the root to the nearest pole or 0 times the slope, with
+// every distance d_j - lambda taken exactly from the truth.
+double root_condition(const EigCase& c, const EigReference& truth, int i) {
+  long double magnitude = 1.0L / std::fabs(static_cast<long double>(c.rho));
+  long double slope = 0;
+  long double tau = truth.error_of(i, 0.0);
+  for (std::size_t j = 0; j < c.d.size(); ++j) {
+    const long double distance = truth.error_of(i, c.d[j]);
+    if (distance == 0) return std::numeric_limits<double>::infinity();
+    const long double w = static_cast<long double>(c.z[j]) * c.z[j];
+    magnitude += w / distance;
+    slope += (w / distance) / distance;
+    tau = std::min(tau, distance);
+  }
+  return static_cast<double>(magnitude / (tau * slope));
+}
+
 // What the option promises for one case: the normwise bounds always; with
 // `relative`, every eigenvalue and every representable entry of the roots'
 // unit vectors within 10 n eps of itself.
@@ -308,9 +330,16 @@ TrustOutcome trust_case(const EigCase& c, bool relative, const std::string& wher
           outcome.relative.value, relative_value_error(truth, static_cast<int>(i), lambda[i]));
     }
     const std::vector<double> v = truth.eigenvector(static_cast<int>(i));
-    if (!v.empty()) {
-      outcome.relative.entry =
-          std::max(outcome.relative.entry, representable_entry_error(v, q.data() + i * n));
+    if (v.empty()) continue;
+    const double error = representable_entry_error(v, q.data() + i * n);
+    // The relative claim holds for roots whose terms cancel by less than
+    // 1/(n eps) (docs/accurate.md); beyond, the column is only counted.
+    if (root_condition(c, truth, static_cast<int>(i)) * static_cast<double>(n) * kEps < 0.125) {
+      outcome.relative.entry = std::max(outcome.relative.entry, error);
+    } else {
+      outcome.relative.ill_conditioned_entry =
+          std::max(outcome.relative.ill_conditioned_entry, error);
+      ++outcome.relative.ill_conditioned;
     }
   }
   if (relative) {
@@ -413,7 +442,8 @@ TEST(AccurateTrust, SurveyOfTinyWeightsAndUlpPoles) {
   const int count = count_text != nullptr ? std::atoi(count_text) : 300;
   Random random(20);
   double orthogonality = 0, residual = 0, value = 0, entry = 0, entry_normwise = 0;
-  int answered = 0;
+  double entry_ill_conditioned = 0;
+  int answered = 0, ill_conditioned = 0;
   for (int i = 0; i < count; ++i) {
     const EigCase c = survey_case(random, i);
     const TrustOutcome outcome = trust_case(c, false, c.name);
@@ -425,6 +455,8 @@ TEST(AccurateTrust, SurveyOfTinyWeightsAndUlpPoles) {
       continue;
     }
     ++answered;
+    ill_conditioned += outcome.relative.ill_conditioned;
+    entry_ill_conditioned = std::max(entry_ill_conditioned, outcome.relative.ill_conditioned_entry);
     const double bound = kRelativeBound * static_cast<double>(c.d.size());
     EXPECT_LE(outcome.relative.value, bound) << c.name << ": eigenvalue relative error in eps";
     EXPECT_LE(outcome.relative.entry, bound) << c.name << ": entry relative error in eps";
@@ -433,8 +465,9 @@ TEST(AccurateTrust, SurveyOfTinyWeightsAndUlpPoles) {
   std::printf(
       "survey: %d cases, %d answered relatively | worst orthogonality %.3f n eps, residual %.3f n "
       "eps ||A||, eigenvalues %.2f eps ||A|| | entries %.2f eps (answered), %.3g eps (normwise "
-      "fallback)\n",
-      count, answered, orthogonality, residual, value, entry, entry_normwise);
+      "fallback), %.3g eps (%d roots with kappa beyond 1/(8 n eps))\n",
+      count, answered, orthogonality, residual, value, entry, entry_normwise, entry_ill_conditioned,
+      ill_conditioned);
 }
 #endif
 
