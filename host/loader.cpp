@@ -302,6 +302,22 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
   result.peak_array_bytes = mxh_peak_live_bytes();
   mxh_fail_creation(0);
   const std::vector<mx_pointer> created = arrays_created_since(mark);
+  // As the host does at the end of a call: whatever the call made goes,
+  // returned or not, and the inputs with it, also when copying them out
+  // runs out of memory (the bad_alloc then leaves with nothing leaked).
+  struct FreedAtEnd {
+    const std::vector<mx_pointer>& created;
+    std::vector<mx_pointer>& inputs;
+    bool freed = false;
+    void free_all() {
+      if (freed) return;
+      freed = true;
+      for (const mx_pointer array : created) mxh_destroy(array);
+      inputs.pop_back();
+      for (const mx_pointer array : inputs) mxh_destroy(array);
+    }
+    ~FreedAtEnd() { free_all(); }
+  } freed_at_end{created, prhs};
   result.arrays_created = static_cast<int>(mxh_creation_count() - mark);
   for (const mx_pointer array : created)
     result.created_shapes.emplace_back(mxh_rows(array), mxh_cols(array));
@@ -348,11 +364,7 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
   for (std::size_t k = 0; k < inputs.size(); ++k)
     result.inputs_after.push_back(read_array(prhs[k]));
 
-  // As the host does at the end of a call: whatever the call made goes,
-  // returned or not (returned ones have been copied out above).
-  for (const mx_pointer array : created) mxh_destroy(array);
-  prhs.pop_back();
-  for (const mx_pointer array : prhs) mxh_destroy(array);
+  freed_at_end.free_all();
   collect_library_faults(result.faults);
   return result;
 }
