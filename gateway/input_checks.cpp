@@ -70,13 +70,7 @@ std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_poin
   // Q only when it is handed back: with no output requested only lambda can
   // become ans, so nlhs = 0 is the call with one output.
   const bool want_vectors = nlhs == 2;
-  if (want_vectors && n > kMaxOrderWithVectors) {
-    return failure(
-        "sorvenat:orderTooLarge",
-        format("n = %d is too large for eigenvectors (the n-by-n arrays are limited to "
-               "n <= %d); expected at most one output (eigenvalues only) or a smaller n.",
-               n, kMaxOrderWithVectors));
-  }
+  if (auto fault = check_order_with_vectors(n, 1, want_vectors)) return fault;
   if (auto fault = check_rank_one(n, z, *rho)) return fault;
 
   problem.n = n;
