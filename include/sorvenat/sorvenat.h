@@ -99,6 +99,8 @@ enum sorvenat_code {
  * rho (d in any order, with repeats; z with zeros; rho of either sign or
  * 0), as the MATLAB function sorvenat_eig(d, z, rho) gives them:
  *   lambda  n eigenvalues, ascending, each within 16 eps ||A|| of the exact
+ *           (eps = 2^-53 here and in every figure of the documentation:
+ *           the unit roundoff, half MATLAB's eps)
  *           one (||A|| = max|d_i| + |rho| ||z||^2);
  *   q       NULL: eigenvalues only (no n-by-n array anywhere). Otherwise
  *           orthonormal eigenvectors: column j belongs to lambda[j], row i
