@@ -1,5 +1,7 @@
 #include "host/loader.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -295,8 +297,14 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
   mxh_fail_creation(options.fail_creation);
   mxh_reset_peak_live_bytes();
   const auto start = std::chrono::steady_clock::now();
+  const unsigned host_control = _mm_getcsr();
+  if (options.entry_control) _mm_setcsr(*options.entry_control);
   const bool returned = entry_returned(reinterpret_cast<mex_function_t>(entry_), &lhs_count,
                                        plhs.data(), &rhs_count, prhs.data());
+  if (options.entry_control) {
+    result.entry_control_after = _mm_getcsr();
+    _mm_setcsr(host_control);
+  }
   result.entry_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.peak_array_bytes = mxh_peak_live_bytes();
