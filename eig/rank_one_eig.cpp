@@ -75,25 +75,6 @@ EigStatus solve_sorted(const CallContext& context, index_t n, const std::vector<
   return EigStatus::kOk;
 }
 
-struct ZScaling {
-  bool representable = false;
-  std::vector<double> z;
-  double rho = 0.0;
-};
-
-ZScaling z_brought_near_one(std::span<const double> z, double rho) {
-  double largest = 0.0;
-  for (const double w : z) largest = std::max(largest, std::fabs(w));
-  const int e = guard::exponent_of(largest);
-  ZScaling s;
-  s.z.resize(z.size());
-  for (std::size_t j = 0; j < z.size(); ++j) s.z[j] = guard::times_power_of_two(z[j], -e);
-  s.rho = guard::times_power_of_two(rho, 2 * e);
-  const double norm = guard::scaled_norm(static_cast<index_t>(z.size()), s.z.data());
-  s.representable = std::isfinite(s.rho) && std::isfinite((std::fabs(s.rho) * norm) * norm);
-  return s;
-}
-
 }  // namespace
 
 EigStatus rank_one_eig(const CallContext& context, std::span<const double> d,
@@ -114,7 +95,7 @@ EigStatus rank_one_eig(const CallContext& context, std::span<const double> d,
   if (rho != 0.0) {
     const double norm = guard::scaled_norm(n, z.data());
     if (!std::isfinite((std::fabs(rho) * norm) * norm)) {
-      const ZScaling scaling = z_brought_near_one(z, rho);
+      const guard::WeightsNearOne scaling = guard::weights_near_one(n, z.data(), rho);
       if (!scaling.representable) return EigStatus::kNotRepresentable;
       z_scaled = scaling.z;
       rho = scaling.rho;

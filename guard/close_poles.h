@@ -9,8 +9,8 @@
 // weight r. Runs of close poles are folded one after another into the last
 // pole of the run; a run spans at most the tolerance from its first pole,
 // so that the rotations of one run move A by at most the tolerance in all
-// (each moves it by at most its own gap, and the gaps add up to the span). Needed where the solver cannot resolve the gap: the
-// distances to a root between the two poles would be subnormal, and the
+// (each moves it by at most its own gap, and the gaps add up to the span). Needed where the solver
+// cannot resolve the gap: the distances to a root between the two poles would be subnormal, and the
 // squares of the weights over them overflow.
 //
 // Cost: O(n) to find and fold the pairs; O(n) per rotation to turn the

@@ -154,9 +154,30 @@ int product_threads(const CallContext& context, index_t n) {
 
 }  // namespace
 
-UpdateOutcome rank_k_update(const CallContext& context, const UpdateArrays& arrays) {
-  if (arrays.n == 0) return UpdateOutcome{EigStatus::kOk, arrays.k};
-  const int threads = product_threads(context, arrays.n);
+UpdateOutcome rank_k_update(const CallContext& context, const UpdateArrays& given) {
+  if (given.n == 0) return UpdateOutcome{EigStatus::kOk, given.k};
+  const int threads = product_threads(context, given.n);
+  // A term whose ||v|| overflows though rho ||v||^2 does not is the same
+  // term with v near 1 and rho times the square of the factor
+  // (rank_one_scaling.h): otherwise U'v overflows, or every weight falls
+  // below its rounding level and the term is lost.
+  UpdateArrays arrays = given;
+  std::vector<double> v_near_one, rho_near_one;
+  for (index_t c = 0; c < given.k; ++c) {
+    const double* v_c = given.v + static_cast<std::size_t>(c) * static_cast<std::size_t>(given.n);
+    if (std::isfinite(guard::scaled_norm(given.n, v_c))) continue;
+    if (v_near_one.empty()) {
+      const auto size = static_cast<std::size_t>(given.n) * static_cast<std::size_t>(given.k);
+      v_near_one.assign(given.v, given.v + size);
+      rho_near_one.assign(given.rho, given.rho + given.k);
+      arrays.v = v_near_one.data();
+      arrays.rho = rho_near_one.data();
+    }
+    const guard::WeightsNearOne near_one = guard::weights_near_one(given.n, v_c, given.rho[c]);
+    std::copy(near_one.z.begin(), near_one.z.end(),
+              v_near_one.begin() + static_cast<std::ptrdiff_t>(c) * given.n);
+    rho_near_one[static_cast<std::size_t>(c)] = near_one.rho;
+  }
   return arrays.u != nullptr ? update_with_vectors(context, arrays, threads)
                              : update_values(context, arrays, threads);
 }
