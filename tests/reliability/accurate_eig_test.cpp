@@ -54,13 +54,18 @@ double relative_value_error(const EigReference& truth, int i, double lambda) {
   return static_cast<double>(error / (size * kEps));
 }
 
+// The sign that turns column (unit, as the truth's) towards the truth.
+double sign_against(const std::vector<double>& truth, const double* column) {
+  long double inner = 0;
+  for (std::size_t r = 0; r < truth.size(); ++r) inner += truth[r] * column[r];
+  return inner < 0 ? -1.0 : 1.0;
+}
+
 // Worst relative error of the entries of column j of q against the truth's
 // unit vector, the sign taken from their inner product; a zero entry of the
 // truth must be an exact zero.
 double relative_entry_error(const std::vector<double>& truth, const double* column) {
-  long double inner = 0;
-  for (std::size_t r = 0; r < truth.size(); ++r) inner += truth[r] * column[r];
-  const double sign = inner < 0 ? -1.0 : 1.0;
+  const double sign = sign_against(truth, column);
   double worst = 0;
   for (std::size_t r = 0; r < truth.size(); ++r) {
     const long double got = sign * column[r];
@@ -259,9 +264,7 @@ TEST(AccurateTruth, TheSameAtHigherPrecision) {
 // entry in the normal range must come within its relative bound (a zero
 // for it fails), one below it only to the size of the smallest normal.
 double representable_entry_error(const std::vector<double>& truth, const double* column) {
-  long double inner = 0;
-  for (std::size_t r = 0; r < truth.size(); ++r) inner += truth[r] * column[r];
-  const double sign = inner < 0 ? -1.0 : 1.0;
+  const double sign = sign_against(truth, column);
   double worst = 0;
   for (std::size_t r = 0; r < truth.size(); ++r) {
     const long double error = std::fabs(sign * column[r] - static_cast<long double>(truth[r]));
