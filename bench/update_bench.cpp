@@ -208,8 +208,9 @@ void product_table(const std::vector<int>& orders) {
     const double together = fastest(3, [&] {
       parallel_for(threads, [&](int t) { outputs[static_cast<std::size_t>(t)].noalias() = a * q; });
     });
-    const double ours =
-        fastest(5, [&] { update::eigenvector_product(n, a.data(), q.data(), c.data(), threads); });
+    const double ours = fastest(5, [&] {
+      update::eigenvector_product(n, a.data(), q.data(), c.data(), threads, widest_simd_level());
+    });
     std::printf("| %d | %s | %s | %s | %s |\n", n, fixed(flops / eigen * 1e-9, 1).c_str(),
                 fixed(threads * flops / together * 1e-9, 1).c_str(),
                 fixed(flops / ours * 1e-9, 1).c_str(), fixed(together / threads / ours, 2).c_str());

@@ -60,7 +60,8 @@ std::vector<GroupReflection> reduce_term(index_t n, const double* lambda, const 
 // With eigenvectors: U carried through the terms. The last term writes the
 // caller's u; the others alternate between u and one scratch basis so that
 // it does.
-UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
+UpdateOutcome update_with_vectors(const UpdateArrays& a, const ExecutionPlan& plan) {
+  const int threads = plan.threads;
   const auto n = static_cast<std::size_t>(a.n);
   const index_t terms = std::max<index_t>(a.k, 1);
   std::vector<double> zeros(a.k == 0 ? n : 0, 0.0);
@@ -98,7 +99,8 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
     const EigStatus status =
         rank_one_eig(lambda_in, z, rho, std::span<double>(a.lambda, n), q.get(), a.n);
     if (status != EigStatus::kOk) return UpdateOutcome{status, c, dense_columns};
-    dense_columns += eigenvector_product(a.n, basis, q.get(), next, threads).dense_columns;
+    dense_columns +=
+        eigenvector_product(a.n, basis, q.get(), next, threads, plan.simd).dense_columns;
     basis = next;
     writable = next;
     std::copy(a.lambda, a.lambda + n, lambda_in.begin());
@@ -141,24 +143,24 @@ UpdateOutcome update_values(const UpdateArrays& a, int threads) {
   return UpdateOutcome{EigStatus::kOk, a.k};
 }
 
-// Threads for the products: n^3 multiply-adds, planned as the secular
+// The plan for the products: n^3 multiply-adds, planned as the secular
 // sweep of the order with as many (root, pole) pairs over 8 (a pair of the
 // sweep costs about as much as 8 multiply-adds of the product), so that a
-// thread gets a share worth starting it for. An explicit thread count in the
-// environment is taken as it is.
-int product_threads(index_t n) {
+// thread gets a share worth starting it for. An explicit thread count or
+// instruction set in the environment is taken as it is.
+ExecutionPlan product_plan(index_t n) {
   const double order = std::sqrt(static_cast<double>(n) * n * n / 8.0);
   const double capped = std::min(order, 46340.0);
-  return plan_from_environment(static_cast<index_t>(capped), true).threads;
+  return plan_from_environment(static_cast<index_t>(capped), true);
 }
 
 }  // namespace
 
 UpdateOutcome rank_k_update(const UpdateArrays& arrays) {
   if (arrays.n == 0) return UpdateOutcome{EigStatus::kOk, arrays.k};
-  const int threads = product_threads(arrays.n);
-  return arrays.u != nullptr ? update_with_vectors(arrays, threads)
-                             : update_values(arrays, threads);
+  const ExecutionPlan plan = product_plan(arrays.n);
+  return arrays.u != nullptr ? update_with_vectors(arrays, plan)
+                             : update_values(arrays, plan.threads);
 }
 
 }  // namespace sorvenat::update

@@ -47,8 +47,8 @@ TEST_P(EigenvectorProduct, IsTheProductOnEveryThreadCount) {
   const auto size = static_cast<std::size_t>(c.n) * static_cast<std::size_t>(c.n);
   std::vector<double> u(size), u_threads(size);
   const update::ProductShape shape =
-      update::eigenvector_product(c.n, u0.data(), q.data(), u.data(), 1);
-  update::eigenvector_product(c.n, u0.data(), q.data(), u_threads.data(), 6);
+      update::eigenvector_product(c.n, u0.data(), q.data(), u.data(), 1, SimdLevel::kScalar);
+  update::eigenvector_product(c.n, u0.data(), q.data(), u_threads.data(), 6, widest_simd_level());
   EXPECT_EQ(std::memcmp(u.data(), u_threads.data(), size * sizeof(double)), 0);
 
   // Only the live weights' eigenvectors need the dense product, on the rows
