@@ -12,24 +12,12 @@
 
 #include "bench/memory_floor.h"
 #include "bench/pass_limits.h"
+#include "bench/table_cells.h"
 #include "driver/execution_plan.h"
 #include "simd/lane_kernels.h"
 
 namespace sorvenat::bench {
 namespace {
-
-const char* level_name(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::kSse2:
-      return "SSE2";
-    case SimdLevel::kAvx2:
-      return "AVX2";
-    case SimdLevel::kAvx512:
-      return "AVX-512";
-    default:
-      return "none";
-  }
-}
 
 void print_passes() {
   const int n = 2000;

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/multiply_add_peak.h"
 #include "bench/table_cells.h"
 #include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
@@ -187,14 +188,20 @@ void speed_table(const std::vector<int>& orders) {
 
 void product_table(const std::vector<int>& orders) {
   const int threads = plan_from_environment(46340, true).threads;
+  const SimdLevel level = widest_simd_level();
+  // The machine's own limit for the kernels' shape, measured in this run.
+  const double peak = multiply_add_peak(level, threads);
   std::printf(
-      "\n### The product U0*Q against Eigen's matrix product (GFLOP/s, fastest of 5; "
-      "2n^3 flops)\n\n");
+      "\n### The product U0*Q against the machine's peak and Eigen's matrix product (GFLOP/s, "
+      "fastest of 5; 2n^3 flops)\n\n"
+      "Peak: independent multiplies and adds (never fused) with the %s registers on %d threads, "
+      "%.1f GFLOP/s (one thread: %.1f).\n\n",
+      level_name(level), threads, peak, multiply_add_peak(level, 1));
   std::printf(
       "| n | Eigen, 1 thread | Eigen, %d independent products at once | U0*Q, %d threads "
-      "| U0*Q / independent |\n",
+      "| U0*Q / independent | U0*Q / peak |\n",
       threads, threads);
-  std::printf("|---:|---:|---:|---:|---:|\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|\n");
   for (const int n : orders) {
     std::mt19937_64 random(7u + static_cast<unsigned>(n));
     const Eigen::MatrixXd a = random_orthonormal(n, random);
@@ -208,12 +215,12 @@ void product_table(const std::vector<int>& orders) {
     const double together = fastest(3, [&] {
       parallel_for(threads, [&](int t) { outputs[static_cast<std::size_t>(t)].noalias() = a * q; });
     });
-    const double ours = fastest(5, [&] {
-      update::eigenvector_product(n, a.data(), q.data(), c.data(), threads, widest_simd_level());
-    });
-    std::printf("| %d | %s | %s | %s | %s |\n", n, fixed(flops / eigen * 1e-9, 1).c_str(),
+    const double ours = fastest(
+        5, [&] { update::eigenvector_product(n, a.data(), q.data(), c.data(), threads, level); });
+    std::printf("| %d | %s | %s | %s | %s | %s |\n", n, fixed(flops / eigen * 1e-9, 1).c_str(),
                 fixed(threads * flops / together * 1e-9, 1).c_str(),
-                fixed(flops / ours * 1e-9, 1).c_str(), fixed(together / threads / ours, 2).c_str());
+                fixed(flops / ours * 1e-9, 1).c_str(), fixed(together / threads / ours, 2).c_str(),
+                fixed(flops / ours * 1e-9 / peak, 2).c_str());
     std::fflush(stdout);
   }
 }

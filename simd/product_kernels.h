@@ -1,7 +1,7 @@
 // The matrix-product kernels, one table per instruction set: the inner
 // block of C = A*B, a strip of `rows` rows by `cols` columns of C over a
-// panel of A and a panel of B packed for it (driver/matrix_product.h packs
-// them and spreads the blocks over the threads).
+// strip of A packed for it and the columns of B as they are
+// (driver/matrix_product.h packs A and spreads the blocks over the threads).
 //
 // Every entry of C is summed in one fixed order: c_ij = 0, then
 // c_ij = c_ij + a_ip * b_pj for p = 0, 1, ..., depth - 1, one rounded
@@ -22,11 +22,12 @@ struct ProductKernels {
   int cols;  // of C per strip
 
   // c (rows x cols, leading dimension ldc) = (accumulate ? c : 0)
-  //   + sum_{p < depth, ascending} a_p * b_p, where
-  // a_p = a[p * rows .. p * rows + rows) (column p of the A strip) and
-  // b_p = b[p * cols .. p * cols + cols) (row p of the B strip).
-  void (*multiply_strip)(index_t depth, const double* a, const double* b, double* c, index_t ldc,
-                         bool accumulate);
+  //   + sum_{p < depth, ascending} a_p * b_p', where
+  // a_p = a[p * rows .. p * rows + rows) (column p of the packed A strip)
+  // and b_p = (b[p], b[p + ldb], ..., b[p + (cols - 1) * ldb]) (row p of
+  // B, column-major with leading dimension ldb).
+  void (*multiply_strip)(index_t depth, const double* a, const double* b, index_t ldb, double* c,
+                         index_t ldc, bool accumulate);
 };
 
 namespace plain {

@@ -6,8 +6,9 @@
 // A strip is R registers of rows by C columns: R * C sums held in registers
 // across the whole depth, each with its own chain of adds, so that the
 // multiplies and the adds of one step are all independent and both units
-// stay busy. Each step loads the R registers of column p of A once and
-// broadcasts each of the C entries of row p of B once.
+// stay busy. Each step loads the R registers of column p of A (packed)
+// once and broadcasts each of the C entries of row p of B (read in place:
+// C columns of B, each in order) once.
 #pragma once
 
 #ifndef SORVENAT_LANE_NAMESPACE
@@ -18,8 +19,8 @@ namespace sorvenat::SORVENAT_LANE_NAMESPACE {
 namespace {
 
 template <class O, int R, int C>
-void multiply_strip(index_t depth, const double* a, const double* b, double* c, index_t ldc,
-                    bool accumulate) {
+void multiply_strip(index_t depth, const double* a, const double* b, index_t ldb, double* c,
+                    index_t ldc, bool accumulate) {
   using reg = typename O::reg;
   constexpr int W = O::width;
   constexpr int rows = R * W;
@@ -31,11 +32,10 @@ void multiply_strip(index_t depth, const double* a, const double* b, double* c, 
   }
   for (index_t p = 0; p < depth; ++p) {
     const double* column = a + p * rows;
-    const double* row = b + p * C;
     reg ap[R];
     for (int r = 0; r < R; ++r) ap[r] = O::load(column + r * W);
     for (int j = 0; j < C; ++j) {
-      const reg bj = O::set1(row[j]);
+      const reg bj = O::set1(b[j * ldb + p]);
       for (int r = 0; r < R; ++r) sum[j][r] = O::add(sum[j][r], O::mul(ap[r], bj));
     }
   }
