@@ -22,7 +22,8 @@ volatile double unit = 1.0;
 
 constexpr long kSteps = 1 << 22;
 
-// One loop per set, the same text over its own intrinsics.
+// One loop per set, the same text over its own intrinsics, unrolled at any
+// optimisation level so that the pairs stay in registers.
 #define SORVENAT_PEAK_LOOP(chains, reg, set1, mul, add, first) \
   reg s[chains];                                               \
   reg x[chains];                                               \
@@ -32,7 +33,7 @@ constexpr long kSteps = 1 << 22;
     x[i] = set1(value);                                        \
   }                                                            \
   for (long step = 0; step < kSteps; ++step) {                 \
-    for (int i = 0; i < chains; ++i) {                         \
+    _Pragma("GCC unroll 16") for (int i = 0; i < chains; ++i) { \
       x[i] = mul(x[i], factor);                                \
       s[i] = add(s[i], x[i]);                                  \
     }                                                          \

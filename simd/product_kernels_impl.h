@@ -30,12 +30,17 @@ void multiply_strip(index_t depth, const double* a, const double* b, index_t ldb
       sum[j][r] = accumulate ? O::load(c + j * ldc + r * W) : O::zero();
     }
   }
+  // Unrolled whatever the optimisation level, so that the sums stay in
+  // registers.
   for (index_t p = 0; p < depth; ++p) {
     const double* column = a + p * rows;
     reg ap[R];
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r) ap[r] = O::load(column + r * W);
+#pragma GCC unroll 8
     for (int j = 0; j < C; ++j) {
       const reg bj = O::set1(b[j * ldb + p]);
+#pragma GCC unroll 8
       for (int r = 0; r < R; ++r) sum[j][r] = O::add(sum[j][r], O::mul(ap[r], bj));
     }
   }
