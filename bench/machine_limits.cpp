@@ -15,6 +15,7 @@
 #include "bench/pass_limits.h"
 #include "bench/table_cells.h"
 #include "bench/wake_up_cost.h"
+#include "contract/call_environment.h"
 #include "driver/execution_plan.h"
 #include "simd/lane_kernels.h"
 
@@ -84,7 +85,7 @@ void print_memory(int n) {
 }
 
 void print_wake_up() {
-  const int threads = plan_from_environment(46340, true).threads;
+  const int threads = plan_for(contract::context_from_environment(), 46340).threads;
   std::printf(
       "\nA batch of empty tasks on the worker pool (median of 101, microseconds; per worker: "
       "the batch less the one-thread batch, over the workers)\n\n");

@@ -60,7 +60,8 @@ std::vector<GroupReflection> reduce_term(index_t n, const double* lambda, const 
 // With eigenvectors: U carried through the terms. The last term writes the
 // caller's u; the others alternate between u and one scratch basis so that
 // it does.
-UpdateOutcome update_with_vectors(const UpdateArrays& a, const ExecutionPlan& plan) {
+UpdateOutcome update_with_vectors(const CallContext& context, const UpdateArrays& a,
+                                  const ExecutionPlan& plan) {
   const int threads = plan.threads;
   const auto n = static_cast<std::size_t>(a.n);
   const index_t terms = std::max<index_t>(a.k, 1);
@@ -97,7 +98,7 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, const ExecutionPlan& pl
       for (const GroupReflection& h : reflections) reflect_columns(a.n, h, writable, threads);
     }
     const EigStatus status =
-        rank_one_eig(lambda_in, z, rho, std::span<double>(a.lambda, n), q.get(), a.n);
+        rank_one_eig(context, lambda_in, z, rho, std::span<double>(a.lambda, n), q.get(), a.n);
     if (status != EigStatus::kOk) return UpdateOutcome{status, c, dense_columns};
     dense_columns +=
         eigenvector_product(a.n, basis, q.get(), next, threads, plan.simd).dense_columns;
@@ -110,14 +111,14 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, const ExecutionPlan& pl
 
 // Eigenvalues only: the weights of all terms at once, Z = U0'V, and after
 // each term but the last Z(:, c+1..k) <- Q_c' Z(:, c+1..k).
-UpdateOutcome update_values(const UpdateArrays& a, int threads) {
+UpdateOutcome update_values(const CallContext& context, const UpdateArrays& a, int threads) {
   const auto n = static_cast<std::size_t>(a.n);
   const auto k = static_cast<std::size_t>(a.k);
   std::vector<double> lambda_in(a.lambda0, a.lambda0 + n);
   if (k == 0) {
     const std::vector<double> zeros(n, 0.0);
     const EigStatus status =
-        rank_one_eig(lambda_in, zeros, 0.0, std::span<double>(a.lambda, n), nullptr, a.n);
+        rank_one_eig(context, lambda_in, zeros, 0.0, std::span<double>(a.lambda, n), nullptr, a.n);
     return UpdateOutcome{status, 0};
   }
   std::vector<double> z(n * k), rotated(k > 1 ? n * (k - 1) : 0), q(k > 1 ? n * n : 0);
@@ -131,7 +132,7 @@ UpdateOutcome update_values(const UpdateArrays& a, int threads) {
       reflect_rows(a.n, later, h, z.data() + (c + 1) * n);
     }
     const EigStatus status =
-        rank_one_eig(lambda_in, std::span<const double>(z.data() + c * n, n), a.rho[c],
+        rank_one_eig(context, lambda_in, std::span<const double>(z.data() + c * n, n), a.rho[c],
                      std::span<double>(a.lambda, n), last ? nullptr : q.data(), a.n);
     if (status != EigStatus::kOk) return UpdateOutcome{status, static_cast<index_t>(c)};
     if (last) break;
@@ -147,20 +148,21 @@ UpdateOutcome update_values(const UpdateArrays& a, int threads) {
 // sweep of the order with as many (root, pole) pairs over 8 (a pair of the
 // sweep costs about as much as 8 multiply-adds of the product), so that a
 // thread gets a share worth starting it for. An explicit thread count or
-// instruction set in the environment is taken as it is.
-ExecutionPlan product_plan(index_t n) {
+// lane set in the context is taken as it is (the product's bits do not
+// depend on either).
+ExecutionPlan product_plan(const CallContext& context, index_t n) {
   const double order = std::sqrt(static_cast<double>(n) * n * n / 8.0);
   const double capped = std::min(order, 46340.0);
-  return plan_from_environment(static_cast<index_t>(capped), true);
+  return plan_for(context, static_cast<index_t>(capped));
 }
 
 }  // namespace
 
-UpdateOutcome rank_k_update(const UpdateArrays& arrays) {
+UpdateOutcome rank_k_update(const CallContext& context, const UpdateArrays& arrays) {
   if (arrays.n == 0) return UpdateOutcome{EigStatus::kOk, arrays.k};
-  const ExecutionPlan plan = product_plan(arrays.n);
-  return arrays.u != nullptr ? update_with_vectors(arrays, plan)
-                             : update_values(arrays, plan.threads);
+  const ExecutionPlan plan = product_plan(context, arrays.n);
+  return arrays.u != nullptr ? update_with_vectors(context, arrays, plan)
+                             : update_values(context, arrays, plan.threads);
 }
 
 }  // namespace sorvenat::update
