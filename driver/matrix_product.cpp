@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -194,6 +195,17 @@ void multiply(ConstMatrixView a, ConstMatrixView b, MatrixView c, int threads, S
       multiply_tile(kernel, panel, b, c, t);
     });
   }
+}
+
+ExecutionPlan product_plan(const CallContext& context, index_t rows, index_t cols, index_t depth) {
+  const double pairs = static_cast<double>(rows) * cols * static_cast<double>(depth) / 8.0;
+  const double order = std::min(std::sqrt(pairs), 46340.0);
+  return plan_for(context, static_cast<index_t>(order));
+}
+
+void multiply(const CallContext& context, ConstMatrixView a, ConstMatrixView b, MatrixView c) {
+  const ExecutionPlan plan = product_plan(context, a.rows, b.cols, a.cols);
+  multiply(a, b, c, plan.threads, plan.simd);
 }
 
 }  // namespace sorvenat

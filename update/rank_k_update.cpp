@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <vector>
 
 #include "driver/execution_plan.h"
+#include "driver/matrix_product.h"
 #include "driver/parallel_for.h"
 #include "guard/rank_one_scaling.h"
 #include "update/eigenvector_product.h"
@@ -144,23 +144,12 @@ UpdateOutcome update_values(const CallContext& context, const UpdateArrays& a, i
   return UpdateOutcome{EigStatus::kOk, a.k};
 }
 
-// The plan for the products: n^3 multiply-adds, planned as the secular
-// sweep of the order with as many (root, pole) pairs over 8 (a pair of the
-// sweep costs about as much as 8 multiply-adds of the product), so that a
-// thread gets a share worth starting it for. An explicit thread count or
-// lane set in the context is taken as it is (the product's bits do not
-// depend on either).
-ExecutionPlan product_plan(const CallContext& context, index_t n) {
-  const double order = std::sqrt(static_cast<double>(n) * n * n / 8.0);
-  const double capped = std::min(order, 46340.0);
-  return plan_for(context, static_cast<index_t>(capped));
-}
-
 }  // namespace
 
 UpdateOutcome rank_k_update(const CallContext& context, const UpdateArrays& arrays) {
   if (arrays.n == 0) return UpdateOutcome{EigStatus::kOk, arrays.k};
-  const ExecutionPlan plan = product_plan(context, arrays.n);
+  // The products' plan (n^3 multiply-adds) serves every pass of the update.
+  const ExecutionPlan plan = product_plan(context, arrays.n, arrays.n, arrays.n);
   return arrays.u != nullptr ? update_with_vectors(context, arrays, plan)
                              : update_values(context, arrays, plan.threads);
 }

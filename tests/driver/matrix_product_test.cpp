@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -89,6 +90,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Shape{"row", 1, 300, 64, 1}, Shape{"tiles", 411, 230, 257, 0},
                       Shape{"square", 600, 600, 600, 0}),
     [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+
+// The call context's thread count and lane set are taken as they are, and
+// the product through it keeps the same bits.
+TEST(MatrixProductContext, TakesItsThreadsAndLanesAndKeepsTheBits) {
+  const Shape s{"context", 300, 200, 400, 0};
+  const auto a = random_entries(static_cast<std::size_t>(s.rows) * s.depth, 3);
+  const auto b = random_entries(static_cast<std::size_t>(s.depth) * s.cols, 4);
+  const std::vector<double> expected = ascending_product(s, a, b, s.rows, s.depth);
+  CallContext context;
+  context.threads = 3;
+  context.simd = static_cast<int>(SimdLevel::kSse2);
+  const ExecutionPlan plan = product_plan(context, s.rows, s.cols, s.depth);
+  EXPECT_EQ(plan.threads, std::min(3, kThreadsPerCpu * available_cpus()));
+  EXPECT_EQ(plan.simd, best_simd_level(SimdLevel::kSse2));
+  std::vector<double> c(expected.size());
+  multiply(context, ConstMatrixView{a.data(), s.rows, s.depth, s.rows},
+           ConstMatrixView{b.data(), s.depth, s.cols, s.depth},
+           MatrixView{c.data(), s.rows, s.cols, s.rows});
+  EXPECT_EQ(std::memcmp(c.data(), expected.data(), c.size() * sizeof(double)), 0);
+}
 
 TEST(MatrixProductShapes, AreRefusedWhenTheyDoNotFit) {
   std::vector<double> x(16, 1.0), y(16);
