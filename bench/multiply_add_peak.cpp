@@ -24,22 +24,22 @@ constexpr long kSteps = 1 << 22;
 
 // One loop per set, the same text over its own intrinsics, unrolled at any
 // optimisation level so that the pairs stay in registers.
-#define SORVENAT_PEAK_LOOP(chains, reg, set1, mul, add, first) \
-  reg s[chains];                                               \
-  reg x[chains];                                               \
-  const reg factor = set1(unit);                               \
-  for (int i = 0; i < chains; ++i) {                           \
-    s[i] = set1(value);                                        \
-    x[i] = set1(value);                                        \
-  }                                                            \
-  for (long step = 0; step < kSteps; ++step) {                 \
+#define SORVENAT_PEAK_LOOP(chains, reg, set1, mul, add, first)  \
+  reg s[chains];                                                \
+  reg x[chains];                                                \
+  const reg factor = set1(unit);                                \
+  for (int i = 0; i < chains; ++i) {                            \
+    s[i] = set1(value);                                         \
+    x[i] = set1(value);                                         \
+  }                                                             \
+  for (long step = 0; step < kSteps; ++step) {                  \
     _Pragma("GCC unroll 16") for (int i = 0; i < chains; ++i) { \
-      x[i] = mul(x[i], factor);                                \
-      s[i] = add(s[i], x[i]);                                  \
-    }                                                          \
-  }                                                            \
-  reg total = s[0];                                            \
-  for (int i = 1; i < chains; ++i) total = add(total, s[i]);   \
+      x[i] = mul(x[i], factor);                                 \
+      s[i] = add(s[i], x[i]);                                   \
+    }                                                           \
+  }                                                             \
+  reg total = s[0];                                             \
+  for (int i = 1; i < chains; ++i) total = add(total, s[i]);    \
   return first(total)
 
 __attribute__((target("sse2"))) double loop_sse2(double value) {
