@@ -38,17 +38,29 @@ void normalise(index_t n, double* x) {
   for (index_t r = 0; r < n; ++r) x[r] *= inverse;
 }
 
-// The entries z_r / (d_r - lambda), times mu: the root's distance to the
-// nearer pole of its bracket.
+}  // namespace
+
+double entry_scale(index_t n, const double* z) {
+  double largest = 0.0;
+  for (index_t r = 0; r < n; ++r) {
+    const double magnitude = std::fabs(z[r]);
+    if (magnitude > largest) largest = magnitude;
+  }
+  return largest > 0.0 ? guard::power_of_two(1019 - guard::exponent_of(largest)) : 1.0;
+}
+
+namespace {
+
+// The entries z_r * (scale * (mu / (d_r - lambda))), not normalised.
 void scaled_entries(index_t n, const double* d, const double* z, const AccurateRoot& root,
-                    double* column) {
+                    double scale, double* column) {
   const double o = root.origin;
   const double tau = root.tau;
   const double mu = root.nearest;
   // A zero weight gives a zero entry even where its pole would round onto
   // the root.
   for (index_t r = 0; r < n; ++r) {
-    const double entry = z[r] * (mu / ((d[r] - o) - tau));
+    const double entry = z[r] * (scale * (mu / ((d[r] - o) - tau)));
     column[r] = z[r] == 0.0 ? 0.0 : entry;
   }
 }
@@ -56,16 +68,16 @@ void scaled_entries(index_t n, const double* d, const double* z, const AccurateR
 }  // namespace
 
 void accurate_root_vector(index_t n, const double* d, const double* z, const AccurateRoot& root,
-                          double* column) {
+                          double scale, double* column) {
   if (n <= 0) return;  // (and the length below is always used)
-  scaled_entries(n, d, z, root, column);
+  scaled_entries(n, d, z, root, scale, column);
   normalise(n, column);
 }
 
 void accurate_arrowhead_vector(index_t n, const double* d, const double* z,
-                               const AccurateRoot& root, double* column) {
-  scaled_entries(n, d, z, root, column);
-  column[n] = -root.nearest;
+                               const AccurateRoot& root, double scale, double* column) {
+  scaled_entries(n, d, z, root, scale, column);
+  column[n] = -(scale * root.nearest);
   normalise(n + 1, column);
 }
 

@@ -1,28 +1,197 @@
 #include "arrow/accurate_arrowhead.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <vector>
 
-#include "accurate/accurate_eig.h"
+#include "accurate/accurate_roots.h"
+#include "accurate/accurate_vectors.h"
+#include "accurate/double_double.h"
 #include "arrow/shifted_inverse.h"
+#include "driver/execution_plan.h"
+#include "driver/parallel_for.h"
+#include "guard/power_of_two.h"
+#include "guard/rank_one_scaling.h"
 
 namespace sorvenat::arrow {
 namespace {
 
+using accurate::AccurateRoot;
+using accurate::AccurateSecular;
+
+// The smallest distance from a root to its nearest pole (or 0) that keeps
+// 53 bits of its offset and of the double-double parts formed from it, A
+// being of size about 1: 2^-969 = 2^53 times the smallest normal double
+// (as the rank-one problem's relative path, accurate/accurate_eig.cpp).
+constexpr double kSmallestOffset = 0x1p-969;
+
+bool exact_times(std::span<const double> x, int e) {
+  return std::all_of(x.begin(), x.end(), [e](double v) {
+    return guard::times_power_of_two(guard::times_power_of_two(v, e), -e) == v;
+  });
+}
+
+// The arrowhead times 2^a (d, z and alpha alike): its size, max(max|d|,
+// |alpha|, ||z||), near 1, when that is exact.
+int exact_exponent(std::span<const double> d, std::span<const double> z, double alpha) {
+  double size =
+      std::max(std::fabs(alpha), guard::scaled_norm(static_cast<index_t>(z.size()), z.data()));
+  for (const double v : d) size = std::max(size, std::fabs(v));
+  const int a = -guard::exponent_of(size);
+  const double alphas[1] = {alpha};
+  return exact_times(d, a) && exact_times(z, a) && exact_times(alphas, a) ? a : 0;
+}
+
+// A run of equal poles, rows first .. first + count - 1.
+struct Run {
+  index_t first;
+  index_t count;
+  bool weighted;  // some weight is non-zero: the run keeps one pole
+};
+
+// One column of the result: a root, or a pole's eigenvector from its run.
+struct Column {
+  double value;   // the eigenvalue as returned
+  index_t root;   // index into the roots, or -1
+  index_t run;    // index into the runs when a pole
+  index_t basis;  // the basis vector of the run
+};
+
 // Starts for the roots: the normwise eigenvalues of the arrowhead the
 // secular equation stands for (its poles, weights sqrt(w_j), alpha).
-void normwise_starts(const CallContext& context, const accurate::AccurateSecular& s,
-                     std::vector<double>& base, std::vector<double>& offset) {
+std::vector<double> normwise_starts(const CallContext& context, const AccurateSecular& s) {
   const std::size_t m = s.pole.size();
-  std::vector<double> weight(m);
+  std::vector<double> weight(m), start(m + 1, std::nan(""));
   for (std::size_t j = 0; j < m; ++j) weight[j] = std::sqrt(s.weight_hi[j]);
-  base.assign(m + 1, 0.0);
-  offset.assign(m + 1, 0.0);
-  if (normwise_arrowhead(context, s.pole, weight, s.alpha, base, nullptr, 0) != EigStatus::kOk) {
-    offset.assign(m + 1, std::nan(""));
+  if (normwise_arrowhead(context, s.pole, weight, s.alpha, start, nullptr, 0) != EigStatus::kOk) {
+    std::fill(start.begin(), start.end(), std::nan(""));
   }
+  return start;
+}
+
+// The sorted arrowhead (d ascending): lambda (n + 1) and q (n + 1 rows
+// and columns, leading dimension n + 1), or false (accurate_arrowhead.h).
+bool sorted_arrowhead(const CallContext& context, const std::vector<double>& ds,
+                      const std::vector<double>& zs, double alpha, double* lambda, double* q) {
+  const auto n = static_cast<index_t>(ds.size());
+  const index_t rows = n + 1;
+  const int a = exact_exponent(ds, zs, alpha);
+  std::vector<double> d(ds.size()), z(zs.size());
+  for (std::size_t r = 0; r < ds.size(); ++r) {
+    d[r] = guard::times_power_of_two(ds[r], a);
+    z[r] = guard::times_power_of_two(zs[r], a);
+  }
+
+  // Runs of equal poles; each weighted run is one pole of the secular
+  // equation with the exact squares of its weights summed.
+  AccurateSecular secular;
+  secular.arrowhead = true;
+  secular.alpha = guard::times_power_of_two(alpha, a);
+  std::vector<Run> runs;
+  for (index_t first = 0; first < n;) {
+    index_t end = first + 1;
+    while (end < n && d[static_cast<std::size_t>(end)] == d[static_cast<std::size_t>(first)]) ++end;
+    accurate::DoubleDouble squares;
+    for (index_t r = first; r < end; ++r) {
+      const double w = z[static_cast<std::size_t>(r)];
+      squares = squares + accurate::two_product(w, w);
+    }
+    const bool weighted = squares.hi > 0.0;
+    runs.push_back({first, end - first, weighted});
+    if (weighted) {
+      secular.pole.push_back(d[static_cast<std::size_t>(first)]);
+      secular.weight_hi.push_back(squares.hi);
+      secular.weight_lo.push_back(squares.lo);
+    }
+    first = end;
+  }
+  const auto m = static_cast<index_t>(secular.pole.size());
+  if (m > 0) accurate::complete_secular(secular);
+
+  // The m + 1 roots, each on its own (alpha itself, with e_n, without poles).
+  std::vector<AccurateRoot> roots(static_cast<std::size_t>(m) + 1);
+  const int threads = plan_for(context, std::max<index_t>(m, 1)).threads;
+  if (m == 0) {
+    roots[0] = {secular.alpha, 0.0, 1.0, false};
+  } else {
+    const std::vector<double> start = normwise_starts(context, secular);
+    std::atomic<index_t> next{0};
+    parallel_for(threads, [&](int) {
+      for (index_t i = next.fetch_add(1); i <= m; i = next.fetch_add(1)) {
+        const auto k = static_cast<std::size_t>(i);
+        roots[k] = accurate::accurate_root(secular, i, start[k], 0.0);
+      }
+    });
+  }
+  // Offsets below what doubles resolve relatively: the normwise path.
+  for (const AccurateRoot& root : roots) {
+    if (!(std::isfinite(root.tau) && root.nearest >= kSmallestOffset)) return false;
+  }
+
+  // Roots and poles merged in ascending order; a root that rounds onto a
+  // pole goes before it when it lies below it (the exact eigenvalues'
+  // order), so that its vector's column is the one of its place.
+  std::vector<Column> root_columns, pole_columns;
+  for (index_t i = 0; i <= m; ++i) {
+    const AccurateRoot& root = roots[static_cast<std::size_t>(i)];
+    root_columns.push_back({guard::times_power_of_two(root.origin + root.tau, -a), i, -1, 0});
+  }
+  for (index_t k = 0; k < static_cast<index_t>(runs.size()); ++k) {
+    const Run& run = runs[static_cast<std::size_t>(k)];
+    const index_t copies = run.weighted ? run.count - 1 : run.count;
+    for (index_t c = 0; c < copies; ++c) pole_columns.push_back({ds[run.first], -1, k, c});
+  }
+  const auto root_below = [&](const Column& root, const Column& pole) {
+    if (root.value != pole.value) return root.value < pole.value;
+    const AccurateRoot& r = roots[static_cast<std::size_t>(root.root)];
+    const double p = d[static_cast<std::size_t>(runs[static_cast<std::size_t>(pole.run)].first)];
+    return (r.origin - p) + r.tau < 0.0;
+  };
+  std::vector<Column> columns(static_cast<std::size_t>(rows));
+  std::size_t next_root = 0, next_pole = 0;
+  for (Column& column : columns) {
+    const bool root_first = next_root < root_columns.size() &&
+                            (next_pole == pole_columns.size() ||
+                             root_below(root_columns[next_root], pole_columns[next_pole]));
+    column = root_first ? root_columns[next_root++] : pole_columns[next_pole++];
+  }
+  for (index_t j = 0; j < rows; ++j) lambda[j] = columns[static_cast<std::size_t>(j)].value;
+  if (q == nullptr) return true;
+
+  // The roots' vectors see the problem as solved: a run whose weights'
+  // squares vanish has no pole in it, and its rows are 0 in those vectors.
+  std::vector<double> z_solved(z);
+  for (const Run& run : runs) {
+    if (!run.weighted)
+      std::fill(z_solved.begin() + run.first, z_solved.begin() + run.first + run.count, 0.0);
+  }
+  // The entries' scale (accurate_vectors.h) for the largest weight, the
+  // last entry's 1 among them.
+  double largest = 1.0;
+  for (const double w : z_solved) largest = std::max(largest, std::fabs(w));
+  const double scale = guard::power_of_two(1019 - guard::exponent_of(largest));
+  std::atomic<index_t> next{0};
+  parallel_for(threads, [&](int) {
+    for (index_t j = next.fetch_add(1); j < rows; j = next.fetch_add(1)) {
+      const Column& c = columns[static_cast<std::size_t>(j)];
+      double* out = q + static_cast<std::ptrdiff_t>(j) * rows;
+      if (c.root >= 0) {
+        accurate::accurate_arrowhead_vector(n, d.data(), z_solved.data(),
+                                            roots[static_cast<std::size_t>(c.root)], scale, out);
+        continue;
+      }
+      std::fill(out, out + rows, 0.0);
+      const Run& run = runs[static_cast<std::size_t>(c.run)];
+      if (run.weighted) {
+        accurate::run_basis_vector(run.count, z.data() + run.first, c.basis, out + run.first);
+      } else {
+        out[run.first + c.basis] = 1.0;
+      }
+    }
+  });
+  return true;
 }
 
 }  // namespace
@@ -34,20 +203,15 @@ bool accurate_arrowhead(const CallContext& context, std::span<const double> d,
   const std::size_t order = n + 1;
   std::vector<std::size_t> rows(n);
   std::iota(rows.begin(), rows.end(), std::size_t{0});
-  std::stable_sort(rows.begin(), rows.end(), [&](auto a, auto b) { return d[a] < d[b]; });
+  std::stable_sort(rows.begin(), rows.end(), [&](auto x, auto y) { return d[x] < d[y]; });
   std::vector<double> ds(n), zs(n);
   for (std::size_t r = 0; r < n; ++r) {
     ds[r] = d[rows[r]];
     zs[r] = z[rows[r]];
   }
   std::vector<double> solved(q != nullptr ? order * order : 0);
-  const accurate::StartFinder starts = [&](const accurate::AccurateSecular& s,
-                                           std::vector<double>& base, std::vector<double>& offset) {
-    normwise_starts(context, s, base, offset);
-  };
-  if (!accurate::accurate_sorted_arrowhead(context, static_cast<index_t>(n), ds.data(), zs.data(),
-                                           alpha, starts, lambda.data(),
-                                           q != nullptr ? solved.data() : nullptr)) {
+  if (!sorted_arrowhead(context, ds, zs, alpha, lambda.data(),
+                        q != nullptr ? solved.data() : nullptr)) {
     return false;
   }
   if (q == nullptr) return true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "solver/types.h"
 
@@ -43,6 +44,17 @@ int check_order_with_vectors(const Outputs& out);
 // The codes of a computation that failed past the checks (OUT_OF_RANGE,
 // OUT_OF_MEMORY, INTERNAL_ERROR): Q may hold part of its results.
 bool computation_failed(int code);
+
+// The elements of a rows-by-columns matrix at leading dimension ld, first
+// to last: (columns - 1) ld + rows, 0 when it has none.
+std::size_t extent(std::ptrdiff_t rows, std::ptrdiff_t columns, std::ptrdiff_t ld);
+
+// x (count doubles) as the computation may read it: x itself, or a copy
+// made in `copy` when it overlaps lambda or Q, so that the outputs may
+// share storage with the inputs in any way (the results are written while
+// the inputs are still read).
+const double* apart_from_outputs(const double* x, std::size_t count, const Outputs& out,
+                                 std::vector<double>& copy);
 
 // A failed call's outputs: lambda NaN (when n >= 0 and it is not null), so
 // that a result read without looking at the code cannot pass for an answer;

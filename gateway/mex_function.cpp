@@ -21,6 +21,7 @@
 #include <exception>
 #include <new>
 
+#include "driver/floating_point_state.h"
 #include "gateway/gateway.h"
 #include "gateway/mex_api.h"
 
@@ -82,7 +83,14 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
 void enter_module(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                   const mx_pointer* prhs) {
   ErrorText error;
-  if (!call_gateway(nlhs, plhs, nrhs, prhs, error)) return;
+  bool failed = false;
+  {
+    // The caller's floating-point environment is back before an error
+    // leaves the call.
+    const sorvenat::DefaultFloatingPointEnvironment environment;
+    failed = call_gateway(nlhs, plhs, nrhs, prhs, error);
+  }
+  if (!failed) return;
   MEXERRMSGIDANDTXT(error.identifier, error.message, std::strlen(error.identifier),
                     std::strlen(error.message));
 }

@@ -113,6 +113,17 @@ TEST(GatewayErrors, EveryBadInputHasItsIdentifier) {
   }
 }
 
+// On 32-bit systems an n-by-n Q of n above 23170 is not addressable: the
+// gateway refuses it up front, as sorvenat_eig and sorvenat_update do (one
+// check for all), rather than leaving it to the host to fail the array.
+TEST(GatewayErrors, VectorsBeyondTheAddressSpaceRefusedUpFront) {
+  if (sizeof(void*) > 4) GTEST_SKIP() << "every n up to 46340 is addressable here";
+  const CallResult two = call_module(2, large_problem(23171));
+  EXPECT_TRUE(two.raised);
+  EXPECT_EQ(two.identifier, "sorvenat:orderTooLarge");
+  EXPECT_EQ(two.arrays_created, 0);
+}
+
 // Eigenvectors need n*n elements counted in 32 bits; eigenvalues alone do
 // not, so one output and none go past the check. There the last of the six
 // creations fails, which stops the call before the solver runs: every array
