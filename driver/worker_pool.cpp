@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -13,9 +14,10 @@
 #endif
 #include <windows.h>
 #else
+#include <pthread.h>
+
 #include <condition_variable>
 #include <mutex>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -43,10 +45,13 @@ struct Batch {
   std::atomic<int> inside{0};  // workers that joined and have not left
 };
 
-void take_tasks(Batch& batch) {
+// Claims and runs tasks until none is left, or, for a worker, until the pool
+// is told to stop (the caller then claims what the worker leaves).
+void take_tasks(Batch& batch, const std::atomic<bool>* stop = nullptr) {
   for (int t = batch.next.fetch_add(1, std::memory_order_relaxed); t < batch.tasks.count;
        t = batch.next.fetch_add(1, std::memory_order_relaxed)) {
     batch.tasks.run(batch.tasks.context, t);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
   }
 }
 
@@ -63,22 +68,25 @@ class Pool {
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
 
-#if !defined(_WIN32)
-  ~Pool() {
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+  // The end of the workers: at exit, or as the binary is unloaded. Later
+  // batches run on their callers. Idle workers are joined (Linux: before the
+  // code they run is unmapped); a batch in flight (exit() from another
+  // thread) is not waited for: its workers leave after their current task.
+  void retire() {
+    lock();
+    stop_.store(true, std::memory_order_relaxed);
+    const bool in_flight = current_ != nullptr;
+    unlock();
+    wake_workers();
+    end_threads(in_flight);
   }
-#endif
 
   void run(const PoolTasks& tasks) {
     Batch batch(tasks);
     lock();
-    if (current_ != nullptr) {
-      // Another batch holds the workers: this one runs here.
+    if (current_ != nullptr || stop_.load(std::memory_order_relaxed)) {
+      // Another batch holds the workers, or there are none any more: this
+      // one runs here.
       unlock();
       for (int t = 0; t < tasks.count; ++t) tasks.run(tasks.context, t);
       return;
@@ -151,7 +159,7 @@ class Pool {
       lock();
       Batch* batch = nullptr;
       for (;;) {
-        if (stop_) break;
+        if (stop_.load(std::memory_order_relaxed)) break;
         if (current_ != nullptr && generation_.load(std::memory_order_relaxed) != seen) {
           batch = current_;
           break;
@@ -172,7 +180,7 @@ class Pool {
       seen = generation_.load(std::memory_order_relaxed);
       batch->inside.fetch_add(1, std::memory_order_relaxed);
       unlock();
-      take_tasks(*batch);
+      take_tasks(*batch, &stop_);
       // The batch may be gone once inside drops to zero: only the pool is
       // touched after that. Passing through the lock orders the drop
       // against a caller between its check and its wait; every waiting
@@ -210,6 +218,9 @@ class Pool {
     return SleepConditionVariableSRW(&work_, &lock_, kIdleMilliseconds, 0) ||
            GetLastError() != ERROR_TIMEOUT;
   }
+  // Nothing to join: each worker ends by itself, releasing the module (and
+  // at process exit the system has ended them already).
+  void end_threads(bool) {}
   // The new worker holds a reference to this module until it ends.
   bool start_worker() {
     HMODULE self = nullptr;
@@ -269,9 +280,11 @@ class Pool {
     unlock();
     try {
       const std::lock_guard<std::mutex> hold(threads_mutex_);
-      threads_.reserve(threads_.size() + 1);
-      threads_.emplace_back([this] { work(); });
-      return true;
+      if (!threads_ended_) {
+        threads_.reserve(threads_.size() + 1);
+        threads_.emplace_back([this] { work(); });
+        return true;
+      }
     } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
@@ -280,32 +293,76 @@ class Pool {
     unlock();
     return false;
   }
+  // Joins the workers, or lets them go where a batch is in flight (they end
+  // after their task, and the process is ending) and for the thread that
+  // retires the pool, if it is a worker itself.
+  void end_threads(bool in_flight) {
+    const std::lock_guard<std::mutex> hold(threads_mutex_);
+    threads_ended_ = true;
+    for (std::thread& thread : threads_) {
+      if (in_flight || thread.get_id() == std::this_thread::get_id()) {
+        thread.detach();
+      } else {
+        thread.join();
+      }
+    }
+    threads_.clear();
+  }
 
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable left_;
-  std::mutex threads_mutex_;  // only for threads_
+  std::mutex threads_mutex_;  // only for the two below
   std::vector<std::thread> threads_;
+  bool threads_ended_ = false;
 #endif
 
   Batch* current_ = nullptr;             // the open batch; all below under the lock
   std::atomic<unsigned> generation_{0};  // of the latest batch (also read unlocked)
   int alive_ = 0;
   int sleeping_ = 0;
-  bool stop_ = false;
+  std::atomic<bool> stop_{false};  // set once, by retire (also read unlocked)
 };
 
-// Never destroyed on Windows: at process exit the workers are gone before
-// the module's destructors run, and at FreeLibrary none is left (each held
-// the module). On Linux its destructor joins them at unload or exit.
-Pool& pool() {
-#if defined(_WIN32)
-  static Pool* const instance = new Pool;
-  return *instance;
-#else
-  static Pool instance;
-  return instance;
+// The pool's storage is never freed: a batch may arrive after the pool has
+// retired (from a static destructor that runs later) or while it retires
+// (from a thread still running at exit), and each finds a valid object.
+alignas(Pool) unsigned char pool_storage[sizeof(Pool)];
+
+Pool& stored_pool() {
+  return *std::launder(reinterpret_cast<Pool*>(pool_storage));
+}
+
+#if !defined(_WIN32)
+// In a child of fork() only the forking thread exists: the parent's workers,
+// and any lock or batch they held, are not copied. The child starts from a
+// pool of its own, leaving the copied one (and what it owned) behind.
+void fresh_pool_in_child() {
+  ::new (pool_storage) Pool;
+}
 #endif
+
+// The pool's lifetime: made at the first batch, retired when this binary
+// ends (this object's destructor runs at exit, or as the module is
+// unloaded). Static objects built before the first batch are destroyed
+// after it: their calls run on their own thread.
+struct PoolLifetime {
+  PoolLifetime() {
+    ::new (pool_storage) Pool;
+#if !defined(_WIN32)
+    pthread_atfork(nullptr, nullptr, &fresh_pool_in_child);
+#endif
+  }
+  PoolLifetime(const PoolLifetime&) = delete;
+  PoolLifetime& operator=(const PoolLifetime&) = delete;
+  ~PoolLifetime() {
+    stored_pool().retire();
+  }
+};
+
+Pool& pool() {
+  static PoolLifetime lifetime;
+  return stored_pool();
 }
 
 #if defined(_WIN32)
