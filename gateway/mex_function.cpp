@@ -22,6 +22,7 @@
 
 #include "gateway/gateway.h"
 #include "gateway/mex_api.h"
+#include "gateway/module_reference.h"
 
 namespace {
 
@@ -67,12 +68,31 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
   return true;
 }
 
-}  // namespace
-
-SORVENAT_MEX_ENTRY void MEXFUNCTION(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
-                                    const mx_pointer* prhs) {
+// The call and, on a fault, its error: true when the call succeeded. The
+// error call does not return into the module (the host unwinds it), so the
+// call's reference is dropped just before it; a host that unloads the
+// module while another thread's call raises its error can still unmap it
+// under that call (docs/development.md, "Waiting workers").
+[[gnu::noinline]] bool call_and_raise(sorvenat::gateway::ModuleReference self, const mx_int* nlhs,
+                                      mx_pointer* plhs, const mx_int* nrhs,
+                                      const mx_pointer* prhs) noexcept {
   ErrorText error;
-  if (!call_gateway(nlhs, plhs, nrhs, prhs, error)) return;
+  if (!call_gateway(nlhs, plhs, nrhs, prhs, error)) return true;
+  if (self != nullptr) sorvenat::gateway::release_module(self);
   MEXERRMSGIDANDTXT(error.identifier, error.message, std::strlen(error.identifier),
                     std::strlen(error.message));
+  return false;
+}
+
+}  // namespace
+
+// The module's reference is dropped by the last instruction, a jump into
+// the system's release: if the host unloaded the module during the call,
+// the release unmaps it and returns straight into the host.
+SORVENAT_MEX_ENTRY void MEXFUNCTION(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
+                                    const mx_pointer* prhs) {
+  const sorvenat::gateway::ModuleReference self = sorvenat::gateway::hold_this_module();
+  if (call_and_raise(self, nlhs, plhs, nrhs, prhs) && self != nullptr) {
+    sorvenat::gateway::release_module(self);
+  }
 }
