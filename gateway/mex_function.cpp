@@ -68,31 +68,60 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
   return true;
 }
 
-// The call and, on a fault, its error: true when the call succeeded. The
-// error call does not return into the module (the host unwinds it), so the
-// call's reference is dropped just before it; a host that unloads the
-// module while another thread's call raises its error can still unmap it
-// under that call (docs/development.md, "Waiting workers").
-[[gnu::noinline]] bool call_and_raise(sorvenat::gateway::ModuleReference self, const mx_int* nlhs,
-                                      mx_pointer* plhs, const mx_int* nrhs,
-                                      const mx_pointer* prhs) noexcept {
+// The call and, on a fault, its error. The error call does not return into
+// the module (the host unwinds it), so the call's reference is dropped just
+// before it; a host that unloads the module while another thread's call
+// raises its error can still unmap it under that call (docs/development.md,
+// "The pool's lifetime"). Returns the reference left to drop (null: none).
+[[gnu::noinline]] sorvenat::gateway::ModuleReference call_and_raise(
+    sorvenat::gateway::ModuleReference self, const mx_int* nlhs, mx_pointer* plhs,
+    const mx_int* nrhs, const mx_pointer* prhs) noexcept {
   ErrorText error;
-  if (!call_gateway(nlhs, plhs, nrhs, prhs, error)) return true;
+  if (!call_gateway(nlhs, plhs, nrhs, prhs, error)) return self;
   if (self != nullptr) sorvenat::gateway::release_module(self);
   MEXERRMSGIDANDTXT(error.identifier, error.message, std::strlen(error.identifier),
                     std::strlen(error.message));
-  return false;
+  return nullptr;
 }
 
 }  // namespace
 
-// The module's reference is dropped by the last instruction, a jump into
-// the system's release: if the host unloaded the module during the call,
-// the release unmaps it and returns straight into the host.
+// The whole call, holding a reference to the module; returns the reference
+// for the entry point to drop.
+extern "C" [[gnu::used, gnu::noinline]] sorvenat::gateway::ModuleReference sorvenat_module_call(
+    const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const mx_pointer* prhs) noexcept {
+  return call_and_raise(sorvenat::gateway::hold_this_module(), nlhs, plhs, nrhs, prhs);
+}
+
+// The module's reference is dropped by the entry point's last instruction, a
+// jump into the system's release: if the host unloaded the module during
+// the call, the release unmaps it and returns straight into the host.
+#if defined(_WIN32) && defined(__i386__)
+// There FreeLibrary pops its argument and the host pops MEXFUNCTION's, so no
+// compiler makes that jump: it is written out. The reference goes where the
+// return address was, and the return address below it, so that FreeLibrary
+// returns to the host with the stack as a plain return leaves it.
+SORVENAT_MEX_ENTRY [[gnu::naked]] void MEXFUNCTION(const mx_int*, mx_pointer*, const mx_int*,
+                                                   const mx_pointer*) {
+  asm("pushl 16(%esp)\n\t"
+      "pushl 16(%esp)\n\t"
+      "pushl 16(%esp)\n\t"
+      "pushl 16(%esp)\n\t"
+      "call _sorvenat_module_call\n\t"
+      "addl $16, %esp\n\t"
+      "testl %eax, %eax\n\t"
+      "jz 1f\n\t"
+      "movl (%esp), %ecx\n\t"
+      "movl %eax, (%esp)\n\t"
+      "pushl %ecx\n\t"
+      "jmp *__imp__FreeLibrary@4\n"
+      "1:\n\t"
+      "ret");
+}
+#else
 SORVENAT_MEX_ENTRY void MEXFUNCTION(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                     const mx_pointer* prhs) {
-  const sorvenat::gateway::ModuleReference self = sorvenat::gateway::hold_this_module();
-  if (call_and_raise(self, nlhs, plhs, nrhs, prhs) && self != nullptr) {
-    sorvenat::gateway::release_module(self);
-  }
+  const sorvenat::gateway::ModuleReference self = sorvenat_module_call(nlhs, plhs, nrhs, prhs);
+  if (self != nullptr) sorvenat::gateway::release_module(self);
 }
+#endif

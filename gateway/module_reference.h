@@ -28,8 +28,10 @@ using ModuleReference = void*;
 ModuleReference hold_this_module() noexcept;
 
 // Drops it. The module may be unmapped before this returns: called last of
-// all, as a tail call, nothing of the module runs after it.
-inline void release_module(ModuleReference module) noexcept {
+// all, as a tail call, nothing of the module runs after it (not noexcept:
+// the guard that noexcept needs around a call of the system would keep the
+// caller's frame alive and make it a plain call).
+inline void release_module(ModuleReference module) {
 #if defined(_WIN32)
   FreeLibrary(module);
 #else
