@@ -17,9 +17,8 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 #endif
 
@@ -137,6 +136,14 @@ class Pool {
     current_ = nullptr;
     unlock();
   }
+
+#if !defined(_WIN32)
+  // In a child of fork(): frees the list of the parent's threads without
+  // touching them (their handles mean nothing here).
+  void forget_copied_threads() {
+    std::allocator<pthread_t>().deallocate(threads_.data(), threads_.capacity());
+  }
+#endif
 
   int workers() {
     lock();
@@ -280,12 +287,14 @@ class Pool {
     unlock();
     try {
       const std::lock_guard<std::mutex> hold(threads_mutex_);
+      pthread_t thread;
       if (!threads_ended_) {
         threads_.reserve(threads_.size() + 1);
-        threads_.emplace_back([this] { work(); });
-        return true;
+        if (pthread_create(&thread, nullptr, &worker_main, this) == 0) {
+          threads_.push_back(thread);
+          return true;
+        }
       }
-    } catch (const std::system_error&) {
     } catch (const std::bad_alloc&) {
     }
     lock();
@@ -299,21 +308,27 @@ class Pool {
   void end_threads(bool in_flight) {
     const std::lock_guard<std::mutex> hold(threads_mutex_);
     threads_ended_ = true;
-    for (std::thread& thread : threads_) {
-      if (in_flight || thread.get_id() == std::this_thread::get_id()) {
-        thread.detach();
+    for (const pthread_t thread : threads_) {
+      if (in_flight || pthread_equal(thread, pthread_self())) {
+        pthread_detach(thread);
       } else {
-        thread.join();
+        pthread_join(thread, nullptr);
       }
     }
     threads_.clear();
+  }
+  // Plain threads, which keep nothing of their own on the heap: in a child
+  // of fork() the parent's leave nothing behind but their list.
+  static void* worker_main(void* pool) {
+    static_cast<Pool*>(pool)->work();
+    return nullptr;
   }
 
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable left_;
   std::mutex threads_mutex_;  // only for the two below
-  std::vector<std::thread> threads_;
+  std::vector<pthread_t> threads_;
   bool threads_ended_ = false;
 #endif
 
@@ -336,8 +351,10 @@ Pool& stored_pool() {
 #if !defined(_WIN32)
 // In a child of fork() only the forking thread exists: the parent's workers,
 // and any lock or batch they held, are not copied. The child starts from a
-// pool of its own, leaving the copied one (and what it owned) behind.
+// pool of its own over the copied one, which is never destroyed (that would
+// join threads and wait on locks the child does not have).
 void fresh_pool_in_child() {
+  stored_pool().forget_copied_threads();
   ::new (pool_storage) Pool;
 }
 #endif
