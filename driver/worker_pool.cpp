@@ -315,7 +315,7 @@ class Pool {
         pthread_join(thread, nullptr);
       }
     }
-    threads_.clear();
+    std::vector<pthread_t>().swap(threads_);  // the list too: the module may be unloaded next
   }
   // Plain threads, which keep nothing of their own on the heap: in a child
   // of fork() the parent's leave nothing behind but their list.
