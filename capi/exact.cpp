@@ -11,7 +11,9 @@
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
 #include "capi/call_options.h"
+#include "capi/messages.h"
 #include "contract/data_checks.h"
+#include "contract/fault_messages.h"
 #include "guard/guarded_update.h"
 
 namespace sorvenat::capi {
@@ -19,12 +21,22 @@ namespace {
 
 // The module's checks of the values after their finiteness.
 int check_rules(const double* d, const double* z, double rho, const Outputs& out) {
+  using contract::Counting;
   const auto n = static_cast<index_t>(out.n);
-  if (contract::first_not_ascending(n, d) >= 0) return SORVENAT_D_NOT_ASCENDING;
-  if (!(rho > 0.0)) return SORVENAT_RHO_NOT_POSITIVE;
-  if (contract::first_zero_weight(n, z) >= 0) return SORVENAT_ZERO_WEIGHT;
+  if (const index_t j = contract::first_not_ascending(n, d); j >= 0) {
+    return fail(SORVENAT_D_NOT_ASCENDING,
+                contract::not_ascending_message(j, d[j], d[j - 1], Counting::kFromZero));
+  }
+  if (!(rho > 0.0)) {
+    return fail(SORVENAT_RHO_NOT_POSITIVE, contract::rho_not_positive_message(rho));
+  }
+  if (const index_t j = contract::first_zero_weight(n, z); j >= 0) {
+    return fail(SORVENAT_ZERO_WEIGHT, contract::zero_weight_message(j, Counting::kFromZero));
+  }
   if (const int code = check_order_with_vectors(out)) return code;
-  if (!contract::rank_one_representable(n, z, rho)) return SORVENAT_RANK_ONE_OVERFLOW;
+  if (!contract::rank_one_representable(n, z, rho)) {
+    return fail(SORVENAT_RANK_ONE_OVERFLOW, contract::rank_one_overflow_message());
+  }
   return SORVENAT_OK;
 }
 
@@ -63,7 +75,9 @@ int solve_exact(const sorvenat_options* options, const double* d, const double* 
   arrays.lambda = out.lambda;
   arrays.q = q_solved;
   arrays.work = work.data();
-  if (guard::guarded_eigen_update(context, arrays).found) return SORVENAT_OUT_OF_RANGE;
+  if (guard::guarded_eigen_update(context, arrays).found) {
+    return fail(SORVENAT_OUT_OF_RANGE, contract::out_of_range_message());
+  }
 
   if (want_vectors && !in_place) {
     for (std::size_t j = 0; j < size; ++j) {
@@ -78,7 +92,7 @@ int solve_exact(const sorvenat_options* options, const double* d, const double* 
 
 extern "C" int sorvenat_exact_with(const sorvenat_options* options, std::ptrdiff_t n,
                                    const double* d, const double* z, double rho, double* lambda,
-                                   double* q, std::ptrdiff_t ldq) {
+                                   double* q, std::ptrdiff_t ldq) noexcept {
   using namespace sorvenat::capi;
   const Outputs out{n, lambda, q, ldq};
   const int code = code_of_call([&] { return solve_exact(options, d, z, rho, out); });
@@ -87,6 +101,6 @@ extern "C" int sorvenat_exact_with(const sorvenat_options* options, std::ptrdiff
 }
 
 extern "C" int sorvenat_exact(std::ptrdiff_t n, const double* d, const double* z, double rho,
-                              double* lambda, double* q, std::ptrdiff_t ldq) {
+                              double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
   return sorvenat_exact_with(nullptr, n, d, z, rho, lambda, q, ldq);
 }

@@ -52,8 +52,6 @@ void solve_pages(const CallContext& context, const EigProblem& problem, double* 
 
 }  // namespace
 
-const char kFunctionName[] = "sorvenat_eig";
-
 std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                         const mx_pointer* prhs) {
   const CallContext context = contract::context_from_environment();

@@ -1,5 +1,6 @@
-// The module's one export, the same for every module: the module's own work
-// is its run_gateway (gateway.h).
+// The module's one export, the same for every module and both host
+// interfaces (gateway/mex_api.h): the module's own work is its run_gateway
+// (gateway.h).
 //
 // Nothing thrown inside may leave it: an exception crossing into the host
 // (another runtime, perhaps another compiler) could not be caught there, so
@@ -53,26 +54,37 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
 [[gnu::noinline]] bool call_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                     const mx_pointer* prhs, ErrorText& error) noexcept {
   try {
+    for (int k = 0; k < *nrhs; ++k) {
+      if (!host_sizes_fit(&prhs[k])) {
+        set_error(error, "sorvenat:orderTooLarge", "");
+        std::snprintf(error.message, sizeof error.message,
+                      "Input %d has a size beyond 2147483647; expected arrays whose sizes "
+                      "and numbers of elements fit 32 bits.",
+                      k + 1);
+        return true;
+      }
+    }
     const auto fault = sorvenat::gateway::run_gateway(nlhs, plhs, nrhs, prhs);
     if (!fault) return false;
     set_error(error, fault->identifier, fault->message.c_str());
   } catch (const std::bad_alloc&) {
-    set_error(error, "sorvenat:outOfMemory", "");
-    std::snprintf(error.message, sizeof error.message, "%s ran out of memory.",
-                  sorvenat::gateway::kFunctionName);
+    set_error(error, "sorvenat:outOfMemory",
+              "Memory ran out inside the module; expected a smaller problem or more free "
+              "memory.");
   } catch (...) {
-    set_error(error, "sorvenat:internalError", "");
-    std::snprintf(error.message, sizeof error.message, "%s failed unexpectedly.",
-                  sorvenat::gateway::kFunctionName);
+    set_error(error, "sorvenat:internalError",
+              "The module failed unexpectedly; expected no such failure (please report it with "
+              "the data).");
   }
   return true;
 }
 
-// The call and, on a fault, its error. The error call does not return into
-// the module (the host unwinds it), so the call's reference is dropped just
-// before it; a host that unloads the module while another thread's call
-// raises its error can still unmap it under that call (docs/development.md,
-// "The pool's lifetime"). Returns the reference left to drop (null: none).
+// The call and, on a fault, its error as its last act. The error call does
+// not return into the module (the host unwinds it), so the call's reference
+// is dropped just before it; a host that unloads the module while another
+// thread's call raises its error can still unmap it under that call
+// (docs/development.md, "The pool's lifetime"). Returns the reference left
+// to drop (null: none).
 [[gnu::noinline]] sorvenat::gateway::ModuleReference call_and_raise(
     sorvenat::gateway::ModuleReference self, const mx_int* nlhs, mx_pointer* plhs,
     const mx_int* nrhs, const mx_pointer* prhs) noexcept {
@@ -86,17 +98,16 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
 
 }  // namespace
 
-// The whole call, holding a reference to the module; returns the reference
-// for the entry point to drop.
+// The whole call, holding a reference to the module for its length; returns
+// the reference for the entry point to drop, as its last instruction: a jump
+// into the system's release, which, if the host unloaded the module during
+// the call, unmaps it and returns straight into the host.
 extern "C" [[gnu::used, gnu::noinline]] sorvenat::gateway::ModuleReference sorvenat_module_call(
     const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const mx_pointer* prhs) noexcept {
   return call_and_raise(sorvenat::gateway::hold_this_module(), nlhs, plhs, nrhs, prhs);
 }
 
-// The module's reference is dropped by the entry point's last instruction, a
-// jump into the system's release: if the host unloaded the module during
-// the call, the release unmaps it and returns straight into the host.
-#if defined(_WIN32) && defined(__i386__)
+#if defined(_WIN32) && defined(__i386__) && !defined(SORVENAT_C_MEX_API)
 // There FreeLibrary pops its argument and the host pops MEXFUNCTION's, so no
 // compiler makes that jump: it is written out. The reference goes where the
 // return address was, and the return address below it, so that FreeLibrary
@@ -119,9 +130,5 @@ SORVENAT_MEX_ENTRY [[gnu::naked]] void MEXFUNCTION(const mx_int*, mx_pointer*, c
       "ret");
 }
 #else
-SORVENAT_MEX_ENTRY void MEXFUNCTION(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
-                                    const mx_pointer* prhs) {
-  const sorvenat::gateway::ModuleReference self = sorvenat_module_call(nlhs, plhs, nrhs, prhs);
-  if (self != nullptr) sorvenat::gateway::release_module(self);
-}
+SORVENAT_DEFINE_ENTRY_POINT(sorvenat_module_call, sorvenat::gateway::release_module)
 #endif

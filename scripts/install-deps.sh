@@ -11,6 +11,9 @@
 #   fuzz     the fuzz preset (clang and its sanitizer runtimes)
 #   bench    Google Benchmark (the release, asan and fuzz presets build the
 #            benchmarks)
+#   octave   GNU Octave and its development files (mkoctfile, mex.h): the
+#            release preset then builds the .mex files and runs them in
+#            octave-cli
 #   plot     gnuplot, for scripts/bench.sh's plot
 #
 #   scripts/install-deps.sh native tests
@@ -27,9 +30,10 @@ packages_of() {
       wine wine64 wine32:i386 zip ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
     bench) echo libbenchmark-dev ;;
+    octave) echo octave liboctave-dev ;;
     plot) echo gnuplot-nox ;;
     *)
-      echo "install-deps.sh: unknown group '$1' (native, tests, windows, fuzz, bench, plot)" >&2
+      echo "install-deps.sh: unknown group '$1' (native, tests, windows, fuzz, bench, octave, plot)" >&2
       exit 2
       ;;
   esac
@@ -37,7 +41,7 @@ packages_of() {
 
 groups=("$@")
 if ((${#groups[@]} == 0)); then
-  groups=(native tests windows fuzz bench)
+  groups=(native tests windows fuzz bench octave)
 fi
 packages=()
 for group in "${groups[@]}"; do
