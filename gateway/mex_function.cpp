@@ -84,10 +84,11 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
 // is dropped just before it; a host that unloads the module while another
 // thread's call raises its error can still unmap it under that call
 // (docs/development.md, "The pool's lifetime"). Returns the reference left
-// to drop (null: none).
+// to drop (null: none). Not noexcept: the host's error may pass as an
+// exception of its own.
 [[gnu::noinline]] sorvenat::gateway::ModuleReference call_and_raise(
     sorvenat::gateway::ModuleReference self, const mx_int* nlhs, mx_pointer* plhs,
-    const mx_int* nrhs, const mx_pointer* prhs) noexcept {
+    const mx_int* nrhs, const mx_pointer* prhs) {
   ErrorText error;
   if (!call_gateway(nlhs, plhs, nrhs, prhs, error)) return self;
   if (self != nullptr) sorvenat::gateway::release_module(self);
@@ -103,7 +104,7 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
 // into the system's release, which, if the host unloaded the module during
 // the call, unmaps it and returns straight into the host.
 extern "C" [[gnu::used, gnu::noinline]] sorvenat::gateway::ModuleReference sorvenat_module_call(
-    const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const mx_pointer* prhs) noexcept {
+    const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const mx_pointer* prhs) {
   return call_and_raise(sorvenat::gateway::hold_this_module(), nlhs, plhs, nrhs, prhs);
 }
 
