@@ -3,7 +3,9 @@
 // really leaves (at once on Linux, where the unload ends the workers; on
 // Windows once the workers, which hold it, have ended after their idle
 // time), and a new load computes as before. A module unloaded under live
-// threads would crash this process.
+// threads would crash this process. And the module unloaded by one host
+// thread while another is inside a call (tests/gateway/held_module.cpp):
+// it stays mapped until the call returns.
 //
 // Its own executable: the other gateway tests keep the module open for the
 // whole process, so that it could never leave.
