@@ -8,7 +8,7 @@ namespace {
 constexpr unsigned kBothModules = kModuleSorvenat | kModuleSorvenatEig;
 constexpr unsigned kUpdate = kModuleSorvenatUpdate;
 constexpr unsigned kAllModules = kBothModules | kUpdate;
-constexpr unsigned kEverywhere = kAllModules | kCApi;
+constexpr unsigned kEverywhere = kAllModules | kCApi | kPython;
 
 // In the order the checks meet them: the call's form, the arrays' shapes,
 // the values, the results, the call's own failures.
@@ -16,22 +16,24 @@ constexpr ErrorEntry kTable[] = {
     {"sorvenat:notEnoughInputs", kNoCode, kAllModules},
     {"sorvenat:tooManyInputs", kNoCode, kAllModules},
     {"sorvenat:tooManyOutputs", kNoCode, kAllModules},
-    {"sorvenat:notRealFullDouble", kNoCode, kAllModules},
-    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig | kUpdate},
-    {"sorvenat:dNotVector", kNoCode, kModuleSorvenat},
-    {"sorvenat:lambda0NotVector", kNoCode, kUpdate},
+    {"sorvenat:notRealFullDouble", kNoCode, kAllModules | kPython},
+    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig | kUpdate | kPython},
+    {"sorvenat:dNotVector", kNoCode, kModuleSorvenat | kPython},
+    {"sorvenat:lambda0NotVector", kNoCode, kUpdate | kPython},
     {"sorvenat:zTooShort", SORVENAT_Z_TOO_SHORT, kModuleSorvenat | kCApi},
-    {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH, kModuleSorvenatEig | kUpdate | kCApi},
-    {"sorvenat:rhoEmpty", SORVENAT_RHO_EMPTY, kAllModules | kCApi},
-    {"sorvenat:rhoSizeMismatch", SORVENAT_RHO_SIZE_MISMATCH, kModuleSorvenatEig | kUpdate | kCApi},
+    {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH,
+     kModuleSorvenatEig | kUpdate | kCApi | kPython},
+    {"sorvenat:rhoEmpty", SORVENAT_RHO_EMPTY, kAllModules | kCApi | kPython},
+    {"sorvenat:rhoSizeMismatch", SORVENAT_RHO_SIZE_MISMATCH,
+     kModuleSorvenatEig | kUpdate | kCApi | kPython},
     {"sorvenat:badOption", kNoCode, kModuleSorvenatEig},
-    {"sorvenat:invalidArgument", SORVENAT_INVALID_ARGUMENT, kCApi},
-    {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kEverywhere},
+    {"sorvenat:invalidArgument", SORVENAT_INVALID_ARGUMENT, kCApi | kPython},
+    {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kAllModules | kCApi},
     {"sorvenat:notFinite", SORVENAT_NOT_FINITE, kEverywhere},
-    {"sorvenat:dNotAscending", SORVENAT_D_NOT_ASCENDING, kModuleSorvenat | kCApi},
-    {"sorvenat:rhoNotPositive", SORVENAT_RHO_NOT_POSITIVE, kModuleSorvenat | kCApi},
-    {"sorvenat:zeroWeight", SORVENAT_ZERO_WEIGHT, kModuleSorvenat | kCApi},
-    {"sorvenat:notOrthonormal", SORVENAT_NOT_ORTHONORMAL, kUpdate | kCApi},
+    {"sorvenat:dNotAscending", SORVENAT_D_NOT_ASCENDING, kModuleSorvenat | kCApi | kPython},
+    {"sorvenat:rhoNotPositive", SORVENAT_RHO_NOT_POSITIVE, kModuleSorvenat | kCApi | kPython},
+    {"sorvenat:zeroWeight", SORVENAT_ZERO_WEIGHT, kModuleSorvenat | kCApi | kPython},
+    {"sorvenat:notOrthonormal", SORVENAT_NOT_ORTHONORMAL, kUpdate | kCApi | kPython},
     {"sorvenat:orderTooLarge", SORVENAT_ORDER_TOO_LARGE, kEverywhere},
     {"sorvenat:rankOneOverflow", SORVENAT_RANK_ONE_OVERFLOW, kEverywhere},
     {"sorvenat:outOfRange", SORVENAT_OUT_OF_RANGE, kEverywhere},
