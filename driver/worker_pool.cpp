@@ -68,15 +68,14 @@ class Pool {
   Pool& operator=(const Pool&) = delete;
 
   // The end of the workers: at exit, or as the binary is unloaded. Later
-  // batches run on their callers. Idle workers are joined (Linux: before the
-  // code they run is unmapped); a batch in flight (exit() from another
-  // thread) is not waited for: its workers leave after their current task.
+  // batches run on their callers, and workers leave between tasks. On Linux
+  // idle workers are woken and joined before the code they run is unmapped;
+  // a batch in flight (exit() from another thread) is not waited for.
   void retire() {
     lock();
     stop_.store(true, std::memory_order_relaxed);
     const bool in_flight = current_ != nullptr;
     unlock();
-    wake_workers();
     end_threads(in_flight);
   }
 
@@ -225,8 +224,9 @@ class Pool {
     return SleepConditionVariableSRW(&work_, &lock_, kIdleMilliseconds, 0) ||
            GetLastError() != ERROR_TIMEOUT;
   }
-  // Nothing to join: each worker ends by itself, releasing the module (and
-  // at process exit the system has ended them already).
+  // Nothing to wake or join: each worker ends by itself, releasing the
+  // module, once its idle time is up; at process exit the system ends them
+  // (inside a DLL, before its destructors run).
   void end_threads(bool) {}
   // The new worker holds a reference to this module until it ends.
   bool start_worker() {
@@ -306,6 +306,7 @@ class Pool {
   // after their task, and the process is ending) and for the thread that
   // retires the pool, if it is a worker itself.
   void end_threads(bool in_flight) {
+    wake_workers();
     const std::lock_guard<std::mutex> hold(threads_mutex_);
     threads_ended_ = true;
     for (const pthread_t thread : threads_) {
