@@ -1,5 +1,5 @@
 // The module's one export, the same for every module and both host
-// interfaces (gateway/mex_api.h): the module's own work is its run_gateway
+// interfaces (gateway/mex_api.h): the module's own work is its kModuleFunction
 // (gateway.h).
 //
 // Nothing thrown inside may leave it: an exception crossing into the host
@@ -65,7 +65,7 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
         return true;
       }
     }
-    const auto fault = sorvenat::gateway::run_gateway(nlhs, plhs, nrhs, prhs);
+    const auto fault = sorvenat::gateway::kModuleFunction(nlhs, plhs, nrhs, prhs);
     if (!fault) return false;
     set_error(error, fault->identifier, fault->message.c_str());
   } catch (const std::bad_alloc&) {

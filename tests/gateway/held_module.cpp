@@ -10,10 +10,10 @@
 
 namespace sorvenat::gateway {
 
-const char kFunctionName[] = "sorvenat_held";
+namespace {
 
-std::optional<GatewayError> run_gateway(const mx_int* /*nlhs*/, mx_pointer* /*plhs*/,
-                                        const mx_int* /*nrhs*/, const mx_pointer* prhs) {
+std::optional<GatewayError> run_held(const mx_int* /*nlhs*/, mx_pointer* /*plhs*/,
+                                     const mx_int* /*nrhs*/, const mx_pointer* prhs) {
   auto& held = *reinterpret_cast<test::HeldCall*>(prhs[0]);
   std::atomic<int> runs{0};
   parallel_for(held.threads, [&](int) { ++runs; });
@@ -22,5 +22,9 @@ std::optional<GatewayError> run_gateway(const mx_int* /*nlhs*/, mx_pointer* /*pl
   held.tasks_run = runs.load();
   return std::nullopt;
 }
+
+}  // namespace
+
+const GatewayFunction kModuleFunction = run_held;
 
 }  // namespace sorvenat::gateway
