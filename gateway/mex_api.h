@@ -1,18 +1,8 @@
-// Every name the module binds in its host, in one place, for each of the
-// two host interfaces a module file can be built against:
-//
-// - by reference (the default): the entry point MEXFUNCTION and the
-//   uppercase calls of the host's array library (libmx) and MEX library
-//   (libmex), every argument by reference. The module files .mexa64,
-//   .mexw64 and .mexw32 and the stand-in host (host/) use it.
-// - the C interface (SORVENAT_C_MEX_API defined, the host's own mex.h on the
-//   include path): the entry point mexFunction and the mx and mex calls by
-//   value, 64-bit mwSize. The .mex files for GNU Octave, and what
-//   sorvenat_build.m builds in MATLAB, use it.
-//
-// The gateways see one interface, the by-reference one below with 32-bit
-// sizes; for the C interface each name is an inline adapter over the host's
-// call. Binding the module to another host means editing this file alone.
+// Every name the module binds in its host, for both host interfaces: by
+// reference (MEXFUNCTION, the .mexa64/.mexw64/.mexw32 files and host/) and
+// the C interface (SORVENAT_C_MEX_API, mexFunction over the host's mex.h).
+// The gateways see the by-reference one; binding to another host means
+// editing this file alone. See docs/development.md, "Host interfaces".
 #pragma once
 
 #include <cstddef>
