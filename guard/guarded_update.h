@@ -4,12 +4,6 @@
 // rewritten to the same matrix in range; unsound results get a second
 // attempt with every rewriting, then are reported, never returned. See
 // docs/numerics.md, "Data of any scale".
-//
-// Results: lambda ascending, d_i <= lambda_i <= d_{i+1}; with vectors, column
-// j of Q an eigenvector of lambda_j, residual checked (residual_check.h), for
-// n >= 3 not normalised, as eigen_update forms it, except that a deflated
-// weight's is e_j and a column whose scale-back would leave the double range
-// comes with its largest entry in [1, 2).
 #pragma once
 
 #include "driver/call_context.h"
@@ -44,6 +38,12 @@ struct UnsoundResult {
   double value = 0.0;    // its value
 };
 
+// Results: lambda ascending, d_i <= lambda_i <= d_{i+1}; with vectors, column
+// j of Q an eigenvector of lambda_j, residual checked (residual_check.h), for
+// n >= 3 not normalised, as eigen_update forms it, except that a deflated
+// weight's is e_j and a column whose scale-back would leave the double range
+// comes with its largest entry in [1, 2).
+//
 // Solves into lambda (and q). Returns an empty UnsoundResult when the results
 // are sound, otherwise the first fault of the last attempt; rho*||z||^2 must
 // be finite. May throw std::bad_alloc (O(n) index lists).
