@@ -1,0 +1,28 @@
+// The products that turn the bases, U*Qu and V*Qv, Qu and Qv the core's
+// small vector matrices: Eigen's matrix product on the project's threads,
+// tiles of kRowBlock rows by kColumnBlock columns, the depth summed in fixed
+// chunks of kDepthChunk added in order (update/eigenvector_product.h's
+// scheme), so that the bits depend neither on the thread count nor on the
+// cache sizes.
+#pragma once
+
+#include "solver/types.h"
+
+namespace sorvenat::svd {
+
+// out (rows-by-cols at ld_out) = a (rows-by-depth at lda) * b (depth-by-cols
+// at ldb); out apart from a and b. May throw std::bad_alloc.
+void basis_product(index_t rows, index_t depth, index_t cols, const double* a, index_t lda,
+                   const double* b, index_t ldb, double* out, index_t ld_out, int threads);
+
+// y (cols) = a' x, a rows-by-cols at lda, x rows: one dot product per
+// column (four running sums, fixed grouping), the columns over the threads.
+void transposed_product(index_t rows, index_t cols, const double* a, index_t lda, const double* x,
+                        double* y, int threads);
+
+// x (rows) -= a y, a rows-by-cols at lda, y cols; blocks of rows over the
+// threads, each row's sum in column order.
+void subtract_product(index_t rows, index_t cols, const double* a, index_t lda, const double* y,
+                      double* x, int threads);
+
+}  // namespace sorvenat::svd

@@ -1,0 +1,165 @@
+// Every change against the exact new matrix's singular values (long double
+// Jacobi SVD of the matrix formed from the given factors): the goals of
+// 16 eps ||A|| per singular value, 10 max(m, n) eps for the orthogonality
+// of U and V and the residual (untruncated).
+#include "svd/svd_modify.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/svd/svd_problems.h"
+
+namespace sorvenat::test {
+namespace {
+
+enum class Change { kInsertColumn, kInsertRow, kRemoveColumn, kRemoveRow, kUpdate };
+enum class Data { kRandom, kInSpan, kZero };
+
+struct Case {
+  const char* name;
+  const char* family;
+  int m, n, r;
+  Change change;
+  Data data;
+  int index;
+  int keep;
+};
+
+std::vector<double> data_vector(const SvdStart& start, Data data, bool left, std::uint32_t seed) {
+  const int rows = left ? start.m : start.n;
+  if (data == Data::kZero) return std::vector<double>(static_cast<std::size_t>(rows), 0.0);
+  if (data == Data::kInSpan) {
+    return span_vector(left ? start.u : start.v, rows, std::min(start.r, 4), seed);
+  }
+  return random_vector(rows, seed);
+}
+
+MatrixL inserted(const MatrixL& a, const std::vector<double>& x, int index, bool column) {
+  const MatrixL at = column ? a : MatrixL(a.transpose());
+  MatrixL out(at.rows(), at.cols() + 1);
+  out.leftCols(index) = at.leftCols(index);
+  for (Eigen::Index i = 0; i < at.rows(); ++i) out(i, index) = x[static_cast<std::size_t>(i)];
+  out.rightCols(at.cols() - index) = at.rightCols(at.cols() - index);
+  return column ? out : MatrixL(out.transpose());
+}
+
+MatrixL removed(const MatrixL& a, int index, bool column) {
+  const MatrixL at = column ? a : MatrixL(a.transpose());
+  MatrixL out(at.rows(), at.cols() - 1);
+  out.leftCols(index) = at.leftCols(index);
+  out.rightCols(at.cols() - index - 1) = at.rightCols(at.cols() - index - 1);
+  return column ? out : MatrixL(out.transpose());
+}
+
+class SvdChange : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
+  const Case& c = GetParam();
+  const SvdStart start = make_start(c.family, c.m, c.n, c.r, 7u + static_cast<unsigned>(c.m));
+  const MatrixL a = product_of(start);
+  const svd::SvdInput in = start.input();
+  MatrixL a_new;
+  svd::SvdOutput out;
+  index_t expected = 0;
+  switch (c.change) {
+    case Change::kInsertColumn:
+    case Change::kInsertRow: {
+      const bool column = c.change == Change::kInsertColumn;
+      const std::vector<double> x = data_vector(start, c.data, column, 11u);
+      a_new = inserted(a, x, c.index, column);
+      out = svd::svd_insert(in, x.data(), column ? 1 : 0, c.index, c.keep, 4);
+      expected = svd::inserted_count(c.m, c.n, c.r, column ? 1 : 0);
+      break;
+    }
+    case Change::kRemoveColumn:
+    case Change::kRemoveRow: {
+      const bool column = c.change == Change::kRemoveColumn;
+      a_new = removed(a, c.index, column);
+      out = svd::svd_remove(in, column ? 1 : 0, c.index, c.keep, 4);
+      expected = svd::removed_count(c.m, c.n, c.r, column ? 1 : 0);
+      break;
+    }
+    case Change::kUpdate: {
+      const std::vector<double> x = data_vector(start, c.data, true, 11u);
+      const std::vector<double> y = data_vector(start, c.data, false, 13u);
+      a_new = a;
+      for (int j = 0; j < c.n; ++j) {
+        for (int i = 0; i < c.m; ++i) {
+          a_new(i, j) += static_cast<long double>(x[static_cast<std::size_t>(i)]) *
+                         y[static_cast<std::size_t>(j)];
+        }
+      }
+      out = svd::svd_update(in, x.data(), y.data(), c.keep, 4);
+      expected = svd::updated_count(c.m, c.n, c.r);
+      break;
+    }
+  }
+  if (c.keep > 0) expected = std::min<index_t>(expected, c.keep);
+  ASSERT_EQ(out.r, expected);
+  ASSERT_EQ(out.m, a_new.rows());
+  ASSERT_EQ(out.n, a_new.cols());
+  const SvdFigures f = measure(a_new, out, c.keep > 0);
+  EXPECT_TRUE(f.descending);
+  if (f.wide_reference) {
+    EXPECT_LE(f.values, 16.0);
+  }
+  EXPECT_LE(f.orthogonality, 10.0);
+  EXPECT_LE(f.residual, 10.0);
+  RecordProperty("values_eps", std::to_string(f.values));
+  RecordProperty("orthogonality", std::to_string(f.orthogonality));
+  RecordProperty("residual", std::to_string(f.residual));
+}
+
+constexpr Change kIC = Change::kInsertColumn;
+constexpr Change kIR = Change::kInsertRow;
+constexpr Change kRC = Change::kRemoveColumn;
+constexpr Change kRR = Change::kRemoveRow;
+constexpr Change kUp = Change::kUpdate;
+constexpr Data kRnd = Data::kRandom;
+constexpr Data kSpan = Data::kInSpan;
+constexpr Data kZ = Data::kZero;
+
+const Case kCases[] = {
+    {"insert_column_thin", "distinct", 90, 60, 30, kIC, kRnd, 60, 0},
+    {"insert_column_middle", "distinct", 90, 60, 30, kIC, kRnd, 17, 0},
+    {"insert_column_full", "distinct", 50, 70, 50, kIC, kRnd, 3, 0},
+    {"insert_column_in_span", "distinct", 90, 60, 30, kIC, kSpan, 5, 0},
+    {"insert_column_zero", "distinct", 90, 60, 30, kIC, kZ, 0, 0},
+    {"insert_column_repeated", "repeated", 90, 60, 30, kIC, kRnd, 30, 0},
+    {"insert_column_repeated_span", "repeated", 90, 60, 30, kIC, kSpan, 30, 0},
+    {"insert_column_rank_deficient", "rank_deficient", 90, 60, 30, kIC, kRnd, 8, 0},
+    {"insert_column_graded", "graded", 90, 60, 30, kIC, kRnd, 8, 0},
+    {"insert_column_truncated", "distinct", 90, 60, 30, kIC, kRnd, 60, 30},
+    {"insert_column_empty_start", "distinct", 40, 30, 0, kIC, kRnd, 10, 0},
+    {"insert_row_thin", "distinct", 60, 90, 30, kIR, kRnd, 12, 0},
+    {"insert_row_full", "distinct", 70, 50, 50, kIR, kRnd, 70, 0},
+    {"insert_row_in_span", "rank_deficient", 60, 90, 30, kIR, kSpan, 0, 0},
+    {"remove_column_thin", "distinct", 90, 60, 30, kRC, kRnd, 21, 0},
+    {"remove_column_full", "distinct", 80, 40, 40, kRC, kRnd, 39, 0},
+    {"remove_column_square", "distinct", 50, 50, 50, kRC, kRnd, 0, 0},
+    {"remove_column_repeated", "repeated", 90, 60, 30, kRC, kRnd, 5, 0},
+    {"remove_column_rank_deficient", "rank_deficient", 90, 60, 30, kRC, kRnd, 5, 0},
+    {"remove_column_graded", "graded", 90, 60, 30, kRC, kRnd, 5, 0},
+    {"remove_column_truncated", "distinct", 90, 60, 30, kRC, kRnd, 5, 10},
+    {"remove_row_thin", "distinct", 60, 90, 30, kRR, kRnd, 59, 0},
+    {"remove_row_full", "distinct", 40, 80, 40, kRR, kRnd, 7, 0},
+    {"update_full_square", "distinct", 60, 60, 60, kUp, kRnd, 0, 0},
+    {"update_thin", "distinct", 90, 70, 30, kUp, kRnd, 0, 0},
+    {"update_in_span", "distinct", 90, 70, 30, kUp, kSpan, 0, 0},
+    {"update_zero", "distinct", 90, 70, 30, kUp, kZ, 0, 0},
+    {"update_repeated", "repeated", 60, 60, 60, kUp, kRnd, 0, 0},
+    {"update_rank_deficient", "rank_deficient", 60, 60, 60, kUp, kRnd, 0, 0},
+    {"update_rank_deficient_thin", "rank_deficient", 90, 70, 30, kUp, kSpan, 0, 0},
+    {"update_graded", "graded", 60, 60, 60, kUp, kRnd, 0, 0},
+    {"update_truncated", "distinct", 90, 70, 30, kUp, kRnd, 0, 30},
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, SvdChange, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace sorvenat::test
