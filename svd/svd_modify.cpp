@@ -35,17 +35,24 @@ double largest(const double* s, index_t r) {
   return top;
 }
 
-// x <- x - B (B'x) twice ("twice is enough": the second pass removes what
-// the first left at the rounding level of its own products); the
-// coefficients of both passes are added into coef (B rows-by-r at ld).
+// x <- x - B (B'x), and once more when the first pass cancelled more than
+// half of x's length (the DGKS test, eta = 1/sqrt(2): "twice is enough",
+// the second pass removes what the first left at the rounding level of its
+// own products, relative to the length it had); the coefficients of the
+// passes are added into coef (B rows-by-r at ld). A pass reads B twice,
+// which for a tall thin B is most of the work outside the final product.
 void project_out(index_t rows, index_t r, const double* b, index_t ld, std::vector<double>& x,
                  std::vector<double>& coef, int threads) {
   std::vector<double> pass(static_cast<std::size_t>(r));
   coef.assign(static_cast<std::size_t>(r), 0.0);
+  double before = two_norm(x);
   for (int round = 0; round < 2; ++round) {
     transposed_product(rows, r, b, ld, x.data(), pass.data(), threads);
     subtract_product(rows, r, b, ld, pass.data(), x.data(), threads);
     for (std::size_t j = 0; j < pass.size(); ++j) coef[j] += pass[j];
+    const double after = two_norm(x);
+    if (after >= before * 0.7071067811865476) break;
+    before = after;
   }
 }
 
@@ -134,7 +141,7 @@ SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, inde
   out.m = m;
   out.n = in.n + 1;
   out.r = core.count;
-  out.s = core.sigma;
+  out.s.assign(core.sigma.begin(), core.sigma.end());
   const index_t t = core.count;
   out.u.resize(static_cast<std::size_t>(m) * t);
   out.v.resize(static_cast<std::size_t>(out.n) * t);
@@ -176,7 +183,7 @@ SvdOutput remove_column(const SvdInput& in, index_t index, index_t keep, int thr
   out.m = in.m;
   out.n = n - 1;
   out.r = core.count;
-  out.s = core.sigma;
+  out.s.assign(core.sigma.begin(), core.sigma.end());
   const index_t t = core.count;
   out.u.resize(static_cast<std::size_t>(in.m) * t);
   out.v.resize(static_cast<std::size_t>(out.n) * t);
@@ -210,8 +217,8 @@ SvdOutput transposed(SvdOutput out) {
 }
 
 // The rows of x (rows-by-count at rows) <- H x, H = I - tau h h'.
-void reflect(index_t rows, index_t count, const std::vector<double>& h, double tau,
-             std::vector<double>& x, int threads) {
+void reflect(index_t rows, index_t count, const std::vector<double>& h, double tau, Values& x,
+             int threads) {
   std::vector<double> dots(static_cast<std::size_t>(count));
   transposed_product(rows, count, x.data(), rows, h.data(), dots.data(), threads);
   for (double& d : dots) d *= tau;
@@ -261,7 +268,7 @@ SvdOutput svd_update(const SvdInput& in, const double* a, const double* b, index
   const double tau = h_norm2 == 0.0 ? 0.0 : 2.0 / h_norm2;
 
   // V1 = H V, packed at leading dimension n.
-  std::vector<double> v1(static_cast<std::size_t>(n) * r);
+  Values v1(static_cast<std::size_t>(n) * r);
   for (index_t c = 0; c < r; ++c) {
     std::copy_n(in.v + at(0, c, in.ldv), n, v1.begin() + static_cast<std::ptrdiff_t>(at(0, c, n)));
   }

@@ -18,11 +18,37 @@
 // V) is completed by a unit vector orthogonal to the basis, with sigma = 0.
 #pragma once
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "solver/types.h"
 
 namespace sorvenat::svd {
+
+// An allocator that leaves doubles uninitialised on resize: the results
+// are written in full by the threads, and a zero-fill first would be one
+// more pass over the largest arrays (80 MB for a 100000-by-100 U), on one
+// thread.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using Values = std::vector<double, UninitializedAllocator<double>>;
 
 struct SvdInput {
   index_t m = 0, n = 0, r = 0;
@@ -35,9 +61,9 @@ struct SvdInput {
 
 struct SvdOutput {
   index_t m = 0, n = 0, r = 0;
-  std::vector<double> u;  // m-by-r, leading dimension m
-  std::vector<double> s;  // r, descending
-  std::vector<double> v;  // n-by-r, leading dimension n
+  Values u;  // m-by-r, leading dimension m
+  Values s;  // r, descending
+  Values v;  // n-by-r, leading dimension n
 };
 
 // The triplets each change leaves (before `keep`).
