@@ -28,7 +28,8 @@ int threads_for(double work, int threads) {
 }  // namespace
 
 void basis_product(index_t rows, index_t depth, index_t cols, const double* a, index_t lda,
-                   const double* b, index_t ldb, double* out, index_t ld_out, int threads) {
+                   const double* extra, const double* b, index_t ldb, double* out, index_t ld_out,
+                   int threads) {
   if (rows == 0 || cols == 0) return;
   const auto height_total = static_cast<std::size_t>(rows);
   const auto width_total = static_cast<std::size_t>(cols);
@@ -46,10 +47,7 @@ void basis_product(index_t rows, index_t depth, index_t cols, const double* a, i
           static_cast<Eigen::Index>(std::min<std::size_t>(kColumnBlock, width_total - first));
       View tile(out + first * static_cast<std::size_t>(ld_out) + row, height, width,
                 Eigen::OuterStride<>(ld_out));
-      if (depth == 0) {
-        tile.setZero();
-        continue;
-      }
+      if (depth == 0) tile.setZero();
       for (index_t chunk = 0; chunk < depth; chunk += kDepthChunk) {
         const auto size = static_cast<Eigen::Index>(std::min<index_t>(kDepthChunk, depth - chunk));
         const ConstView left(a + static_cast<std::size_t>(chunk) * lda + row, height, size,
@@ -61,6 +59,12 @@ void basis_product(index_t rows, index_t depth, index_t cols, const double* a, i
         } else {
           tile.noalias() += left * right;
         }
+      }
+      if (extra != nullptr) {
+        const Eigen::Map<const Eigen::VectorXd> column(extra + row, height);
+        const Eigen::Map<const Eigen::RowVectorXd, Eigen::Unaligned, Eigen::InnerStride<>> weights(
+            b + first * static_cast<std::size_t>(ldb) + depth, width, Eigen::InnerStride<>(ldb));
+        tile.noalias() += column * weights;
       }
     }
   });

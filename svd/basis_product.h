@@ -10,10 +10,15 @@
 
 namespace sorvenat::svd {
 
-// out (rows-by-cols at ld_out) = a (rows-by-depth at lda) * b (depth-by-cols
-// at ldb); out apart from a and b. May throw std::bad_alloc.
+// out (rows-by-cols at ld_out) = [a extra] * b: a rows-by-depth at lda,
+// extra one more column of rows (null: none), b (depth + 1)-by-cols at ldb
+// (depth-by-cols without extra). The extra column's term is added to each
+// tile while it is in cache (a new direction q of U costs no pass of its
+// own over the result). out apart from a, extra and b. May throw
+// std::bad_alloc.
 void basis_product(index_t rows, index_t depth, index_t cols, const double* a, index_t lda,
-                   const double* b, index_t ldb, double* out, index_t ld_out, int threads);
+                   const double* extra, const double* b, index_t ldb, double* out, index_t ld_out,
+                   int threads);
 
 // y (cols) = a' x, a rows-by-cols at lda, x rows: one dot product per
 // column (four running sums, fixed grouping), the columns over the threads.

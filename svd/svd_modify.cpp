@@ -103,19 +103,6 @@ Extra extra_direction(index_t rows, index_t r, const double* b, index_t ld,
   return extra;
 }
 
-// out(:, t) += direction * q(row, t) for each of the count columns.
-void add_direction(index_t rows, index_t count, const std::vector<double>& direction,
-                   const std::vector<double>& q, index_t q_rows, index_t row, double* out,
-                   index_t ld_out) {
-  if (direction.empty()) return;
-  for (index_t t = 0; t < count; ++t) {
-    const double c = q[at(row, t, q_rows)];
-    if (c == 0.0) continue;
-    double* column = out + at(0, t, ld_out);
-    for (index_t i = 0; i < rows; ++i) column[i] += direction[static_cast<std::size_t>(i)] * c;
-  }
-}
-
 SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, index_t keep,
                         int threads) {
   const index_t m = in.m;
@@ -146,12 +133,12 @@ SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, inde
   out.u.resize(static_cast<std::size_t>(m) * t);
   out.v.resize(static_cast<std::size_t>(out.n) * t);
   // U_new = U Qu(0:r, :) + q Qu(r, :).
-  basis_product(m, r, t, in.u, in.ldu, core.weight.data(), r + 1, out.u.data(), m, threads);
-  add_direction(m, t, extra.direction, core.weight, r + 1, r, out.u.data(), m);
+  basis_product(m, r, t, in.u, in.ldu, extra.direction.empty() ? nullptr : extra.direction.data(),
+                core.weight.data(), r + 1, out.u.data(), m, threads);
   // V_new = [V; e'] Qv with e' the new row at index.
-  basis_product(index, r, t, in.v, in.ldv, core.partner.data(), r + 1, out.v.data(), out.n,
+  basis_product(index, r, t, in.v, in.ldv, nullptr, core.partner.data(), r + 1, out.v.data(), out.n,
                 threads);
-  basis_product(in.n - index, r, t, in.v + index, in.ldv, core.partner.data(), r + 1,
+  basis_product(in.n - index, r, t, in.v + index, in.ldv, nullptr, core.partner.data(), r + 1,
                 out.v.data() + index + 1, out.n, threads);
   for (index_t c = 0; c < t; ++c) out.v[at(index, c, out.n)] = core.partner[at(r, c, r + 1)];
   return out;
@@ -187,17 +174,16 @@ SvdOutput remove_column(const SvdInput& in, index_t index, index_t keep, int thr
   const index_t t = core.count;
   out.u.resize(static_cast<std::size_t>(in.m) * t);
   out.v.resize(static_cast<std::size_t>(out.n) * t);
-  basis_product(in.m, r, t, in.u, in.ldu, core.partner.data(), r, out.u.data(), in.m, threads);
+  basis_product(in.m, r, t, in.u, in.ldu, nullptr, core.partner.data(), r, out.u.data(), in.m,
+                threads);
   // V_new = [V nu] Qv without row index (which is 0 there: nu and the
   // weights make e_index orthogonal to every new column).
-  basis_product(index, r, t, in.v, in.ldv, core.weight.data(), r + 1, out.v.data(), out.n, threads);
-  basis_product(n - index - 1, r, t, in.v + index + 1, in.ldv, core.weight.data(), r + 1,
+  const double* nu = extra.direction.empty() ? nullptr : extra.direction.data();
+  basis_product(index, r, t, in.v, in.ldv, nu, core.weight.data(), r + 1, out.v.data(), out.n,
+                threads);
+  basis_product(n - index - 1, r, t, in.v + index + 1, in.ldv,
+                nu == nullptr ? nullptr : nu + index + 1, core.weight.data(), r + 1,
                 out.v.data() + index, out.n, threads);
-  if (!extra.direction.empty()) {
-    std::vector<double> nu(extra.direction);
-    nu.erase(nu.begin() + index);
-    add_direction(out.n, t, nu, core.weight, r + 1, r, out.v.data(), out.n);
-  }
   return out;
 }
 
