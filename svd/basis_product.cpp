@@ -15,9 +15,12 @@ namespace {
 using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor>;
 using ConstView = Eigen::Map<const Matrix, Eigen::Unaligned, Eigen::OuterStride<>>;
 using View = Eigen::Map<Matrix, Eigen::Unaligned, Eigen::OuterStride<>>;
-using update::kColumnBlock;
 using update::kDepthChunk;
 using update::kRowBlock;
+// Wider tiles than update/'s (which has the whole n-by-n Q to share out):
+// the columns of a thin SVD's core, r + 1 <= 128, then fit one tile, and
+// each block of rows of U is packed once, not once per 64 columns.
+constexpr std::size_t kColumnBlock = 128;
 
 // Threads worth waking for this many multiply-adds (about 0.1 ms each).
 int threads_for(double work, int threads) {

@@ -1,6 +1,6 @@
 // The products that turn the bases, U*Qu and V*Qv, Qu and Qv the core's
 // small vector matrices: Eigen's matrix product on the project's threads,
-// tiles of kRowBlock rows by kColumnBlock columns, the depth summed in fixed
+// tiles of kRowBlock rows by 128 columns, the depth summed in fixed
 // chunks of kDepthChunk added in order (update/eigenvector_product.h's
 // scheme), so that the bits depend neither on the thread count nor on the
 // cache sizes.

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "driver/large_pages.h"
 #include "solver/constants.h"
 #include "svd/basis_product.h"
 #include "svd/core_svd.h"
@@ -103,6 +104,15 @@ Extra extra_direction(index_t rows, index_t r, const double* b, index_t ld,
   return extra;
 }
 
+// The result's arrays for t triplets, large pages advised (a fresh 80 MB U
+// otherwise takes 20000 page faults on its first write).
+void allocate(SvdOutput& out, index_t t) {
+  out.u.resize(static_cast<std::size_t>(out.m) * t);
+  out.v.resize(static_cast<std::size_t>(out.n) * t);
+  advise_large_pages(out.u.data(), out.u.size() * sizeof(double));
+  advise_large_pages(out.v.data(), out.v.size() * sizeof(double));
+}
+
 SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, index_t keep,
                         int threads) {
   const index_t m = in.m;
@@ -130,8 +140,7 @@ SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, inde
   out.r = core.count;
   out.s.assign(core.sigma.begin(), core.sigma.end());
   const index_t t = core.count;
-  out.u.resize(static_cast<std::size_t>(m) * t);
-  out.v.resize(static_cast<std::size_t>(out.n) * t);
+  allocate(out, t);
   // U_new = U Qu(0:r, :) + q Qu(r, :).
   basis_product(m, r, t, in.u, in.ldu, extra.direction.empty() ? nullptr : extra.direction.data(),
                 core.weight.data(), r + 1, out.u.data(), m, threads);
@@ -172,8 +181,7 @@ SvdOutput remove_column(const SvdInput& in, index_t index, index_t keep, int thr
   out.r = core.count;
   out.s.assign(core.sigma.begin(), core.sigma.end());
   const index_t t = core.count;
-  out.u.resize(static_cast<std::size_t>(in.m) * t);
-  out.v.resize(static_cast<std::size_t>(out.n) * t);
+  allocate(out, t);
   basis_product(in.m, r, t, in.u, in.ldu, nullptr, core.partner.data(), r, out.u.data(), in.m,
                 threads);
   // V_new = [V nu] Qv without row index (which is 0 there: nu and the
