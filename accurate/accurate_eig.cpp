@@ -78,8 +78,8 @@ struct Column {
 // root. The solver is given the same poles with z at unit length, and only
 // where its preconditions hold with room (n >= 3, gaps and weights far from
 // underflow); the roots' brackets do not depend on the starts.
-void normwise_starts(const AccurateSecular& s, std::vector<double>& base,
-                     std::vector<double>& offset) {
+void normwise_starts(const CallContext& context, const AccurateSecular& s,
+                     std::vector<double>& base, std::vector<double>& offset) {
   const auto m = static_cast<index_t>(s.pole.size());
   base.assign(s.pole.begin(), s.pole.end());
   offset.assign(s.pole.size(), std::numeric_limits<double>::quiet_NaN());
@@ -97,7 +97,7 @@ void normwise_starts(const AccurateSecular& s, std::vector<double>& base,
   for (std::size_t j = 0; j < unit.size(); ++j) unit[j] = std::sqrt(s.weight_hi[j] / total);
   std::vector<double> lambda(s.pole.size()), work(s.pole.size());
   std::vector<RootOrigin> origins(s.pole.size());
-  roots_with_origins(plan_from_environment(m, false), m, s.pole.data(), unit.data(), s.rho * total,
+  roots_with_origins(plan_for(context, m), m, s.pole.data(), unit.data(), s.rho * total,
                      lambda.data(), work.data(), origins.data());
   for (index_t i = 0; i < m; ++i) {
     const RootOrigin& o = origins[static_cast<std::size_t>(i)];
@@ -121,8 +121,8 @@ double single_root_value(const AccurateSecular& s) {
 
 }  // namespace
 
-bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
-                         double* q) {
+bool accurate_sorted_eig(const CallContext& context, index_t n, const double* ds, const double* zs,
+                         double rho, double* lambda, double* q) {
   const ExactScaling scaling = exact_scaling(n, ds, zs, rho);
   std::vector<double> d(static_cast<std::size_t>(n)), z(static_cast<std::size_t>(n));
   for (index_t r = 0; r < n; ++r) {
@@ -157,12 +157,12 @@ bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double r
 
   // The roots, each on its own.
   std::vector<AccurateRoot> roots(static_cast<std::size_t>(m));
-  const int threads = plan_from_environment(std::max<index_t>(m, 1), q != nullptr).threads;
+  const int threads = plan_for(context, std::max<index_t>(m, 1)).threads;
   if (m == 1) {
     roots[0] = single_root(secular);
   } else if (m > 1) {
     std::vector<double> base, offset;
-    normwise_starts(secular, base, offset);
+    normwise_starts(context, secular, base, offset);
     std::atomic<index_t> next{0};
     parallel_for(threads, [&](int) {
       for (index_t i = next.fetch_add(1); i < m; i = next.fetch_add(1)) {

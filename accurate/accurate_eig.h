@@ -25,6 +25,7 @@
 // the vectors n^2 divisions. Memory O(n) beside Q.
 #pragma once
 
+#include "driver/call_context.h"
 #include "solver/types.h"
 
 namespace sorvenat::accurate {
@@ -39,7 +40,7 @@ namespace sorvenat::accurate {
 // accurate as doubles hold it for the eigenvalues (they are the poles to
 // the last bit), though not for the vectors' tiny entries. May throw
 // std::bad_alloc.
-bool accurate_sorted_eig(index_t n, const double* ds, const double* zs, double rho, double* lambda,
-                         double* q);
+bool accurate_sorted_eig(const CallContext& context, index_t n, const double* ds, const double* zs,
+                         double rho, double* lambda, double* q);
 
 }  // namespace sorvenat::accurate

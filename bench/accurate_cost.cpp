@@ -13,6 +13,7 @@
 
 #include "bench/bench_problems.h"
 #include "bench/table_cells.h"
+#include "contract/call_environment.h"
 #include "eig/rank_one_eig.h"
 
 namespace sorvenat::bench {
@@ -115,8 +116,9 @@ void run(benchmark::State& state, const Data& data, bool vectors, EigAccuracy ac
   const std::size_t n = data.d.size();
   std::vector<double> lambda(n), q(vectors ? n * n : 0);
   for (auto _ : state) {
-    rank_one_eig(data.d, data.z, data.rho, lambda, vectors ? q.data() : nullptr,
-                 vectors ? static_cast<std::ptrdiff_t>(n) : 0, accuracy);
+    rank_one_eig(contract::context_from_environment(), data.d, data.z, data.rho, lambda,
+                 vectors ? q.data() : nullptr, vectors ? static_cast<std::ptrdiff_t>(n) : 0,
+                 accuracy);
     benchmark::DoNotOptimize(lambda.data());
     benchmark::DoNotOptimize(q.data());
     benchmark::ClobberMemory();

@@ -21,8 +21,10 @@
 #include "bench/benchmark_arguments.h"
 #include "bench/dense_baseline.h"
 #include "bench/table_cells.h"
+#include "contract/call_environment.h"
 #include "driver/eigen_update.h"
 #include "driver/execution_plan.h"
+#include "tools/batch/reference_routines.h"
 
 namespace sorvenat::bench {
 namespace {
@@ -77,11 +79,19 @@ void run_ours(benchmark::State& state, const Problem& p, bool vectors, Solver so
     // With vectors the driver overwrites z; every call starts from the input.
     std::copy(p.z.begin(), p.z.end(), z.begin());
     if (plan) {
-      eigen_update_with(*plan, &want, &n, lambda.data(), work.data(), &ld, &p.rho, p.d.data(),
-                        z.data(), q.data(), &ld);
+      SecularArrays a{n,
+                      p.rho,
+                      p.d.data(),
+                      z.data(),
+                      lambda.data(),
+                      work.data(),
+                      ld,
+                      vectors ? q.data() : nullptr,
+                      ld};
+      eigen_update(*plan, a);
     } else {
-      eigen_update(&want, &n, lambda.data(), work.data(), &ld, &p.rho, p.d.data(), z.data(),
-                   q.data(), &ld);
+      reference::eigen_update(contract::context_from_environment(), &want, &n, lambda.data(),
+                              work.data(), &ld, &p.rho, p.d.data(), z.data(), q.data(), &ld);
     }
     benchmark::DoNotOptimize(lambda.data());
     benchmark::DoNotOptimize(q.data());

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/bench_problems.h"
+#include "contract/call_environment.h"
 #include "driver/parallel_for.h"
 #include "guard/guarded_update.h"
 
@@ -98,7 +99,8 @@ VectorPath measure_vector_path(int n) {
     arrays.lambda = lambda.get();
     arrays.q = q;
     arrays.work = work;
-    sink = guard::guarded_eigen_update(arrays).found ? 1.0 : 0.0;
+    sink =
+        guard::guarded_eigen_update(contract::context_from_environment(), arrays).found ? 1.0 : 0.0;
   };
   const auto on_fresh = [&](bool vectors) {
     Buffer q = fresh(vectors ? size * size : 1);

@@ -22,8 +22,9 @@
 #include "bench/benchmark_arguments.h"
 #include "bench/dense_baseline.h"
 #include "bench/table_cells.h"
-#include "driver/eigen_update.h"
+#include "contract/call_environment.h"
 #include "eig/rank_one_eig.h"
+#include "tools/batch/reference_routines.h"
 
 namespace sorvenat::bench {
 namespace {
@@ -60,13 +61,14 @@ void solve_eigen_update(const Problem& p, bool vectors, Buffers& b) {
   const index_t ld = vectors ? n : 1;
   // With vectors the driver overwrites z; every call starts from the input.
   std::copy(p.z.begin(), p.z.end(), b.z.begin());
-  eigen_update(&want, &n, b.lambda.data(), b.work.data(), &ld, &p.rho, p.d.data(), b.z.data(),
-               b.q.data(), &ld);
+  reference::eigen_update(contract::context_from_environment(), &want, &n, b.lambda.data(),
+                          b.work.data(), &ld, &p.rho, p.d.data(), b.z.data(), b.q.data(), &ld);
 }
 
 void solve_rank_one_eig(const Problem& p, bool vectors, Buffers& b) {
   const auto n = static_cast<std::ptrdiff_t>(p.d.size());
-  rank_one_eig(p.d, p.z, p.rho, b.lambda, vectors ? b.q.data() : nullptr, vectors ? n : 0);
+  rank_one_eig(contract::context_from_environment(), p.d, p.z, p.rho, b.lambda,
+               vectors ? b.q.data() : nullptr, vectors ? n : 0);
 }
 
 // One call of the chosen solver, its results kept from the optimiser.

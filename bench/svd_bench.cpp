@@ -141,7 +141,7 @@ void speed_table(const std::vector<int>& orders, const std::vector<int>& tall) {
   std::printf(
       "\n### Speed and accuracy per update (ms per call; update: fastest of 5, recompute: of 2, "
       "1 at n >= 1500; %d threads)\n\n",
-      plan_from_environment(46340, true).threads);
+      plan_for(CallContext{}, 46340).threads);
   std::printf(
       "| change | shape | recompute (BDCSVD) | update | recompute / update | orthogonality "
       "(max(m,n) eps) | residual (max(m,n) eps norm(A)) |\n");
@@ -152,10 +152,9 @@ void speed_table(const std::vector<int>& orders, const std::vector<int>& tall) {
     const Eigen::VectorXd b = random_vector(n, 2u);
     const Eigen::MatrixXd matrix =
         start.u * start.s.asDiagonal() * start.v.transpose() + a * b.transpose();
-    const int threads = plan_from_environment(n, true).threads;
     svd::SvdOutput out;
-    const double update =
-        fastest(5, [&] { out = svd::svd_update(start.input(), a.data(), b.data(), 0, threads); });
+    const double update = fastest(
+        5, [&] { out = svd::svd_update(CallContext{}, start.input(), a.data(), b.data(), 0); });
     const double recompute = recompute_seconds("update " + std::to_string(n));
     plot_rows.push_back({static_cast<double>(n), recompute, update});
     row("rank one, full SVD", std::to_string(n) + " x " + std::to_string(n), recompute, update,
@@ -168,10 +167,9 @@ void speed_table(const std::vector<int>& orders, const std::vector<int>& tall) {
     Eigen::MatrixXd matrix(m, r + 1);
     matrix.leftCols(r) = start.u * start.s.asDiagonal() * start.v.transpose();
     matrix.col(r) = x;
-    const int threads = plan_from_environment(m, true).threads;
     svd::SvdOutput out;
     const double update =
-        fastest(5, [&] { out = svd::svd_insert(start.input(), x.data(), 1, r, 0, threads); });
+        fastest(5, [&] { out = svd::svd_insert(CallContext{}, start.input(), x.data(), 1, r, 0); });
     const double recompute =
         recompute_seconds("append " + std::to_string(m) + " " + std::to_string(r));
     row("column appended, thin SVD", std::to_string(m) + " x " + std::to_string(r), recompute,
@@ -197,7 +195,6 @@ void streaming_table(int appends) {
   state.u.assign(start.u.data(), start.u.data() + start.u.size());
   state.v.assign(start.v.data(), start.v.data() + start.v.size());
   state.s.assign(start.s.data(), start.s.data() + r);
-  const int threads = plan_from_environment(m, true).threads;
   std::mt19937_64 random(5u);
   std::normal_distribution<double> normal;
   double seconds = 0.0;
@@ -216,7 +213,7 @@ void streaming_table(int appends) {
     in.v = state.v.data();
     in.ldv = state.n;
     const auto begin = std::chrono::steady_clock::now();
-    state = svd::svd_insert(in, x.data(), 1, state.n, r, threads);
+    state = svd::svd_insert(CallContext{}, in, x.data(), 1, state.n, r);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     if (step % (appends / 10) == 0) {
       const auto u = view(state.u, state.m, state.r);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/table_cells.h"
+#include "contract/call_environment.h"
 #include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
 #include "update/eigenvector_product.h"
@@ -118,7 +119,8 @@ void update_once(const UpdateData& d, Eigen::VectorXd& lambda, Eigen::MatrixXd* 
   a.rho = &d.rho;
   a.lambda = lambda.data();
   a.u = u != nullptr ? u->data() : nullptr;
-  if (update::rank_k_update(a).status != EigStatus::kOk) std::fprintf(stderr, "update failed\n");
+  if (update::rank_k_update(contract::context_from_environment(), a).status != EigStatus::kOk)
+    std::fprintf(stderr, "update failed\n");
 }
 
 // Residual max_j ||B u_j - lambda_j u_j|| / ||B|| and max|U'U - I|, both in n eps.
@@ -186,7 +188,7 @@ void speed_table(const std::vector<int>& orders) {
 }
 
 void product_table(const std::vector<int>& orders) {
-  const int threads = plan_from_environment(46340, true).threads;
+  const int threads = plan_for(contract::context_from_environment(), 46340).threads;
   std::printf(
       "\n### The product U0*Q against Eigen's matrix product (GFLOP/s, fastest of 5; "
       "2n^3 flops)\n\n");
@@ -247,7 +249,8 @@ void drift_table(int n, int updates) {
     a.rho = &rho;
     a.lambda = lambda_next.data();
     a.u = u_next.data();
-    if (update::rank_k_update(a).status != EigStatus::kOk) std::fprintf(stderr, "failed\n");
+    if (update::rank_k_update(contract::context_from_environment(), a).status != EigStatus::kOk)
+      std::fprintf(stderr, "failed\n");
     u.swap(u_next);
     lambda.swap(lambda_next);
     if (t == 1 || t == 2 || t == 5 || t % 10 == 0) {
@@ -274,7 +277,7 @@ int main(int argc, char** argv) {
   const std::vector<int> orders =
       quick ? std::vector<int>{250, 500, 1000} : std::vector<int>{500, 1000, 1500, 2000};
   std::printf("threads of the default plan at n = 2000: %d\n",
-              sorvenat::plan_from_environment(46340, true).threads);
+              sorvenat::plan_for(sorvenat::contract::context_from_environment(), 46340).threads);
   if (only.empty() || only == "product") sorvenat::bench::product_table(orders);
   if (only.empty() || only == "drift") sorvenat::bench::drift_table(500, quick ? 20 : 100);
   if (only.empty() || only == "speed") sorvenat::bench::speed_table(orders);

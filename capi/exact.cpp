@@ -10,6 +10,7 @@
 
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
+#include "capi/call_options.h"
 #include "contract/data_checks.h"
 #include "guard/guarded_update.h"
 
@@ -27,7 +28,10 @@ int check_rules(const double* d, const double* z, double rho, const Outputs& out
   return SORVENAT_OK;
 }
 
-int solve_exact(const double* d, const double* z, double rho, const Outputs& out) {
+int solve_exact(const sorvenat_options* options, const double* d, const double* z, double rho,
+                const Outputs& out) {
+  CallContext context;
+  if (const int code = context_of(options, context)) return code;
   if (const int code = check_arguments(d, z, out)) return code;
   const auto n = static_cast<index_t>(out.n);
   if (const int code = check_finite(n, d, z, rho)) return code;
@@ -59,7 +63,7 @@ int solve_exact(const double* d, const double* z, double rho, const Outputs& out
   arrays.lambda = out.lambda;
   arrays.q = q_solved;
   arrays.work = work.data();
-  if (guard::guarded_eigen_update(arrays).found) return SORVENAT_OUT_OF_RANGE;
+  if (guard::guarded_eigen_update(context, arrays).found) return SORVENAT_OUT_OF_RANGE;
 
   if (want_vectors && !in_place) {
     for (std::size_t j = 0; j < size; ++j) {
@@ -72,11 +76,17 @@ int solve_exact(const double* d, const double* z, double rho, const Outputs& out
 }  // namespace
 }  // namespace sorvenat::capi
 
-extern "C" int sorvenat_exact(std::ptrdiff_t n, const double* d, const double* z, double rho,
-                              double* lambda, double* q, std::ptrdiff_t ldq) {
+extern "C" int sorvenat_exact_with(const sorvenat_options* options, std::ptrdiff_t n,
+                                   const double* d, const double* z, double rho, double* lambda,
+                                   double* q, std::ptrdiff_t ldq) {
   using namespace sorvenat::capi;
   const Outputs out{n, lambda, q, ldq};
-  const int code = code_of_call([&] { return solve_exact(d, z, rho, out); });
+  const int code = code_of_call([&] { return solve_exact(options, d, z, rho, out); });
   if (code != SORVENAT_OK) mark_failed(out, code);
   return code;
+}
+
+extern "C" int sorvenat_exact(std::ptrdiff_t n, const double* d, const double* z, double rho,
+                              double* lambda, double* q, std::ptrdiff_t ldq) {
+  return sorvenat_exact_with(nullptr, n, d, z, rho, lambda, q, ldq);
 }

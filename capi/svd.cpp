@@ -11,7 +11,7 @@
 
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
-#include "driver/execution_plan.h"
+#include "capi/call_options.h"
 #include "svd/svd_checks.h"
 #include "svd/svd_modify.h"
 
@@ -156,7 +156,9 @@ int solve_svd(const SvdCall& c, const ChangeData& d) {
   in.ldv =
       static_cast<index_t>(std::min<std::ptrdiff_t>(c.ldv, std::numeric_limits<index_t>::max()));
   if (in.ldu != c.ldu || in.ldv != c.ldv) return SORVENAT_ORDER_TOO_LARGE;
-  const int threads = plan_from_environment(std::max(in.m, in.n), true).threads;
+  CallContext context;
+  if (const int code = context_of(nullptr, context)) return code;
+  const int threads = svd::svd_threads(context, in);
   const auto data_length = [&](bool left) { return static_cast<std::size_t>(left ? in.m : in.n); };
   std::span<const double> first;
   std::span<const double> second;
@@ -172,13 +174,13 @@ int solve_svd(const SvdCall& c, const ChangeData& d) {
   svd::SvdOutput out;
   switch (d.kind) {
     case Change::kUpdate:
-      out = svd::svd_update(in, d.first, d.second, keep, threads);
+      out = svd::svd_update(context, in, d.first, d.second, keep);
       break;
     case Change::kInsert:
-      out = svd::svd_insert(in, d.first, d.axis, index, keep, threads);
+      out = svd::svd_insert(context, in, d.first, d.axis, index, keep);
       break;
     case Change::kDelete:
-      out = svd::svd_remove(in, d.axis, index, keep, threads);
+      out = svd::svd_remove(context, in, d.axis, index, keep);
       break;
   }
   copy_columns(out.u, out.m, out.r, c.u_new, c.ldu_new);

@@ -12,6 +12,7 @@
 
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
+#include "capi/call_options.h"
 #include "contract/data_checks.h"
 #include "driver/execution_plan.h"
 #include "update/rank_k_update.h"
@@ -87,9 +88,9 @@ const double* packed_matrix(index_t rows, std::ptrdiff_t columns, const double* 
   return packed.data();
 }
 
-int check_unit_columns(index_t n, const double* u0) {
+int check_unit_columns(const CallContext& context, index_t n, const double* u0) {
   double norm = 0.0;
-  const int threads = plan_from_environment(n, false).threads;
+  const int threads = plan_for(context, n).threads;
   return update::first_column_off_unit(n, u0, threads, norm) < 0 ? SORVENAT_OK
                                                                  : SORVENAT_NOT_ORTHONORMAL;
 }
@@ -112,14 +113,16 @@ int code_of(EigStatus status) {
                                                 : SORVENAT_OUT_OF_RANGE;
 }
 
-int solve_update(const UpdateInputs& in, const Outputs& out) {
+int solve_update(const sorvenat_options* options, const UpdateInputs& in, const Outputs& out) {
+  CallContext context;
+  if (const int code = context_of(options, context)) return code;
   if (const int code = check_update_arguments(in, out)) return code;
   const auto n = static_cast<index_t>(out.n);
   const auto k = static_cast<index_t>(in.k);
   if (const int code = check_finite_inputs(n, in)) return code;
   std::vector<double> u0_packed;
   const double* u0 = packed_matrix(n, n, in.u0, in.ldu0, u0_packed);
-  if (const int code = check_unit_columns(n, u0)) return code;
+  if (const int code = check_unit_columns(context, n, u0)) return code;
   if (const int code = check_terms(n, in)) return code;
 
   std::vector<double> v_packed;
@@ -137,7 +140,7 @@ int solve_update(const UpdateInputs& in, const Outputs& out) {
   arrays.rho = k > 0 ? in.rho : nullptr;
   arrays.lambda = out.lambda;
   arrays.u = want_vectors ? (in_place ? out.q : u_own.data()) : nullptr;
-  if (const int code = code_of(update::rank_k_update(arrays).status)) return code;
+  if (const int code = code_of(update::rank_k_update(context, arrays).status)) return code;
 
   if (want_vectors && !in_place) {
     for (std::size_t j = 0; j < size; ++j) {
@@ -150,14 +153,22 @@ int solve_update(const UpdateInputs& in, const Outputs& out) {
 }  // namespace
 }  // namespace sorvenat::capi
 
+extern "C" int sorvenat_update_with(const sorvenat_options* options, std::ptrdiff_t n,
+                                    std::ptrdiff_t k, const double* lambda0, const double* u0,
+                                    std::ptrdiff_t ldu0, const double* v, std::ptrdiff_t ldv,
+                                    const double* rho, double* lambda, double* q,
+                                    std::ptrdiff_t ldq) {
+  using namespace sorvenat::capi;
+  const UpdateInputs in{k, lambda0, u0, ldu0, v, ldv, rho};
+  const Outputs out{n, lambda, q, ldq};
+  const int code = code_of_call([&] { return solve_update(options, in, out); });
+  if (code != SORVENAT_OK) mark_failed(out, code);
+  return code;
+}
+
 extern "C" int sorvenat_update(std::ptrdiff_t n, std::ptrdiff_t k, const double* lambda0,
                                const double* u0, std::ptrdiff_t ldu0, const double* v,
                                std::ptrdiff_t ldv, const double* rho, double* lambda, double* q,
                                std::ptrdiff_t ldq) {
-  using namespace sorvenat::capi;
-  const UpdateInputs in{k, lambda0, u0, ldu0, v, ldv, rho};
-  const Outputs out{n, lambda, q, ldq};
-  const int code = code_of_call([&] { return solve_update(in, out); });
-  if (code != SORVENAT_OK) mark_failed(out, code);
-  return code;
+  return sorvenat_update_with(nullptr, n, k, lambda0, u0, ldu0, v, ldv, rho, lambda, q, ldq);
 }

@@ -4,12 +4,11 @@
 
 namespace sorvenat {
 
-void copy_strided(const index_t* n, const double* x, const index_t* incx, double* y,
-                  const index_t* incy) {
-  const index_t count = *n;
+void copy_strided(index_t n, const double* x, index_t incx, double* y, index_t incy) {
+  const index_t count = n;
   if (count <= 0) return;
-  const index_t sx = *incx;
-  const index_t sy = *incy;
+  const index_t sx = incx;
+  const index_t sy = incy;
 
   if (sx == 1 && sy == 1) {
     // Remainder of n mod 7 first, then blocks of seven.

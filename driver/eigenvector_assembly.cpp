@@ -68,10 +68,9 @@ void weights_of_row_block(const AssemblyKernels* kernels, index_t n, index_t r0,
   // Steps 1 and 2 for these rows: save the signs, start the products with
   // the diagonal factors delta_ii.
   const index_t count = r1 - r0;
-  const index_t one = 1;
   const index_t diagonal_stride = static_cast<index_t>(ldw) + 1;
-  copy_strided(&count, z + r0, &one, q + r0, &one);
-  copy_strided(&count, work + r0 * (ldw + 1), &diagonal_stride, z + r0, &one);
+  copy_strided(count, z + r0, 1, q + r0, 1);
+  copy_strided(count, work + r0 * (ldw + 1), diagonal_stride, z + r0, 1);
   products_and_signs(kernels, n, r0, r1, work, ldw, d, z, q);
 }
 
@@ -82,18 +81,17 @@ void quotients_of_columns(const AssemblyKernels* kernels, index_t n, index_t j0,
   for (index_t j = j0; j < j1; ++j) divide(n, z, work + j * ldw, q + j * ldq);
 }
 
-void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
-                           const double* d, double* z, double* q, const index_t* ldq) {
-  const index_t one = 1;
+void assemble_eigenvectors(index_t n, const double* work, std::ptrdiff_t ldw, const double* d,
+                           double* z, double* q, std::ptrdiff_t ldq) {
   // Save the signs of z in the first column of q; start each product with
   // its diagonal factor delta_ii.
-  copy_strided(n, z, &one, q, &one);
-  const index_t diagonal_stride = *ldw + 1;
-  copy_strided(n, work, &diagonal_stride, z, &one);
-  products_and_signs(nullptr, *n, 0, *n, work, *ldw, d, z, q);
+  copy_strided(n, z, 1, q, 1);
+  const index_t diagonal_stride = static_cast<index_t>(ldw) + 1;
+  copy_strided(n, work, diagonal_stride, z, 1);
+  products_and_signs(nullptr, n, 0, n, work, ldw, d, z, q);
   // The first column of q, which held the saved signs, is overwritten only
   // now.
-  quotients_of_columns(nullptr, *n, 0, *n, work, *ldw, z, q, *ldq);
+  quotients_of_columns(nullptr, n, 0, n, work, ldw, z, q, ldq);
 }
 
 }  // namespace sorvenat

@@ -14,8 +14,8 @@ namespace sorvenat {
 // input z, returns them in z, and writes q(i, j) = z-hat_i / (d_i - lambda_j).
 // The first column of q holds the saved signs until the last step; no other
 // storage is used. Columns are not normalised.
-void assemble_eigenvectors(const index_t* n, const double* work, const index_t* ldw,
-                           const double* d, double* z, double* q, const index_t* ldq);
+void assemble_eigenvectors(index_t n, const double* work, std::ptrdiff_t ldw, const double* d,
+                           double* z, double* q, std::ptrdiff_t ldq);
 
 // The assembly in two passes for threads. First the weights: steps 1 to 4
 // for rows [r0, r1), z-hat into z (q's first column holds those rows'

@@ -80,36 +80,30 @@ int available_cpus() {
   return count;
 }
 
-PlanRequest parse_plan_request(const char* threads, const char* simd) {
-  return {parse_threads(threads), parse_simd(simd)};
+CallContext context_from_texts(const char* threads, const char* simd) {
+  CallContext context;
+  context.threads = parse_threads(threads);
+  context.simd = parse_simd(simd);
+  return context;
 }
 
-ExecutionPlan plan_for(index_t n, const PlanRequest& request) {
+ExecutionPlan plan_for(const CallContext& context, index_t n) {
   ExecutionPlan plan;
   const int cpus = available_cpus();
-  if (request.threads > 0) {
-    plan.threads = std::min({request.threads, kThreadsPerCpu * cpus, kMaxThreads});
+  if (context.threads > 0) {
+    plan.threads = std::min({context.threads, kThreadsPerCpu * cpus, kMaxThreads});
   } else {
     const double pairs = static_cast<double>(n) * static_cast<double>(n);
     const double share = pairs / kPairsPerThread;
     plan.threads = share < 1.0 ? 1 : share >= cpus ? cpus : static_cast<int>(share);
   }
-  if (request.simd >= 0) {
-    plan.simd = best_simd_level(static_cast<SimdLevel>(request.simd));
+  if (context.simd >= 0) {
+    plan.simd = best_simd_level(static_cast<SimdLevel>(context.simd));
   } else {
     plan.simd = (n >= kMinOrderForLanes) ? widest_simd_level() : SimdLevel::kScalar;
   }
+  plan.faults = context.faults;
   return plan;
-}
-
-ExecutionPlan plan_from_environment(index_t n, bool vectors) {
-  (void)vectors;
-  // Read once per process, like other thread-count variables: a call costs
-  // well under a microsecond at small orders, and two environment look-ups
-  // per call would be a tenth of that.
-  static const PlanRequest request =
-      parse_plan_request(std::getenv("SORVENAT_NUM_THREADS"), std::getenv("SORVENAT_SIMD"));
-  return plan_for(n, request);
 }
 
 }  // namespace sorvenat

@@ -3,6 +3,7 @@
 // Every plan gives the same bits; only the time differs.
 #pragma once
 
+#include "driver/call_context.h"
 #include "driver/column_check.h"
 #include "driver/sweep_faults.h"
 #include "simd/lane_kernels.h"
@@ -19,18 +20,8 @@ struct ExecutionPlan {
   ColumnCheck* check = nullptr;
 };
 
-// What the environment asks for: a thread count (0: none) and an
-// instruction set (-1: none).
-struct PlanRequest {
-  int threads;
-  int simd;
-};
-
-// The request from the texts of the two variables (null: unset).
-PlanRequest parse_plan_request(const char* threads, const char* simd);
-
-// The plan for order n under a request.
-ExecutionPlan plan_for(index_t n, const PlanRequest& request);
+// The plan for order n under the call's context (its hooks included).
+ExecutionPlan plan_for(const CallContext& context, index_t n);
 
 // The processors in the affinity mask, read now: the calling thread's on
 // Linux (sched_getaffinity; a process started under taskset has it on every
@@ -49,18 +40,6 @@ int available_cpus();
 inline constexpr int kThreadsPerCpu = 4;
 inline constexpr int kMaxThreads = 1024;
 
-// The plan for order n from the environment (read at the first call of the
-// process) and the machine:
-//   SORVENAT_NUM_THREADS  a positive count of threads (1 = the serial path),
-//                         at most kThreadsPerCpu per available processor;
-//                         unset or not a positive number: one thread per
-//                         kPairsPerThread of n^2, at most one per available
-//                         processor
-//   SORVENAT_SIMD         0 (or "scalar"), "sse2", "avx2", "avx512": that
-//                         instruction set, or the widest supported one below
-//                         it; unset or anything else: the widest supported
-ExecutionPlan plan_from_environment(index_t n, bool vectors);
-
 // The default plan gives each thread at least this many (root, pole) pairs,
 // n^2 in all. The workers wait between calls (worker_pool.h), so a thread
 // costs its wake-up and its share of the batch's bookkeeping, 10 to 30
@@ -72,10 +51,5 @@ inline constexpr double kPairsPerThread = 40000.0;
 
 // Smallest order at which the default plan uses the lane kernels.
 inline constexpr index_t kMinOrderForLanes = 5;
-
-// eigen_update with an explicit plan (same arguments, same results).
-void eigen_update_with(const ExecutionPlan& plan, const index_t* want_vectors, const index_t* n,
-                       double* lambda, double* work, const index_t* ldw, const double* rho,
-                       const double* d, double* z, double* q, const index_t* ldq);
 
 }  // namespace sorvenat

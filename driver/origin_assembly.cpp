@@ -61,7 +61,7 @@ void roots_with_origins(const ExecutionPlan& plan, index_t n, const double* d, c
   bool swept = false;
   if (plan.threads > 1 || kernels != nullptr) {
     // Without vectors the sweep reads z and writes nothing of it.
-    swept = sweep_roots(kernels, plan.threads, n, d, const_cast<double*>(z), &rho, lambda, work, 1,
+    swept = sweep_roots(kernels, plan.threads, n, d, const_cast<double*>(z), rho, lambda, work, 1,
                         false, nullptr, 1, plan.faults, origins);
   }
   if (swept) return;

@@ -121,7 +121,7 @@ struct StartWithFaults {
 }  // namespace
 
 bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
-                 const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
+                 double rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
                  double* q, std::ptrdiff_t ldq, SweepFaults* faults, RootOrigin* origins,
                  ColumnCheck* check) {
   const index_t interior = n - 1;
@@ -186,7 +186,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     advise_large_pages(q, q_doubles * sizeof(double));
   }
 
-  const double rhoinv = 1.0 / *rho;
+  const double rhoinv = 1.0 / rho;
   std::atomic<index_t> next_item{0};
   std::atomic<index_t> items_done{0};
   std::atomic<index_t> next_block{0};
@@ -233,7 +233,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       if (g >= items) break;
       if (faults) faults->in_root_item(t, g);
       if (g == 0) {
-        settled_root(n, n, d, z, vectors ? work + (n - 1) * ldw : work, *rho, &lambda[n - 1],
+        settled_root(n, n, d, z, vectors ? work + (n - 1) * ldw : work, rho, &lambda[n - 1],
                      origins ? &origins[n - 1] : nullptr);
         item_done();
         continue;
@@ -248,7 +248,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
       } else {
         for (index_t i = first + 1; i <= first + count; ++i) {
           double* target = vectors ? work + (i - 1) * ldw : own;
-          settled_root(n, i, d, z, target, *rho, &lambda[i - 1],
+          settled_root(n, i, d, z, target, rho, &lambda[i - 1],
                        origins ? &origins[i - 1] : nullptr);
         }
       }

@@ -28,7 +28,7 @@ namespace sorvenat {
 // `origins` (n of them), each root also records where it was found. With
 // `check` and `vectors`, every column of q goes to it once it is final.
 bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const double* d, double* z,
-                 const double* rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
+                 double rho, double* lambda, double* work, std::ptrdiff_t ldw, bool vectors,
                  double* q, std::ptrdiff_t ldq, SweepFaults* faults = nullptr,
                  RootOrigin* origins = nullptr, ColumnCheck* check = nullptr);
 

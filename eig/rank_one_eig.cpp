@@ -35,8 +35,9 @@ void put_rows_back(std::size_t n, const double* column, const index_t* order, do
 
 // The eigenpairs of diag(ds) + rho zs zs' with ds ascending (repeats
 // allowed), rho > 0: into lambda and, with vectors, q (n-by-n, ld n).
-EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vector<double>& zs,
-                       double rho, double* lambda, double* q, EigAccuracy accuracy) {
+EigStatus solve_sorted(const CallContext& context, index_t n, const std::vector<double>& ds,
+                       const std::vector<double>& zs, double rho, double* lambda, double* q,
+                       EigAccuracy accuracy) {
   const bool vectors = q != nullptr;
   const bool trivial =
       rho == 0.0 || std::all_of(zs.begin(), zs.end(), [](double v) { return v == 0.0; });
@@ -52,7 +53,7 @@ EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vect
   // The relative path, unless the data lie beyond what doubles resolve
   // relatively (accurate_eig.h): then the normwise one.
   if (accuracy == EigAccuracy::kRelative &&
-      accurate::accurate_sorted_eig(n, ds.data(), zs.data(), rho, lambda, q)) {
+      accurate::accurate_sorted_eig(context, n, ds.data(), zs.data(), rho, lambda, q)) {
     return EigStatus::kOk;
   }
   std::vector<double> d_work(ds.size()), z_work(zs.size());
@@ -69,15 +70,15 @@ EigStatus solve_sorted(index_t n, const std::vector<double>& ds, const std::vect
   a.q = q;
   a.work = work.data();
   a.lean_vectors = true;
-  if (guard::deflating_eigen_update(a).found) return EigStatus::kOutOfRange;
+  if (guard::deflating_eigen_update(context, a).found) return EigStatus::kOutOfRange;
   return EigStatus::kOk;
 }
 
 }  // namespace
 
-EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, double rho,
-                       std::span<double> lambda, double* q, std::ptrdiff_t ldq,
-                       EigAccuracy accuracy) {
+EigStatus rank_one_eig(const CallContext& context, std::span<const double> d,
+                       std::span<const double> z, double rho, std::span<double> lambda, double* q,
+                       std::ptrdiff_t ldq, EigAccuracy accuracy) {
   const std::size_t size = d.size();
   if (z.size() != size || lambda.size() < size) return EigStatus::kSizeMismatch;
   if (q != nullptr && ldq < static_cast<std::ptrdiff_t>(size)) return EigStatus::kSizeMismatch;
@@ -107,7 +108,7 @@ EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, dou
                                                                                     : 0);
   double* solved = q == nullptr ? nullptr : (copy.empty() ? q : copy.data());
   const EigStatus status =
-      solve_sorted(n, ds, zs, std::fabs(rho), sorted_lambda.data(), solved, accuracy);
+      solve_sorted(context, n, ds, zs, std::fabs(rho), sorted_lambda.data(), solved, accuracy);
   if (status != EigStatus::kOk) return status;
 
   // Back to ascending order for rho < 0, and to the caller's rows.
@@ -126,7 +127,7 @@ EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, dou
   for (std::size_t r = 0; r < size && sorted; ++r) sorted = order[r] == static_cast<index_t>(r);
   const index_t* rows = sorted ? nullptr : order.data();
   if (rows == nullptr && solved == q) return EigStatus::kOk;
-  const int threads = plan_from_environment(n, true).threads;
+  const int threads = plan_for(context, n).threads;
   std::atomic<std::size_t> next{0};
   parallel_for(threads, [&](int) {
     std::vector<double> scratch(rows != nullptr ? size : 0);

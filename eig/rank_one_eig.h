@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <span>
 
+#include "driver/call_context.h"
 #include "solver/types.h"
 
 namespace sorvenat {
@@ -47,8 +48,8 @@ enum class EigAccuracy { kNormwise, kRelative };
 // q (n columns of ldq >= n) receives orthonormal eigenvectors: column j
 // belongs to lambda_j, row i to d_i as given. d and z are only read.
 // Reentrant. May throw std::bad_alloc.
-EigStatus rank_one_eig(std::span<const double> d, std::span<const double> z, double rho,
-                       std::span<double> lambda, double* q, std::ptrdiff_t ldq,
-                       EigAccuracy accuracy = EigAccuracy::kNormwise);
+EigStatus rank_one_eig(const CallContext& context, std::span<const double> d,
+                       std::span<const double> z, double rho, std::span<double> lambda, double* q,
+                       std::ptrdiff_t ldq, EigAccuracy accuracy = EigAccuracy::kNormwise);
 
 }  // namespace sorvenat

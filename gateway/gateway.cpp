@@ -1,4 +1,5 @@
 #include "gateway/gateway.h"
+#include "contract/call_environment.h"
 
 #include "gateway/gateway_error.h"
 #include "gateway/input_checks.h"
@@ -12,6 +13,7 @@ const char kFunctionName[] = "sorvenat";
 
 std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                         const mx_pointer* prhs) {
+  const CallContext context = contract::context_from_environment();
   Problem problem;
   if (auto fault = check_inputs(*nlhs, *nrhs, prhs, problem)) {
     return fault;
@@ -62,7 +64,8 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
     arrays.q = q.data;
     arrays.work = work.data;
     // Results are assigned only once they are known to be sound.
-    if (const guard::UnsoundResult unsound = guard::guarded_eigen_update(arrays); unsound.found) {
+    if (const guard::UnsoundResult unsound = guard::guarded_eigen_update(context, arrays);
+        unsound.found) {
       return out_of_range(unsound);
     }
   }

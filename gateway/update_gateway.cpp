@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "contract/call_environment.h"
 #include "gateway/gateway.h"
 #include "gateway/input_rules.h"
 #include "gateway/made_arrays.h"
@@ -33,8 +34,9 @@ const char kFunctionName[] = "sorvenat_update";
 
 std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                         const mx_pointer* prhs) {
+  const CallContext context = contract::context_from_environment();
   UpdateProblem problem;
-  if (auto fault = check_update_inputs(*nlhs, *nrhs, prhs, problem)) return fault;
+  if (auto fault = check_update_inputs(context, *nlhs, *nrhs, prhs, problem)) return fault;
   const index_t n = problem.n;
 
   const Made lambda = create_matrix(n, 1);
@@ -61,7 +63,7 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
   arrays.rho = rho.data();
   arrays.lambda = lambda.data;
   arrays.u = problem.want_vectors ? u.data : nullptr;
-  const update::UpdateOutcome outcome = update::rank_k_update(arrays);
+  const update::UpdateOutcome outcome = update::rank_k_update(context, arrays);
   if (outcome.status != EigStatus::kOk) return term_error(outcome);
 
   plhs[0] = lambda.handle;

@@ -105,10 +105,10 @@ std::optional<GatewayError> check_finite_matrix(const double* x, std::int64_t ro
   return std::nullopt;
 }
 
-std::optional<GatewayError> check_unit_columns(index_t n, const double* u0) {
+std::optional<GatewayError> check_unit_columns(const CallContext& context, index_t n,
+                                               const double* u0) {
   double norm = 0.0;
-  const index_t j =
-      update::first_column_off_unit(n, u0, plan_from_environment(n, false).threads, norm);
+  const index_t j = update::first_column_off_unit(n, u0, plan_for(context, n).threads, norm);
   if (j < 0) return std::nullopt;
   return failure("sorvenat:notOrthonormal",
                  format("U0(:,%d) has norm %.17g; expected orthonormal columns (of unit length "
@@ -132,7 +132,8 @@ std::optional<GatewayError> check_terms(const UpdateProblem& p) {
 
 }  // namespace
 
-std::optional<GatewayError> check_update_inputs(mx_int nlhs, mx_int nrhs, const mx_pointer* prhs,
+std::optional<GatewayError> check_update_inputs(const CallContext& context, mx_int nlhs,
+                                                mx_int nrhs, const mx_pointer* prhs,
                                                 UpdateProblem& problem) {
   if (auto fault = check_update_counts(nlhs, nrhs)) return fault;
   for (int input = 0; input < 4; ++input) {
@@ -175,7 +176,7 @@ std::optional<GatewayError> check_update_inputs(mx_int nlhs, mx_int nrhs, const 
   if (auto fault = check_finite_matrix(data[1], n, n, "U0")) return fault;
   if (auto fault = check_finite_matrix(data[2], n, k, "V")) return fault;
   if (auto fault = check_finite_matrix(data[3], counts[3], 1, "rho")) return fault;
-  if (auto fault = check_unit_columns(n, data[1])) return fault;
+  if (auto fault = check_unit_columns(context, n, data[1])) return fault;
 
   problem.n = n;
   problem.k = k;

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "driver/call_context.h"
 #include "gateway/gateway_error.h"
 #include "gateway/mex_api.h"
 #include "solver/types.h"
@@ -25,7 +26,9 @@ struct UpdateProblem {
 
 // Reads the caller's arrays without changing them. Either the problem is
 // sound and described in problem, or the first fault found is returned.
-std::optional<GatewayError> check_update_inputs(mx_int nlhs, mx_int nrhs, const mx_pointer* prhs,
+// The columns of U0 are checked on the context's threads.
+std::optional<GatewayError> check_update_inputs(const CallContext& context, mx_int nlhs,
+                                                mx_int nrhs, const mx_pointer* prhs,
                                                 UpdateProblem& problem);
 
 }  // namespace sorvenat::gateway

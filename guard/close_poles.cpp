@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 
-#include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
 
 namespace sorvenat::guard {
@@ -52,16 +51,15 @@ void unrotate_column(const std::vector<PoleRotation>& rotations, double* x) {
 
 }  // namespace
 
-void unrotate_vectors(index_t n, const std::vector<PoleRotation>& rotations, double* q) {
+void unrotate_vectors(int threads, index_t n, const std::vector<PoleRotation>& rotations,
+                      double* q) {
   if (rotations.empty() || n == 0) return;
   // Column by column, each column's rotations in reverse order: the same
   // operations on every element as rotation by rotation, but one column
   // (n doubles) stays in cache while all its rotations pass, where a walk
   // across all columns per rotation took two cache misses per column, n^2
-  // in all when most poles fold. The columns are independent: shared out
-  // over the threads the solver uses for this order.
+  // in all when most poles fold. The columns are independent.
   const index_t tasks = (n + kColumnsPerTask - 1) / kColumnsPerTask;
-  const int threads = plan_from_environment(n, true).threads;
   std::atomic<index_t> next{0};
   parallel_for(threads < tasks ? threads : static_cast<int>(tasks), [&](int) {
     for (index_t t = next.fetch_add(1); t < tasks; t = next.fetch_add(1)) {

@@ -44,7 +44,8 @@ FoldedPoles fold_close_poles(const double* d, const std::vector<index_t>& kept,
 
 // Turns the eigenvectors (n-by-n, leading dimension n, rows in the rotated
 // coordinates) back to those of the given problem: the rotations' inverses,
-// last one first.
-void unrotate_vectors(index_t n, const std::vector<PoleRotation>& rotations, double* q);
+// last one first, the columns shared out over at most `threads` threads.
+void unrotate_vectors(int threads, index_t n, const std::vector<PoleRotation>& rotations,
+                      double* q);
 
 }  // namespace sorvenat::guard

@@ -120,7 +120,7 @@ Reduction reduce(const GuardedArrays& a, bool second) {
 // turned into those of the problem as given: scaled back, the capped largest
 // eigenvalue replaced, deflated poles merged in, vectors spread and rotated
 // back.
-void restore(const GuardedArrays& a, const Reduction& r) {
+void restore(int threads, const GuardedArrays& a, const Reduction& r) {
   const index_t n = a.n;
   const std::vector<index_t>& kept = r.reduced.kept;
   const index_t m = static_cast<index_t>(kept.size());
@@ -159,11 +159,11 @@ void restore(const GuardedArrays& a, const Reduction& r) {
   merge_eigenvalues(n, m, a.d, dropped, a.lambda, solved, deflated);
   if (a.want_vectors) {
     spread_vectors(n, m, kept, dropped, solved, deflated, a.q);
-    unrotate_vectors(n, r.reduced.rotations, a.q);
+    unrotate_vectors(threads, n, r.reduced.rotations, a.q);
   }
 }
 
-UnsoundResult attempt(const GuardedArrays& a, bool second) {
+UnsoundResult attempt(const CallContext& context, const GuardedArrays& a, bool second) {
   const Reduction r = reduce(a, second);
   const std::vector<index_t>& kept = r.reduced.kept;
   const index_t m = static_cast<index_t>(kept.size());
@@ -183,7 +183,7 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
     if (a.lean_vectors && m >= 3) {
       // The same eigenvalues with and without vectors: the largest root is
       // carried on in both.
-      const ExecutionPlan plan = plan_from_environment(m, a.want_vectors);
+      const ExecutionPlan plan = plan_for(context, m);
       std::vector<RootOrigin> origins(static_cast<std::size_t>(m));
       roots_with_origins(plan, m, a.d_work, a.z_work, rho, a.lambda, a.work, origins.data());
       tighten_largest_root(m, a.d_work, a.z_work, rho, a.work, origins.back(), &a.lambda[m - 1]);
@@ -191,14 +191,22 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
         assemble_from_origins(plan.threads, m, a.d_work, a.z_work, origins.data(), a.q, m);
       }
     } else {
-      const index_t flag = a.want_vectors ? 1 : 0;
-      const index_t ld = a.want_vectors ? m : 1;  // one variable for ldw and ldq
-      ExecutionPlan plan = plan_from_environment(m, a.want_vectors);
+      ExecutionPlan plan = plan_for(context, m);
       // Vectors that are returned as formed are checked on the assembly's
       // threads, column by column as they are written (lean vectors of
       // m <= 2 are normalised by the check below instead).
       if (checked_in_assembly) plan.check = &residuals;
-      eigen_update_with(plan, &flag, &m, a.lambda, a.work, &ld, &rho, a.d_work, a.z_work, a.q, &ld);
+      SecularArrays solve;
+      solve.n = m;
+      solve.rho = rho;
+      solve.d = a.d_work;
+      solve.z = a.z_work;
+      solve.lambda = a.lambda;
+      solve.work = a.work;
+      solve.ldw = a.want_vectors ? m : 1;
+      solve.q = a.want_vectors ? a.q : nullptr;
+      solve.ldq = solve.ldw;
+      eigen_update(plan, solve);
     }
     const UnsoundResult eigenvalue = first_unsound_eigenvalue(m, a.d_work, a.lambda);
     if (eigenvalue.found) return eigenvalue;
@@ -209,12 +217,13 @@ UnsoundResult attempt(const GuardedArrays& a, bool second) {
       if (!residuals.sound()) return {true, true, 0, 0.0};
     } else if (a.want_vectors) {
       load_weights();
-      if (!residuals_within_bound(m, a.d_work, a.z_work, rho, a.lambda, a.q, a.lean_vectors)) {
+      if (!residuals_within_bound(plan_for(context, m).threads, m, a.d_work, a.z_work, rho,
+                                  a.lambda, a.q, a.lean_vectors)) {
         return {true, true, 0, 0.0};
       }
     }
   }
-  restore(a, r);
+  restore(plan_for(context, a.n).threads, a, r);
   return first_unsound_eigenvalue(a.n, a.d, a.lambda);
 }
 
@@ -230,14 +239,14 @@ UnsoundResult first_unsound_eigenvalue(index_t n, const double* d, const double*
   return {};
 }
 
-UnsoundResult guarded_eigen_update(const GuardedArrays& arrays) {
-  const UnsoundResult first = attempt(arrays, false);
+UnsoundResult guarded_eigen_update(const CallContext& context, const GuardedArrays& arrays) {
+  const UnsoundResult first = attempt(context, arrays, false);
   if (!first.found) return first;
-  return attempt(arrays, true);
+  return attempt(context, arrays, true);
 }
 
-UnsoundResult deflating_eigen_update(const GuardedArrays& arrays) {
-  return attempt(arrays, true);
+UnsoundResult deflating_eigen_update(const CallContext& context, const GuardedArrays& arrays) {
+  return attempt(context, arrays, true);
 }
 
 }  // namespace sorvenat::guard

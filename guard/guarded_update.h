@@ -20,6 +20,7 @@
 // [1, 2).
 #pragma once
 
+#include "driver/call_context.h"
 #include "solver/types.h"
 
 namespace sorvenat::guard {
@@ -54,13 +55,13 @@ struct UnsoundResult {
 // Solves into lambda (and q). Returns an empty UnsoundResult when the results
 // are sound, otherwise the first fault of the last attempt; rho*||z||^2 must
 // be finite. May throw std::bad_alloc (O(n) index lists).
-UnsoundResult guarded_eigen_update(const GuardedArrays& arrays);
+UnsoundResult guarded_eigen_update(const CallContext& context, const GuardedArrays& arrays);
 
 // The second attempt alone: both rewritings, deflation at the classical
 // level, close poles folded, a dominant rank-one term capped; every bit of
 // the plain computation is given up for accuracy at any scale. For the
 // general solver, whose results are bound by accuracy only.
-UnsoundResult deflating_eigen_update(const GuardedArrays& arrays);
+UnsoundResult deflating_eigen_update(const CallContext& context, const GuardedArrays& arrays);
 
 // The first fault of eigenvalues for d: one that is not finite, or lies
 // outside [d_i, d_{i+1}] (above d_n for i = n).

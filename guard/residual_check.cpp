@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <limits>
 
-#include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
 #include "solver/constants.h"
@@ -150,15 +149,13 @@ void ResidualColumns::column(index_t j, double* q_column) {
   }
 }
 
-bool residuals_within_bound(index_t m, const double* d, const double* z, double rho,
+bool residuals_within_bound(int threads, index_t m, const double* d, const double* z, double rho,
                             const double* lambda, double* q, bool normalise) {
   if (m == 0) return true;
   const double bound = residual_bound(m, lambda);
 
-  // The columns are independent: shared out over the threads the solver
-  // itself would use for this order.
+  // The columns are independent: shared out over at most `threads`.
   const index_t tasks = (m + kColumnsPerTask - 1) / kColumnsPerTask;
-  const int threads = plan_from_environment(m, true).threads;
   std::atomic<index_t> next{0};
   std::atomic<bool> sound{true};
   parallel_for(threads < tasks ? threads : static_cast<int>(tasks), [&](int) {

@@ -30,7 +30,7 @@ inline constexpr double kResidualBound = 8.0;
 // its residual within the bound, ||A|| taken as max(|lambda_1|, |lambda_m|).
 // With `normalise`, each column that passes is left at unit length (its
 // norm is the one the check forms anyway, without overflow).
-bool residuals_within_bound(index_t m, const double* d, const double* z, double rho,
+bool residuals_within_bound(int threads, index_t m, const double* d, const double* z, double rho,
                             const double* lambda, double* q, bool normalise = false);
 
 // The same check (without normalising), one column at a time as the

@@ -46,7 +46,7 @@ inline constexpr double kNewtonShrink = 0.5;
 // f at one offset tau from the origin pole, as the root's iteration evaluates
 // it: its value, its slope (positive) and its stopping test.
 struct SearchEvaluation {
-  double w;
+  double f;
   double slope;
   bool converged;
 };
@@ -103,16 +103,16 @@ bool search_in_bracket(Bracket& bracket, double low, double high, const Evaluate
   double w_hi = kUnknown;
   if (bracket.tau_low > low && bracket.tau_low < high) {
     const SearchEvaluation e = evaluate(bracket.tau_low);
-    if (e.w <= 0.0) {
+    if (e.f <= 0.0) {
       lo = bracket.tau_low;
-      w_lo = std::fabs(e.w);
+      w_lo = std::fabs(e.f);
     }
   }
   if (bracket.tau_high > lo && bracket.tau_high < high) {
     const SearchEvaluation e = evaluate(bracket.tau_high);
-    if (e.w > 0.0) {
+    if (e.f > 0.0) {
       hi = bracket.tau_high;
-      w_hi = std::fabs(e.w);
+      w_hi = std::fabs(e.f);
     }
   }
   double tau = bracket.tau;
@@ -126,14 +126,14 @@ bool search_in_bracket(Bracket& bracket, double low, double high, const Evaluate
       bracket = {tau, lo, hi};
       return true;
     }
-    if (std::isnan(e.w)) return false;
+    if (std::isnan(e.f)) return false;
     // f increases in tau: w <= 0 puts the root to the right.
-    if (e.w <= 0.0) {
+    if (e.f <= 0.0) {
       lo = tau;
-      w_lo = std::fabs(e.w);
+      w_lo = std::fabs(e.f);
     } else {
       hi = tau;
-      w_hi = std::fabs(e.w);
+      w_hi = std::fabs(e.f);
     }
     if (std::nextafter(lo, hi) >= hi) {
       // No double between the ends: the root is one of them to the last bit.
@@ -142,7 +142,7 @@ bool search_in_bracket(Bracket& bracket, double low, double high, const Evaluate
       bracket = {tau, lo, hi};
       return true;
     }
-    const double newton = tau - e.w / e.slope;
+    const double newton = tau - e.f / e.slope;
     const bool stalled = last_was_newton && (hi - lo) > kNewtonShrink * width_before_newton;
     if (newton > lo && newton < hi && !stalled) {
       width_before_newton = hi - lo;

@@ -11,7 +11,6 @@ namespace sorvenat {
 // A fixed constant rather than a run-time measurement, so that every build
 // tests against exactly the same bound.
 inline constexpr double kEpsilon = 0x1p-53;
-// The decimal form it was once written in names the same double.
 static_assert(kEpsilon == 1.1102230246251565e-16);
 
 // Evaluations of f per root, for the largest-root and the interior-root

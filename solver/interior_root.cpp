@@ -30,12 +30,13 @@ InteriorEvaluation update_and_evaluate(index_t n, index_t k, const double* d, co
 // The value of f at the midpoint of (d_i, d_{i+1}) without the interval's
 // own two poles: lower (j < i, ascending) and upper (j > i + 1, descending),
 // with delta_j = (d_j - d_i) - h formed term by term.
-InteriorState start(index_t n, index_t ii, const double* d, const double* z, double rhoinv) {
-  const double h = 0.5 * (d[ii + 1] - d[ii]);
+InteriorState start(index_t n, index_t lower_pole, const double* d, const double* z,
+                    double rhoinv) {
+  const double h = 0.5 * (d[lower_pole + 1] - d[lower_pole]);
   double lower = 0.0;
   double upper = 0.0;
-  plain::kernels().midpoint_sums(n, d, z, &ii, &h, 1u, &lower, &upper);
-  return start_from_midpoint(ii, d, z, rhoinv, lower, upper);
+  plain::kernels().midpoint_sums(n, d, z, &lower_pole, &h, 1u, &lower, &upper);
+  return start_from_midpoint(lower_pole, d, z, rhoinv, lower, upper);
 }
 
 NearDistances near_distances(index_t n, const InteriorState& s, const double* delta) {
@@ -43,8 +44,8 @@ NearDistances near_distances(index_t n, const InteriorState& s, const double* de
   near.poles[0] = (s.k > 0) ? delta[s.k - 1] : 0.0;
   near.poles[1] = delta[s.k];
   near.poles[2] = (s.k < n - 1) ? delta[s.k + 1] : 0.0;
-  near.at_i = delta[s.ii];
-  near.at_ip = delta[s.ii + 1];
+  near.at_i = delta[s.lower_pole];
+  near.at_ip = delta[s.lower_pole + 1];
   return near;
 }
 
@@ -54,7 +55,7 @@ InteriorRootEnd interior_root(index_t n, index_t i, const double* d, const doubl
                               double rhoinv, double* lam) {
   InteriorState s = start(n, i - 1, d, z, rhoinv);
   const index_t k = s.k;
-  s.e = update_and_evaluate(n, k, d, z, delta, true, s.tau0, rhoinv, s.tau);
+  s.e = update_and_evaluate(n, k, d, z, delta, true, s.tau_start, rhoinv, s.tau);
   choose_model(s, n);
 
   while (!finished(s)) {
@@ -75,7 +76,7 @@ bool finish_interior_root(index_t n, const double* d, const double* z, double* d
   const double dk = d[k];
   const auto evaluate_at = [&](double tau) {
     const InteriorEvaluation e = update_and_evaluate(n, k, d, z, delta, true, tau, rhoinv, tau);
-    return SearchEvaluation{e.w, e.dw, met_with_finite_bound(e.converged, e.err_bound)};
+    return SearchEvaluation{e.f, e.df, met_with_finite_bound(e.converged, e.err_bound)};
   };
   // The root's interval (d_i, d_{i+1}) relative to the origin pole.
   Bracket bracket = end.bracket;

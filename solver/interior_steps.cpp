@@ -56,10 +56,7 @@ double three_pole_correction(index_t iter, bool switched, InteriorState& s, cons
   }
   if (iter == 2) weights[1] = z[k] * z[k];
 
-  const logical_t left_flag = s.origin_left ? kTrue : kFalse;
-  double eta;
-  rational_step(&iter, &left_flag, &c, poles, weights, &e.w, &eta);
-  return eta;
+  return rational_step(iter, s.origin_left, c, poles, weights, e.f);
 }
 
 // Correction from the two-pole model on d_i and d_{i+1}, solved in closed
@@ -70,8 +67,8 @@ double two_pole_correction(bool switched, const InteriorState& s, const double* 
                            double di1) {
   const InteriorEvaluation& e = s.e;
   const bool origin_left = s.origin_left;
-  const index_t ii = s.ii;
-  const double uk = e.tk * e.tk;  // the origin pole's own slope term
+  const index_t lower_pole = s.lower_pole;
+  const double uk = e.origin_ratio * e.origin_ratio;  // the origin pole's own slope term
   double alpha;
   double dpsi_s = 0.0;
   double dphi_s = 0.0;
@@ -79,14 +76,14 @@ double two_pole_correction(bool switched, const InteriorState& s, const double* 
     // Each pole of the interval carries the whole slope of its side.
     dpsi_s = origin_left ? e.dpsi + uk : e.dpsi;
     dphi_s = origin_left ? e.dphi : e.dphi + uk;
-    alpha = (e.w - di * dpsi_s) - dphi_s * di1;
+    alpha = (e.f - di * dpsi_s) - dphi_s * di1;
   } else if (origin_left) {
-    alpha = (e.w - e.dw * di1) + s.del * uk;
+    alpha = (e.f - e.df * di1) + s.gap * uk;
   } else {
-    alpha = (e.w - di * e.dw) - s.del * uk;
+    alpha = (e.f - di * e.df) - s.gap * uk;
   }
-  double beta = (di + di1) * e.w - e.dw * (di * di1);
-  const double gamma = (di * di1) * e.w;
+  double beta = (di + di1) * e.f - e.df * (di * di1);
+  const double gamma = (di * di1) * e.f;
 
   if (alpha == 0.0) {
     // Then beta is the sum of the model's two weights; when it too came out
@@ -95,9 +92,9 @@ double two_pole_correction(bool switched, const InteriorState& s, const double* 
       if (switched) {
         beta = (di * di) * dpsi_s + (di1 * di1) * dphi_s;
       } else if (origin_left) {
-        beta = z[ii] * z[ii] + (di1 * di1) * (e.dpsi + e.dphi);
+        beta = z[lower_pole] * z[lower_pole] + (di1 * di1) * (e.dpsi + e.dphi);
       } else {
-        beta = z[ii + 1] * z[ii + 1] + (di * di) * (e.dpsi + e.dphi);
+        beta = z[lower_pole + 1] * z[lower_pole + 1] + (di * di) * (e.dpsi + e.dphi);
       }
     }
     return gamma / beta;
@@ -116,59 +113,59 @@ InteriorEvaluation finish_evaluation(const InteriorSums& sums, double zk, double
   e.phi = sums.phi;
   e.dphi = sums.dphi;
   e.v = (rhoinv + e.phi) + e.psi;
-  e.tk = zk / delta_k;
-  e.dw = (e.dpsi + e.dphi) + e.tk * e.tk;
-  const double origin_term = e.tk * zk;
-  e.w = e.v + origin_term;
+  e.origin_ratio = zk / delta_k;
+  e.df = (e.dpsi + e.dphi) + e.origin_ratio * e.origin_ratio;
+  const double origin_term = e.origin_ratio * zk;
+  e.f = e.v + origin_term;
   // psi <= 0 <= phi, so phi - psi is the sum of the terms' magnitudes
   // (constants.h says what each allowance stands for).
   e.err_bound = (e.phi - e.psi) * kTermErrorWeight + sums.bound_sum + (rhoinv + rhoinv) +
-                std::fabs(origin_term) * kOriginTermErrorWeight + std::fabs(tau) * e.dw;
-  e.converged = e.err_bound * kEpsilon >= std::fabs(e.w);
+                std::fabs(origin_term) * kOriginTermErrorWeight + std::fabs(tau) * e.df;
+  e.converged = e.err_bound * kEpsilon >= std::fabs(e.f);
   return e;
 }
 
 // The sign of f at the midpoint picks the half that holds the root. The first
 // estimate is the root of the model in which d_i and d_{i+1} are exact and
 // every other term, with 1/rho, is frozen at its midpoint value M.
-InteriorState start_from_midpoint(index_t ii, const double* d, const double* z, double rhoinv,
-                                  double lower, double upper) {
-  const index_t ip = ii + 1;
-  const double del = d[ip] - d[ii];
-  const double h = 0.5 * del;
-  const double delta_i = (d[ii] - d[ii]) - h;
-  const double delta_ip = (d[ip] - d[ii]) - h;
+InteriorState start_from_midpoint(index_t lower_pole, const double* d, const double* z,
+                                  double rhoinv, double lower, double upper) {
+  const index_t ip = lower_pole + 1;
+  const double gap = d[ip] - d[lower_pole];
+  const double h = 0.5 * gap;
+  const double delta_i = (d[lower_pole] - d[lower_pole]) - h;
+  const double delta_ip = (d[ip] - d[lower_pole]) - h;
 
   InteriorState s{};
-  s.ii = ii;
-  s.del = del;
+  s.lower_pole = lower_pole;
+  s.gap = gap;
   const double M = (lower + rhoinv) + upper;
-  const double zi2 = z[ii] * z[ii];
+  const double zi2 = z[lower_pole] * z[lower_pole];
   const double zi12 = z[ip] * z[ip];
   const double w_mid = (zi2 / delta_i + M) + zi12 / delta_ip;
 
   if (w_mid > 0.0) {
     // Origin d_i: M tau^2 - b tau + p = 0.
-    const double b = (del * M + zi2) + zi12;
-    const double p = del * zi2;
+    const double b = (gap * M + zi2) + zi12;
+    const double p = gap * zi2;
     const double root = std::sqrt(std::fabs(b * b - (4.0 * p) * M));
-    s.tau0 = (b > 0.0) ? (p + p) / (b + root) : (b - root) / (M + M);
+    s.tau_start = (b > 0.0) ? (p + p) / (b + root) : (b - root) / (M + M);
     s.origin_left = true;
-    s.k = ii;
+    s.k = lower_pole;
     s.tau_low = 0.0;
     s.tau_high = h;
   } else {
     // Origin d_{i+1}: M tau^2 + b tau - p = 0.
-    const double b = (del * M - zi2) - zi12;
-    const double p = del * zi12;
+    const double b = (gap * M - zi2) - zi12;
+    const double p = gap * zi12;
     const double root = std::sqrt(std::fabs(b * b + (4.0 * p) * M));
-    s.tau0 = (b < 0.0) ? (p + p) / (b - root) : -((b + root) / (M + M));
+    s.tau_start = (b < 0.0) ? (p + p) / (b - root) : -((b + root) / (M + M));
     s.origin_left = false;
     s.k = ip;
     s.tau_low = -h;
     s.tau_high = 0.0;
   }
-  s.tau = s.tau0;
+  s.tau = s.tau_start;
   return s;
 }
 
@@ -185,7 +182,7 @@ double next_correction(InteriorState& s, const double* d, const double* z,
                        const NearDistances& near, double rhoinv) {
   const InteriorEvaluation& e = s.e;
   const double tau = s.tau;
-  if (e.w <= 0.0) {
+  if (e.f <= 0.0) {
     s.tau_low = (s.tau_low > tau) ? s.tau_low : tau;
   } else {
     s.tau_high = (s.tau_high < tau) ? s.tau_high : tau;
@@ -198,7 +195,7 @@ double next_correction(InteriorState& s, const double* d, const double* z,
 
   // A useful correction has the sign opposite to w; a zero or wrong-signed
   // one is replaced by a Newton step.
-  if (e.w * eta >= 0.0) eta = -(e.w / e.dw);
+  if (e.f * eta >= 0.0) eta = -(e.f / e.df);
 
   // Keep the estimate in the bracket: halfway to the end on the root's side.
   // A correction that came out non-finite while f itself is finite is sent
@@ -210,9 +207,9 @@ double next_correction(InteriorState& s, const double* d, const double* z,
   // and the next models converge from there. (A NaN f, from NaN data,
   // keeps passing through.)
   double t = eta + tau;
-  const bool unusable = !std::isfinite(eta) && std::isfinite(e.w);
+  const bool unusable = !std::isfinite(eta) && std::isfinite(e.f);
   if (t > s.tau_high || t < s.tau_low || unusable) {
-    eta = (e.w < 0.0) ? (s.tau_high - tau) * 0.5 : (s.tau_low - tau) * 0.5;
+    eta = (e.f < 0.0) ? (s.tau_high - tau) * 0.5 : (s.tau_low - tau) * 0.5;
     t = tau + eta;
   }
   s.tau = t;
@@ -221,14 +218,14 @@ double next_correction(InteriorState& s, const double* d, const double* z,
 
 void record_evaluation(InteriorState& s, const InteriorEvaluation& e) {
   const index_t iter = s.evaluation + 1;
-  const double w_prev = s.e.w;
+  const double f_prev = s.e.f;
   s.e = e;
   // Switch the fitting when f has not fallen to a tenth of its magnitude
   // with the same sign, i.e. when the current fitting converges slowly.
-  const double tenth = std::fabs(w_prev) / kSwitchDivisor;
+  const double tenth = std::fabs(f_prev) / kSwitchDivisor;
   if (iter == 2) {
-    s.switched = s.origin_left ? (tenth < -e.w) : (tenth < e.w);
-  } else if (w_prev * e.w > 0.0 && std::fabs(e.w) > tenth) {
+    s.switched = s.origin_left ? (tenth < -e.f) : (tenth < e.f);
+  } else if (f_prev * e.f > 0.0 && std::fabs(e.f) > tenth) {
     s.switched = !s.switched;
   }
   s.evaluation = iter;

@@ -27,11 +27,11 @@ struct InteriorEvaluation {
   double dpsi;
   double phi;
   double dphi;
-  double v;          // f without the origin pole's term
-  double tk;         // z_k / delta_k
-  double dw;         // slope of f
-  double w;          // f
-  double err_bound;  // rounding-error bound for w
+  double v;             // f without the origin pole's term
+  double origin_ratio;  // z_k / delta_k
+  double df;            // slope of f
+  double f;             // f
+  double err_bound;     // rounding-error bound for w
   bool converged;
 };
 
@@ -41,11 +41,11 @@ InteriorEvaluation finish_evaluation(const InteriorSums& sums, double zk, double
 
 // Everything one root carries from one evaluation to the next.
 struct InteriorState {
-  index_t ii;  // 0-based index of d_i, the lower pole of the interval
-  index_t k;   // 0-based index of the origin pole
+  index_t lower_pole;  // 0-based index of d_i, the lower pole of the interval
+  index_t k;           // 0-based index of the origin pole
   bool origin_left;
-  double del;  // d_{i+1} - d_i
-  double tau0;
+  double gap;  // d_{i+1} - d_i
+  double tau_start;
   double tau_low;
   double tau_high;
   double tau;
@@ -59,9 +59,9 @@ struct InteriorState {
 // Midpoint of (d_i, d_{i+1}): h = (d_{i+1} - d_i)/2; the passes compute
 // delta_j = (d_j - d_i) - h, `lower` = sum over j < i and `upper` = sum over
 // j > i + 1 (descending) of z_j^2/delta_j. From those sums this picks the
-// origin pole, the bracket and the first estimate tau0.
-InteriorState start_from_midpoint(index_t ii, const double* d, const double* z, double rhoinv,
-                                  double lower, double upper);
+// origin pole, the bracket and the first estimate tau_start.
+InteriorState start_from_midpoint(index_t lower_pole, const double* d, const double* z,
+                                  double rhoinv, double lower, double upper);
 
 // After evaluation 1: fixes the model (two or three poles) for the root.
 void choose_model(InteriorState& s, index_t n);

@@ -25,8 +25,8 @@ NearDistances near_distances(index_t n, const InteriorState& s, const double* la
   near.poles[0] = (s.k > 0) ? at(s.k - 1) : 0.0;
   near.poles[1] = at(s.k);
   near.poles[2] = (s.k < n - 1) ? at(s.k + 1) : 0.0;
-  near.at_i = at(s.ii);
-  near.at_ip = at(s.ii + 1);
+  near.at_i = at(s.lower_pole);
+  near.at_ip = at(s.lower_pole + 1);
   return near;
 }
 
@@ -40,26 +40,26 @@ void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t 
   const unsigned all = (1u << count) - 1u;
 
   // Lanes beyond `count` repeat the last root and stay masked throughout.
-  index_t ii[kMaxLanes] = {};
+  index_t lower_pole[kMaxLanes] = {};
   double h[kMaxLanes] = {};
   for (int l = 0; l < width; ++l) {
-    ii[l] = first + (l < count ? l : count - 1);
-    h[l] = 0.5 * (d[ii[l] + 1] - d[ii[l]]);
+    lower_pole[l] = first + (l < count ? l : count - 1);
+    h[l] = 0.5 * (d[lower_pole[l] + 1] - d[lower_pole[l]]);
   }
   double lower[kMaxLanes] = {};
   double upper[kMaxLanes] = {};
-  kernels.midpoint_sums(n, d, z, ii, h, all, lower, upper);
+  kernels.midpoint_sums(n, d, z, lower_pole, h, all, lower, upper);
 
   InteriorState state[kMaxLanes];
   index_t k[kMaxLanes] = {};
   double origin[kMaxLanes] = {};
   double shift[kMaxLanes] = {};
   for (int l = 0; l < width; ++l) {
-    if (l < count) state[l] = start_from_midpoint(ii[l], d, z, rhoinv, lower[l], upper[l]);
+    if (l < count) state[l] = start_from_midpoint(lower_pole[l], d, z, rhoinv, lower[l], upper[l]);
     const InteriorState& s = state[l < count ? l : 0];
     k[l] = s.k;
     origin[l] = d[s.k];
-    shift[l] = s.tau0;
+    shift[l] = s.tau_start;
   }
 
   LaneSums sums;
@@ -96,9 +96,9 @@ void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t 
   double* columns[kMaxLanes] = {};
   for (int l = 0; l < count; ++l) {
     const InteriorState& s = state[l];
-    lambda[ii[l]] = s.tau + d[s.k];
-    if (origins != nullptr) origins[ii[l]] = {s.k, s.tau};
-    if (work != nullptr) columns[l] = work + static_cast<std::ptrdiff_t>(ii[l]) * ldw;
+    lambda[lower_pole[l]] = s.tau + d[s.k];
+    if (origins != nullptr) origins[lower_pole[l]] = {s.k, s.tau};
+    if (work != nullptr) columns[l] = work + static_cast<std::ptrdiff_t>(lower_pole[l]) * ldw;
   }
   if (work != nullptr) {
     // One pass over the interleaved deltas, writing every lane's column.
@@ -118,8 +118,8 @@ void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t 
     InteriorRootEnd end{s.k, s.origin_left, {s.tau, s.tau_low, s.tau_high}, false};
     double* delta = work != nullptr ? columns[l] : lanes;
     scratch_used = scratch_used || work == nullptr;
-    finish_interior_root(n, d, z, delta, rhoinv, end, &lambda[ii[l]]);
-    if (origins != nullptr) origins[ii[l]] = {s.k, end.bracket.tau};
+    finish_interior_root(n, d, z, delta, rhoinv, end, &lambda[lower_pole[l]]);
+    if (origins != nullptr) origins[lower_pole[l]] = {s.k, end.bracket.tau};
   }
   if (scratch_used) std::fill(lanes, lanes + n, 0.0);
 }

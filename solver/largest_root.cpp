@@ -22,7 +22,7 @@ struct LargestRootEvaluation {
   double dpsi;
   double phi;
   double dphi;
-  double w;
+  double f;
   double err_bound;
   bool converged;
 };
@@ -42,13 +42,13 @@ LargestRootEvaluation evaluate(index_t n, const double* z, const double* delta, 
   const double t = z[n - 1] / delta[n - 1];
   e.phi = z[n - 1] * t;
   e.dphi = t * t;
-  e.w = e.psi + (rhoinv + e.phi);
+  e.f = e.psi + (rhoinv + e.phi);
   // Every term is negative here, so -(psi + phi) is the sum of their
   // magnitudes and -phi + rhoinv that of the last two addends of w
   // (constants.h says what each allowance stands for).
   e.err_bound = -(e.psi + e.phi) * kTermErrorWeight + std::fabs(running) - e.phi + rhoinv +
                 std::fabs(tau) * (e.dpsi + e.dphi);
-  e.converged = e.err_bound * kEpsilon >= std::fabs(e.w);
+  e.converged = e.err_bound * kEpsilon >= std::fabs(e.f);
   return e;
 }
 
@@ -58,7 +58,7 @@ LargestRootEvaluation evaluate(index_t n, const double* z, const double* delta, 
 // K tau^2 - a tau - b = 0. The sign of f at the midpoint picks the half of
 // (0, rho] that brackets the root.
 struct LargestRootStart {
-  double tau0;
+  double tau_start;
   double tau_low;
   double tau_high;
 };
@@ -108,14 +108,14 @@ LargestRootEnd largest_root(index_t n, const double* d, const double* z, double*
   const LargestRootStart start = first_estimate(n, d, z, delta, rho, rhoinv);
   double tau_low = start.tau_low;
   double tau_high = start.tau_high;
-  double tau = start.tau0;
+  double tau = start.tau_start;
   const double dn = d[n - 1];
-  for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dn) - start.tau0;
+  for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dn) - start.tau_start;
 
   LargestRootEvaluation e = evaluate(n, z, delta, rhoinv, tau);
   for (index_t evaluation = 1; evaluation < kMaxEvaluations && !e.converged; ++evaluation) {
     // f increases with tau: w > 0 means the estimate lies right of the root.
-    if (e.w <= 0.0) {
+    if (e.f <= 0.0) {
       tau_low = (tau_low > tau) ? tau_low : tau;
     } else {
       tau_high = (tau_high < tau) ? tau_high : tau;
@@ -127,9 +127,9 @@ LargestRootEnd largest_root(index_t n, const double* d, const double* z, double*
     // gamma = 0.
     const double dlo = delta[n - 2];
     const double dhi = delta[n - 1];
-    double alpha = (e.w - e.dpsi * dlo) - e.dphi * dhi;
-    const double beta = (dhi + dlo) * e.w - (e.dpsi + e.dphi) * (dlo * dhi);
-    const double gamma = (dlo * dhi) * e.w;
+    double alpha = (e.f - e.dpsi * dlo) - e.dphi * dhi;
+    const double beta = (dhi + dlo) * e.f - (e.dpsi + e.dphi) * (dlo * dhi);
+    const double gamma = (dlo * dhi) * e.f;
 
     double eta = 0.0;
     bool solved = false;
@@ -146,12 +146,12 @@ LargestRootEnd largest_root(index_t n, const double* d, const double* z, double*
     }
 
     // A useful correction has the sign opposite to w; otherwise Newton.
-    if (e.w * eta > 0.0) eta = -(e.w / (e.dpsi + e.dphi));
+    if (e.f * eta > 0.0) eta = -(e.f / (e.dpsi + e.dphi));
 
     // Keep the estimate in the bracket: halfway to the end on the root's side.
     double t = eta + tau;
     if (t > tau_high || t < tau_low) {
-      eta = (e.w < 0.0) ? (tau_high - tau) * 0.5 : (tau_low - tau) * 0.5;
+      eta = (e.f < 0.0) ? (tau_high - tau) * 0.5 : (tau_low - tau) * 0.5;
       t = tau + eta;
     }
     for (index_t j = 0; j < n; ++j) delta[j] = delta[j] - eta;
@@ -170,7 +170,7 @@ bool finish_largest_root(index_t n, const double* d, const double* z, double* de
   const auto evaluate_at = [&](double tau) {
     for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dn) - tau;
     const LargestRootEvaluation e = evaluate(n, z, delta, rhoinv, tau);
-    return SearchEvaluation{e.w, e.dpsi + e.dphi, met_with_finite_bound(e.converged, e.err_bound)};
+    return SearchEvaluation{e.f, e.dpsi + e.dphi, met_with_finite_bound(e.converged, e.err_bound)};
   };
 
   // The root lies in (0, rho * sum z_j^2], the trace of the rank-one term
@@ -184,8 +184,8 @@ bool finish_largest_root(index_t n, const double* d, const double* z, double* de
   double high = trace > rho ? (trace < largest ? trace : largest) : rho;
   for (;;) {
     const SearchEvaluation e = evaluate_at(high);
-    if (e.w >= 0.0) break;
-    if (std::isnan(e.w) || high > 0.5 * largest) {
+    if (e.f >= 0.0) break;
+    if (std::isnan(e.f) || high > 0.5 * largest) {
       *lam = std::numeric_limits<double>::quiet_NaN();
       return false;
     }
@@ -211,7 +211,7 @@ void tighten_largest_root(index_t n, const double* d, const double* z, double rh
     const LargestRootEvaluation e = evaluate(n, z, delta, rhoinv, tau);
     // Never "converged": the search runs until f changes sign between
     // adjacent doubles.
-    return SearchEvaluation{e.w, e.dpsi + e.dphi, e.w == 0.0};
+    return SearchEvaluation{e.f, e.dpsi + e.dphi, e.f == 0.0};
   };
   double weight = 0.0;
   for (index_t j = 0; j < n; ++j) weight = weight + z[j] * z[j];

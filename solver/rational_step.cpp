@@ -105,12 +105,12 @@ ModelValue evaluate_model(const double* q, const double* v, double x, double f_i
 
 }  // namespace
 
-void rational_step(const index_t* iter, const logical_t* origin_left, const double* c,
-                   const double* poles, const double* weights, const double* f_init, double* eta) {
-  const bool left = is_true(*origin_left);
-  const double f0 = *f_init;
+double rational_step(index_t iter, bool origin_left, double c, const double* poles,
+                     const double* weights, double f_init) {
+  const bool left = origin_left;
+  const double f0 = f_init;
 
-  const double x0 = (*iter == 2) ? initial_guess(left, *c, poles, weights, f0) : 0.0;
+  const double x0 = (iter == 2) ? initial_guess(left, c, poles, weights, f0) : 0.0;
 
   // Indices of the bracketing pair (lower, upper).
   const int lo = left ? 1 : 0;
@@ -184,7 +184,7 @@ void rational_step(const index_t* iter, const logical_t* origin_left, const doub
     }
   }
 
-  *eta = scaled ? x * scale_back : x;
+  return scaled ? x * scale_back : x;
 }
 
 }  // namespace sorvenat

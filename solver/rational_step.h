@@ -17,7 +17,7 @@ namespace sorvenat {
 //
 // Reentrant: the scratch lives on the stack, and the scale factors are
 // compile-time constants (step_scaling.h).
-void rational_step(const index_t* iter, const logical_t* origin_left, const double* c,
-                   const double* poles, const double* weights, const double* f_init, double* eta);
+double rational_step(index_t iter, bool origin_left, double c, const double* poles,
+                     const double* weights, double f_init);
 
 }  // namespace sorvenat

@@ -17,7 +17,7 @@ bool root_of(index_t n, index_t i, const double* d, const double* z, double* del
     return true;
   }
   if (n == 2) {
-    secular_root_pair(&i, d, z, delta, &rho, lam);
+    *lam = secular_root_pair(i, d, z, delta, rho);
     return true;
   }
   // Both iterations use 1/rho as the constant term of f.
@@ -38,9 +38,11 @@ bool root_of(index_t n, index_t i, const double* d, const double* z, double* del
 
 }  // namespace
 
-void secular_root(const index_t* n, const index_t* i, const double* d, const double* z,
-                  double* delta, const double* rho, double* lam) {
-  root_of(*n, *i, d, z, delta, *rho, lam, false, nullptr);
+double secular_root(index_t n, index_t i, const double* d, const double* z, double* delta,
+                    double rho) {
+  double lam = 0.0;
+  root_of(n, i, d, z, delta, rho, &lam, false, nullptr);
+  return lam;
 }
 
 bool settled_root(index_t n, index_t i, const double* d, const double* z, double* delta, double rho,

@@ -10,7 +10,7 @@
 
 namespace sorvenat {
 
-// Root i (1-based) of order n. Writes `lam` and `delta`(1..n):
+// Root i (1-based) of order n: returns the root lam and writes delta(1..n):
 //   n = 1:  delta = 1.0
 //   n = 2:  the unit eigenvector of the root
 //   n >= 3: delta(j) = d_j - lam, held relative to the root's origin pole and
@@ -18,8 +18,8 @@ namespace sorvenat {
 // Preconditions (not checked): 1 <= i <= n, d strictly ascending, rho > 0,
 // every z_j != 0, and for n >= 3 the largest root within rho of d_n.
 // Reentrant: concurrent calls are safe.
-void secular_root(const index_t* n, const index_t* i, const double* d, const double* z,
-                  double* delta, const double* rho, double* lam);
+double secular_root(index_t n, index_t i, const double* d, const double* z, double* delta,
+                    double rho);
 
 // The same root, but one whose iteration used all of its evaluations without
 // meeting its stopping test is carried on inside its bracket until it does
@@ -31,7 +31,6 @@ bool settled_root(index_t n, index_t i, const double* d, const double* z, double
                   double* lam, RootOrigin* origin = nullptr);
 
 // The closed form for order 2: root i of d(1..2), z(1..2), rho.
-void secular_root_pair(const index_t* i, const double* d, const double* z, double* delta,
-                       const double* rho, double* lam);
+double secular_root_pair(index_t i, const double* d, const double* z, double* delta, double rho);
 
 }  // namespace sorvenat

@@ -34,9 +34,8 @@ double pair_norm(double v1, double v2) {
 
 }  // namespace
 
-void secular_root_pair(const index_t* i, const double* d, const double* z, double* delta,
-                       const double* rho, double* lam) {
-  const double r = *rho;
+double secular_root_pair(index_t i, const double* d, const double* z, double* delta, double rho) {
+  const double r = rho;
   const double z1 = z[0];
   const double z2 = z[1];
   const double del = d[1] - d[0];
@@ -45,7 +44,7 @@ void secular_root_pair(const index_t* i, const double* d, const double* z, doubl
   double lambda;
   double v1;
   double v2;
-  if (*i == 1) {
+  if (i == 1) {
     // w = rho f at the midpoint; f increases between the poles, so w > 0
     // puts lambda_1 in the left half, nearer d_1.
     const double w = ((2.0 * r) * (z2 * z2 - z1 * z1)) / del + 1.0;
@@ -81,7 +80,7 @@ void secular_root_pair(const index_t* i, const double* d, const double* z, doubl
   const double t = pair_norm(v1, v2);
   delta[0] = v1 / t;
   delta[1] = v2 / t;
-  *lam = lambda;
+  return lambda;
 }
 
 }  // namespace sorvenat

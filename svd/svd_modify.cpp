@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "driver/execution_plan.h"
 #include "driver/large_pages.h"
 #include "solver/constants.h"
 #include "svd/basis_product.h"
@@ -237,19 +238,27 @@ index_t updated_count(index_t m, index_t n, index_t r) {
   return std::min({r + 1, m, n});
 }
 
-SvdOutput svd_insert(const SvdInput& in, const double* x, int axis, index_t index, index_t keep,
-                     int threads) {
+int svd_threads(const CallContext& context, const SvdInput& in) {
+  return plan_for(context, std::max(in.m, in.n)).threads;
+}
+
+SvdOutput svd_insert(const CallContext& context, const SvdInput& in, const double* x, int axis,
+                     index_t index, index_t keep) {
+  const int threads = svd_threads(context, in);
   if (axis == 1) return insert_column(in, x, index, keep, threads);
   return transposed(insert_column(transposed(in), x, index, keep, threads));
 }
 
-SvdOutput svd_remove(const SvdInput& in, int axis, index_t index, index_t keep, int threads) {
+SvdOutput svd_remove(const CallContext& context, const SvdInput& in, int axis, index_t index,
+                     index_t keep) {
+  const int threads = svd_threads(context, in);
   if (axis == 1) return remove_column(in, index, keep, threads);
   return transposed(remove_column(transposed(in), index, keep, threads));
 }
 
-SvdOutput svd_update(const SvdInput& in, const double* a, const double* b, index_t keep,
-                     int threads) {
+SvdOutput svd_update(const CallContext& context, const SvdInput& in, const double* a,
+                     const double* b, index_t keep) {
+  const int threads = svd_threads(context, in);
   const index_t n = in.n;
   const index_t r = in.r;
   // H b = gamma e_0 with h = b + sign(b_0) ||b|| e_0 (no cancellation in h_0).

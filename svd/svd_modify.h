@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/call_context.h"
 #include "solver/types.h"
 
 namespace sorvenat::svd {
@@ -73,14 +74,19 @@ index_t updated_count(index_t m, index_t n, index_t r);
 
 // axis 1: x (m) becomes column `index` of A (0 <= index <= n); axis 0: x
 // (n) becomes row `index` (0 <= index <= m).
-SvdOutput svd_insert(const SvdInput& in, const double* x, int axis, index_t index, index_t keep,
-                     int threads);
+// Each on the threads the context's plan gives for order max(m, n).
+SvdOutput svd_insert(const CallContext& context, const SvdInput& in, const double* x, int axis,
+                     index_t index, index_t keep);
 
 // axis 1: column `index` removed (0 <= index < n); axis 0: row `index`.
-SvdOutput svd_remove(const SvdInput& in, int axis, index_t index, index_t keep, int threads);
+SvdOutput svd_remove(const CallContext& context, const SvdInput& in, int axis, index_t index,
+                     index_t keep);
 
 // A + a b', a (m), b (n).
-SvdOutput svd_update(const SvdInput& in, const double* a, const double* b, index_t keep,
-                     int threads);
+SvdOutput svd_update(const CallContext& context, const SvdInput& in, const double* a,
+                     const double* b, index_t keep);
+
+// The threads of a change of `in` under the context.
+int svd_threads(const CallContext& context, const SvdInput& in);
 
 }  // namespace sorvenat::svd

@@ -60,7 +60,7 @@ std::vector<GroupReflection> reduce_term(index_t n, const double* lambda, const 
 // With eigenvectors: U carried through the terms. The last term writes the
 // caller's u; the others alternate between u and one scratch basis so that
 // it does.
-UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
+UpdateOutcome update_with_vectors(const CallContext& context, const UpdateArrays& a, int threads) {
   const auto n = static_cast<std::size_t>(a.n);
   const index_t terms = std::max<index_t>(a.k, 1);
   std::vector<double> zeros(a.k == 0 ? n : 0, 0.0);
@@ -96,7 +96,7 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
       for (const GroupReflection& h : reflections) reflect_columns(a.n, h, writable, threads);
     }
     const EigStatus status =
-        rank_one_eig(lambda_in, z, rho, std::span<double>(a.lambda, n), q.get(), a.n);
+        rank_one_eig(context, lambda_in, z, rho, std::span<double>(a.lambda, n), q.get(), a.n);
     if (status != EigStatus::kOk) return UpdateOutcome{status, c, dense_columns};
     dense_columns += eigenvector_product(a.n, basis, q.get(), next, threads).dense_columns;
     basis = next;
@@ -108,14 +108,14 @@ UpdateOutcome update_with_vectors(const UpdateArrays& a, int threads) {
 
 // Eigenvalues only: the weights of all terms at once, Z = U0'V, and after
 // each term but the last Z(:, c+1..k) <- Q_c' Z(:, c+1..k).
-UpdateOutcome update_values(const UpdateArrays& a, int threads) {
+UpdateOutcome update_values(const CallContext& context, const UpdateArrays& a, int threads) {
   const auto n = static_cast<std::size_t>(a.n);
   const auto k = static_cast<std::size_t>(a.k);
   std::vector<double> lambda_in(a.lambda0, a.lambda0 + n);
   if (k == 0) {
     const std::vector<double> zeros(n, 0.0);
     const EigStatus status =
-        rank_one_eig(lambda_in, zeros, 0.0, std::span<double>(a.lambda, n), nullptr, a.n);
+        rank_one_eig(context, lambda_in, zeros, 0.0, std::span<double>(a.lambda, n), nullptr, a.n);
     return UpdateOutcome{status, 0};
   }
   std::vector<double> z(n * k), rotated(k > 1 ? n * (k - 1) : 0), q(k > 1 ? n * n : 0);
@@ -129,7 +129,7 @@ UpdateOutcome update_values(const UpdateArrays& a, int threads) {
       reflect_rows(a.n, later, h, z.data() + (c + 1) * n);
     }
     const EigStatus status =
-        rank_one_eig(lambda_in, std::span<const double>(z.data() + c * n, n), a.rho[c],
+        rank_one_eig(context, lambda_in, std::span<const double>(z.data() + c * n, n), a.rho[c],
                      std::span<double>(a.lambda, n), last ? nullptr : q.data(), a.n);
     if (status != EigStatus::kOk) return UpdateOutcome{status, static_cast<index_t>(c)};
     if (last) break;
@@ -145,20 +145,20 @@ UpdateOutcome update_values(const UpdateArrays& a, int threads) {
 // sweep of the order with as many (root, pole) pairs over 8 (a pair of the
 // sweep costs about as much as 8 multiply-adds of the product), so that a
 // thread gets a share worth starting it for. An explicit thread count in the
-// environment is taken as it is.
-int product_threads(index_t n) {
+// context is taken as it is.
+int product_threads(const CallContext& context, index_t n) {
   const double order = std::sqrt(static_cast<double>(n) * n * n / 8.0);
   const double capped = std::min(order, 46340.0);
-  return plan_from_environment(static_cast<index_t>(capped), true).threads;
+  return plan_for(context, static_cast<index_t>(capped)).threads;
 }
 
 }  // namespace
 
-UpdateOutcome rank_k_update(const UpdateArrays& arrays) {
+UpdateOutcome rank_k_update(const CallContext& context, const UpdateArrays& arrays) {
   if (arrays.n == 0) return UpdateOutcome{EigStatus::kOk, arrays.k};
-  const int threads = product_threads(arrays.n);
-  return arrays.u != nullptr ? update_with_vectors(arrays, threads)
-                             : update_values(arrays, threads);
+  const int threads = product_threads(context, arrays.n);
+  return arrays.u != nullptr ? update_with_vectors(context, arrays, threads)
+                             : update_values(context, arrays, threads);
 }
 
 }  // namespace sorvenat::update

@@ -50,6 +50,6 @@ struct UpdateOutcome {
 
 // Every output array must be apart from every input. Reentrant. May throw
 // std::bad_alloc.
-UpdateOutcome rank_k_update(const UpdateArrays& arrays);
+UpdateOutcome rank_k_update(const CallContext& context, const UpdateArrays& arrays);
 
 }  // namespace sorvenat::update

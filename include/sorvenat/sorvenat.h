@@ -17,8 +17,8 @@
  *
  * Every function is reentrant: concurrent calls on distinct output arrays
  * are safe. A call may use several threads of its own (SORVENAT_NUM_THREADS,
- * SORVENAT_SIMD: see the README); the results are the same bits whatever
- * the thread count and instruction set.
+ * SORVENAT_SIMD: see the README; or per call, sorvenat_options below); the
+ * results are the same bits whatever the thread count and instruction set.
  */
 #ifndef SORVENAT_SORVENAT_H
 #define SORVENAT_SORVENAT_H
@@ -152,9 +152,43 @@ SORVENAT_API int sorvenat_exact(ptrdiff_t n, const double* d, const double* z, d
  * |rho[c]|*||v_c||^2 that overflows, or a later term's weights on the
  * current basis), OUT_OF_RANGE, ORDER_TOO_LARGE (also k above 2^31 - 1),
  * INPUT_UNREADABLE, INVALID_ARGUMENT, OUT_OF_MEMORY, INTERNAL_ERROR. */
-SORVENAT_API int sorvenat_update(ptrdiff_t n, ptrdiff_t k, const double* lambda0,
-                                 const double* u0, ptrdiff_t ldu0, const double* v, ptrdiff_t ldv,
-                                 const double* rho, double* lambda, double* q, ptrdiff_t ldq);
+SORVENAT_API int sorvenat_update(ptrdiff_t n, ptrdiff_t k, const double* lambda0, const double* u0,
+                                 ptrdiff_t ldu0, const double* v, ptrdiff_t ldv, const double* rho,
+                                 double* lambda, double* q, ptrdiff_t ldq);
+
+/* Settings of one call, for the _with forms below (NULL: the defaults,
+ * which the plain forms use). Zero every field, or start from
+ * SORVENAT_OPTIONS_DEFAULT, so that a zero means the default. */
+typedef struct sorvenat_options {
+  /* 0: the default: SORVENAT_NUM_THREADS when it is set, else as many
+   * threads as the problem's size is worth, at most one per processor;
+   * n >= 1: n threads (1: the calling thread alone), at most 4 per
+   * processor. The results are the same bits for every count. A negative
+   * count is INVALID_ARGUMENT. */
+  int threads;
+} sorvenat_options;
+
+#define SORVENAT_OPTIONS_DEFAULT \
+  { 0 }
+
+/* sorvenat_eig, sorvenat_eig_accurate, sorvenat_exact and sorvenat_update
+ * with the settings of options, e.g. a thread count of this call's own:
+ *   sorvenat_options options = SORVENAT_OPTIONS_DEFAULT;
+ *   options.threads = 4;
+ *   code = sorvenat_eig_with(&options, n, d, z, rho, lambda, q, n); */
+SORVENAT_API int sorvenat_eig_with(const sorvenat_options* options, ptrdiff_t n, const double* d,
+                                   const double* z, double rho, double* lambda, double* q,
+                                   ptrdiff_t ldq);
+SORVENAT_API int sorvenat_eig_accurate_with(const sorvenat_options* options, ptrdiff_t n,
+                                            const double* d, const double* z, double rho,
+                                            double* lambda, double* q, ptrdiff_t ldq);
+SORVENAT_API int sorvenat_exact_with(const sorvenat_options* options, ptrdiff_t n, const double* d,
+                                     const double* z, double rho, double* lambda, double* q,
+                                     ptrdiff_t ldq);
+SORVENAT_API int sorvenat_update_with(const sorvenat_options* options, ptrdiff_t n, ptrdiff_t k,
+                                      const double* lambda0, const double* u0, ptrdiff_t ldu0,
+                                      const double* v, ptrdiff_t ldv, const double* rho,
+                                      double* lambda, double* q, ptrdiff_t ldq);
 
 /* The SVD after a small change of A = U*diag(s)*V', from that SVD:
  *   U m-by-r (column j at u + j*ldu), V n-by-r (at v + j*ldv), both with

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <random>
@@ -207,6 +208,61 @@ TEST(CApiBits, EigValuesAloneAreTheBitsOfTheFullCall) {
       EXPECT_EQ(bits(values.lambda), bits(full.lambda));
     }
   }
+}
+
+// A thread count of the call's own (sorvenat_options) gives the bits of the
+// default plan for every function, large enough orders to split the work;
+// a negative count is refused before anything is read.
+TEST(CApiBits, ThreadsPerCallKeepTheBits) {
+  const std::ptrdiff_t n = 900;
+  std::mt19937_64 rng(19);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<double> d(n), z(n), u0(static_cast<std::size_t>(n * n), 0.0);
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    d[i] = unit(rng);
+    z[i] = unit(rng);
+    u0[static_cast<std::size_t>(i * n + i)] = 1.0;
+  }
+  const double rho = 0.75;
+  using WithOptions = int (*)(const sorvenat_options*, std::ptrdiff_t, const double*, const double*,
+                              double, double*, double*, std::ptrdiff_t);
+  const auto run = [&](WithOptions f, const sorvenat_options* options) {
+    Solution s;
+    s.lambda.assign(d.size(), 0.0);
+    s.q.assign(d.size() * d.size(), 0.0);
+    std::vector<double> ascending(d);
+    std::sort(ascending.begin(), ascending.end());
+    const double* data = f == sorvenat_exact_with ? ascending.data() : d.data();
+    s.code = f(options, n, data, z.data(), rho, s.lambda.data(), s.q.data(), n);
+    return s;
+  };
+  for (const WithOptions f : {sorvenat_eig_with, sorvenat_eig_accurate_with, sorvenat_exact_with}) {
+    const Solution plain = run(f, nullptr);
+    ASSERT_EQ(plain.code, SORVENAT_OK);
+    for (const int threads : {1, 3, 8}) {
+      sorvenat_options options = SORVENAT_OPTIONS_DEFAULT;
+      options.threads = threads;
+      const Solution own = run(f, &options);
+      ASSERT_EQ(own.code, SORVENAT_OK) << threads;
+      EXPECT_EQ(bits(own.lambda), bits(plain.lambda)) << threads;
+      EXPECT_EQ(bits(own.q), bits(plain.q)) << threads;
+    }
+    sorvenat_options negative = SORVENAT_OPTIONS_DEFAULT;
+    negative.threads = -1;
+    EXPECT_EQ(run(f, &negative).code, SORVENAT_INVALID_ARGUMENT);
+  }
+
+  std::vector<double> lambda_plain(d.size()), u_plain(u0.size()), lambda(d.size()), u(u0.size());
+  ASSERT_EQ(sorvenat_update_with(nullptr, n, 1, d.data(), u0.data(), n, z.data(), n, &rho,
+                                 lambda_plain.data(), u_plain.data(), n),
+            SORVENAT_OK);
+  sorvenat_options two = SORVENAT_OPTIONS_DEFAULT;
+  two.threads = 2;
+  ASSERT_EQ(sorvenat_update_with(&two, n, 1, d.data(), u0.data(), n, z.data(), n, &rho,
+                                 lambda.data(), u.data(), n),
+            SORVENAT_OK);
+  EXPECT_EQ(bits(lambda), bits(lambda_plain));
+  EXPECT_EQ(bits(u), bits(u_plain));
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace {
 std::vector<double> copy(index_t n, const std::vector<double>& x, index_t incx, index_t incy,
                          std::size_t ysize) {
   std::vector<double> y(ysize, -1.0);
-  copy_strided(&n, x.data(), &incx, y.data(), &incy);
+  copy_strided(n, x.data(), incx, y.data(), incy);
   return y;
 }
 

@@ -1,5 +1,5 @@
 // The sweep: workspace layouts, what is written and what is left alone.
-#include "driver/eigen_update.h"
+#include "tools/batch/reference_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,8 @@ struct Call {
         q(q_size + 2, kSentinel) {}
 
   void run() {
-    eigen_update(&want, &n, lambda.data(), work.data(), &ldw, &rho, d.data(), z.data(), q.data(),
-                 &ldq);
+    reference::eigen_update(CallContext{}, &want, &n, lambda.data(), work.data(), &ldw, &rho,
+                            d.data(), z.data(), q.data(), &ldq);
   }
 };
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/eigen_update.h"
 #include "solver/secular_root.h"
+#include "tools/batch/reference_routines.h"
 
 namespace sorvenat {
 namespace {
@@ -20,8 +20,8 @@ Full run(const std::vector<double>& d, std::vector<double> z, double rho) {
   const index_t want = 1;
   Full f{std::vector<double>(n), std::vector<double>(n * n), std::vector<double>(n * n),
          std::move(z)};
-  eigen_update(&want, &n, f.lambda.data(), f.work.data(), &n, &rho, d.data(), f.z.data(),
-               f.q.data(), &n);
+  reference::eigen_update(CallContext{}, &want, &n, f.lambda.data(), f.work.data(), &n, &rho,
+                          d.data(), f.z.data(), f.q.data(), &n);
   return f;
 }
 
@@ -76,7 +76,7 @@ TEST(EigenvectorAssembly, LeavesTheDeltaVectorsAsTheSolverMadeThem) {
   for (index_t i = 1; i <= n; ++i) {
     std::vector<double> delta(n);
     double lam = 0.0;
-    secular_root(&n, &i, kD.data(), kZ.data(), delta.data(), &kRho, &lam);
+    lam = secular_root(n, i, kD.data(), kZ.data(), delta.data(), kRho);
     EXPECT_EQ(lam, f.lambda[i - 1]);
     for (index_t j = 0; j < n; ++j) EXPECT_EQ(f.work[j + (i - 1) * n], delta[j]);
   }

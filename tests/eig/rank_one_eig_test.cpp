@@ -46,10 +46,11 @@ void expect_dense_agreement(const EigCase& c, EigAccuracy accuracy) {
   const std::size_t n = c.d.size();
   std::vector<double> lambda(n), q(n * n);
   std::vector<double> values_only(n);
-  ASSERT_EQ(
-      rank_one_eig(c.d, c.z, c.rho, lambda, q.data(), static_cast<std::ptrdiff_t>(n), accuracy),
-      EigStatus::kOk);
-  ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, values_only, nullptr, 0, accuracy), EigStatus::kOk);
+  ASSERT_EQ(rank_one_eig(CallContext{}, c.d, c.z, c.rho, lambda, q.data(),
+                         static_cast<std::ptrdiff_t>(n), accuracy),
+            EigStatus::kOk);
+  ASSERT_EQ(rank_one_eig(CallContext{}, c.d, c.z, c.rho, values_only, nullptr, 0, accuracy),
+            EigStatus::kOk);
   if (n == 0) return;
 
   const Eigen::MatrixXd a = dense(c);
@@ -144,10 +145,11 @@ INSTANTIATE_TEST_SUITE_P(Families, RankOneEig, ::testing::ValuesIn(cases()),
 TEST(RankOneEig, BadInputsAreReported) {
   std::vector<double> lambda(3);
   const std::vector<double> d = {0, 1, 2}, z = {1, 1, 1};
-  EXPECT_EQ(rank_one_eig(d, std::vector<double>{1, 1}, 1.0, lambda, nullptr, 0),
+  EXPECT_EQ(rank_one_eig(CallContext{}, d, std::vector<double>{1, 1}, 1.0, lambda, nullptr, 0),
             EigStatus::kSizeMismatch);
-  EXPECT_EQ(rank_one_eig(d, z, NAN, lambda, nullptr, 0), EigStatus::kNotFinite);
-  EXPECT_EQ(rank_one_eig(d, std::vector<double>{1e200, 1e200, 1e200}, 1e100, lambda, nullptr, 0),
+  EXPECT_EQ(rank_one_eig(CallContext{}, d, z, NAN, lambda, nullptr, 0), EigStatus::kNotFinite);
+  EXPECT_EQ(rank_one_eig(CallContext{}, d, std::vector<double>{1e200, 1e200, 1e200}, 1e100, lambda,
+                         nullptr, 0),
             EigStatus::kNotRepresentable);
 }
 

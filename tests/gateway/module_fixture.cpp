@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "driver/eigen_update.h"
+#include "tools/batch/reference_routines.h"
 
 namespace sorvenat::test {
 
@@ -27,8 +27,8 @@ DirectResult call_driver(bool want_vectors, const std::vector<double>& d, std::v
   result.lambda.assign(size, 0.0);
   result.q.assign(want_vectors ? size * size : 1, 0.0);
   std::vector<double> work(want_vectors ? size * size : size, 0.0);
-  eigen_update(&flag, &n, result.lambda.data(), work.data(), &ld, &rho, d.data(), z.data(),
-               result.q.data(), &ld);
+  reference::eigen_update(CallContext{}, &flag, &n, result.lambda.data(), work.data(), &ld, &rho,
+                          d.data(), z.data(), result.q.data(), &ld);
   if (!want_vectors) result.q.clear();
   return result;
 }

@@ -28,8 +28,8 @@ Direct solve_directly(const std::vector<double>& d, const std::vector<double>& z
   Direct r;
   r.lambda.assign(d.size(), 0.0);
   r.q.assign(d.size() * d.size(), 0.0);
-  const EigStatus status =
-      rank_one_eig(d, z, rho, r.lambda, r.q.data(), static_cast<std::ptrdiff_t>(d.size()));
+  const EigStatus status = rank_one_eig(CallContext{}, d, z, rho, r.lambda, r.q.data(),
+                                        static_cast<std::ptrdiff_t>(d.size()));
   EXPECT_EQ(status, EigStatus::kOk);
   return r;
 }
@@ -157,8 +157,8 @@ TEST(EigCalls, AccurateOnFamiliesSorvenatRefuses) {
       if (!option) continue;
       const std::size_t n = f.d.size();
       std::vector<double> lambda(n), q(n * n);
-      ASSERT_EQ(rank_one_eig(f.d, f.z, f.rho, lambda, q.data(), static_cast<std::ptrdiff_t>(n),
-                             EigAccuracy::kRelative),
+      ASSERT_EQ(rank_one_eig(CallContext{}, f.d, f.z, f.rho, lambda, q.data(),
+                             static_cast<std::ptrdiff_t>(n), EigAccuracy::kRelative),
                 EigStatus::kOk);
       EXPECT_EQ(bits(with_q.outputs[0]->real), bits(lambda));
       EXPECT_EQ(bits(with_q.outputs[1]->real), bits(q));

@@ -47,7 +47,7 @@ void library_answer(const UpdateProblem& p, std::vector<double>& lambda, std::ve
   a.rho = p.rho.data();
   a.lambda = lambda.data();
   a.u = u != nullptr ? u->data() : nullptr;
-  ASSERT_EQ(update::rank_k_update(a).status, EigStatus::kOk);
+  ASSERT_EQ(update::rank_k_update(CallContext{}, a).status, EigStatus::kOk);
 }
 
 TEST(UpdateCalls, OutputsPerNlhsAreTheLibrarysBits) {

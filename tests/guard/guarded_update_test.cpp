@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/eigen_update.h"
+#include "tools/batch/reference_routines.h"
 
 namespace sorvenat::guard {
 namespace {
@@ -41,7 +41,7 @@ Solved guarded(const std::vector<double>& d, const std::vector<double>& z, doubl
   a.lambda = out.lambda.data();
   a.q = out.q.data();
   a.work = work.data();
-  out.sound = !guarded_eigen_update(a).found;
+  out.sound = !guarded_eigen_update(CallContext{}, a).found;
   return out;
 }
 
@@ -53,8 +53,8 @@ Solved plain(std::vector<double> d, std::vector<double> z, double rho) {
   Solved out;
   out.lambda.assign(d.size(), 0.0);
   out.q.assign(d.size() * d.size(), 0.0);
-  eigen_update(&flag, &n, out.lambda.data(), work.data(), &n, &rho, d.data(), z.data(),
-               out.q.data(), &n);
+  reference::eigen_update(CallContext{}, &flag, &n, out.lambda.data(), work.data(), &n, &rho,
+                          d.data(), z.data(), out.q.data(), &n);
   out.sound = true;
   return out;
 }

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/eigen_update.h"
+#include "tools/batch/reference_routines.h"
 
 namespace sorvenat::guard {
 namespace {
@@ -32,13 +32,13 @@ Solved solved(index_t n) {
   s.lambda.assign(static_cast<std::size_t>(n), 0.0);
   s.q.assign(static_cast<std::size_t>(n * n), 0.0);
   const index_t flag = 1;
-  eigen_update(&flag, &n, s.lambda.data(), work.data(), &n, &s.rho, s.d.data(), z.data(),
-               s.q.data(), &n);
+  reference::eigen_update(CallContext{}, &flag, &n, s.lambda.data(), work.data(), &n, &s.rho,
+                          s.d.data(), z.data(), s.q.data(), &n);
   return s;
 }
 
 bool whole_check(index_t n, Solved& s) {
-  return residuals_within_bound(n, s.d.data(), s.z.data(), s.rho, s.lambda.data(), s.q.data());
+  return residuals_within_bound(1, n, s.d.data(), s.z.data(), s.rho, s.lambda.data(), s.q.data());
 }
 
 bool column_check(index_t n, Solved& s) {

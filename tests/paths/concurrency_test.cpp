@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "tests/paths/same_bits.h"
-#include "tests/paths/solve_with.h"
 #include "tests/support/problems.h"
 
 namespace sorvenat::testing {

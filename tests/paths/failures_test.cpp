@@ -21,7 +21,6 @@
 #include "driver/parallel_for.h"
 #include "driver/sweep_faults.h"
 #include "tests/paths/same_bits.h"
-#include "tests/paths/solve_with.h"
 #include "tests/support/problems.h"
 
 namespace sorvenat::testing {

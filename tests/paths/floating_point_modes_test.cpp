@@ -13,7 +13,6 @@
 #include "driver/parallel_for.h"
 #include "tests/paths/floating_point_modes.h"
 #include "tests/paths/same_bits.h"
-#include "tests/paths/solve_with.h"
 #include "tests/support/problems.h"
 
 namespace sorvenat::testing {

@@ -22,7 +22,6 @@
 
 #include "driver/execution_plan.h"
 #include "tests/paths/same_bits.h"
-#include "tests/paths/solve_with.h"
 #include "tests/support/problems.h"
 
 namespace sorvenat::testing {
@@ -90,11 +89,11 @@ INSTANTIATE_TEST_SUITE_P(Levels, PathsPerInstructionSet,
 
 // The texts of SORVENAT_NUM_THREADS and SORVENAT_SIMD pick the plan.
 TEST(Paths, RequestSelectsThePlan) {
-  ExecutionPlan plan = plan_for(5, parse_plan_request("3", "0"));
+  ExecutionPlan plan = plan_for(context_from_texts("3", "0"), 5);
   EXPECT_EQ(plan.threads, 3);
   EXPECT_EQ(plan.simd, SimdLevel::kScalar);
 
-  plan = plan_for(5000, parse_plan_request("1", "sse2"));
+  plan = plan_for(context_from_texts("1", "sse2"), 5000);
   EXPECT_EQ(plan.threads, 1);
   EXPECT_EQ(plan.simd, best_simd_level(SimdLevel::kSse2));
 
@@ -102,11 +101,11 @@ TEST(Paths, RequestSelectsThePlan) {
   // loops at tiny orders, the widest instruction set at large ones.
   for (const char* threads : {static_cast<const char*>(nullptr), "", "-2", "4x", "0"}) {
     for (const char* simd : {static_cast<const char*>(nullptr), "", "fast", "AVX2"}) {
-      const PlanRequest request = parse_plan_request(threads, simd);
-      EXPECT_EQ(plan_for(3, request).threads, 1);
-      EXPECT_EQ(plan_for(3, request).simd, SimdLevel::kScalar);
-      EXPECT_GE(plan_for(5000, request).threads, 1);
-      EXPECT_EQ(plan_for(5000, request).simd, best_simd_level(SimdLevel::kAvx512));
+      const CallContext request = context_from_texts(threads, simd);
+      EXPECT_EQ(plan_for(request, 3).threads, 1);
+      EXPECT_EQ(plan_for(request, 3).simd, SimdLevel::kScalar);
+      EXPECT_GE(plan_for(request, 5000).threads, 1);
+      EXPECT_EQ(plan_for(request, 5000).simd, best_simd_level(SimdLevel::kAvx512));
     }
   }
 }
@@ -118,9 +117,9 @@ TEST(Paths, ThreadRequestsAreCapped) {
   const int cap = std::min(kThreadsPerCpu * cpus, kMaxThreads);
   for (const std::string& text :
        {std::to_string(cap), std::to_string(cap + 1), std::string("100000")}) {
-    EXPECT_EQ(plan_for(5000, parse_plan_request(text.c_str(), nullptr)).threads, cap) << text;
+    EXPECT_EQ(plan_for(context_from_texts(text.c_str(), nullptr), 5000).threads, cap) << text;
   }
-  EXPECT_EQ(plan_for(100000, parse_plan_request(nullptr, nullptr)).threads, cpus);
+  EXPECT_EQ(plan_for(context_from_texts(nullptr, nullptr), 100000).threads, cpus);
 }
 
 // The processors counted are those of the affinity mask: narrowed to two,

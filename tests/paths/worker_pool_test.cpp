@@ -15,7 +15,6 @@
 #include "driver/parallel_for.h"
 #include "driver/worker_pool.h"
 #include "tests/paths/same_bits.h"
-#include "tests/paths/solve_with.h"
 #include "tests/support/problems.h"
 
 namespace sorvenat::testing {

@@ -126,11 +126,14 @@ void check_case(const EigCase& c, Worst& worst, const std::string& where) {
   const std::size_t n = c.d.size();
   const auto ld = static_cast<std::ptrdiff_t>(n);
   std::vector<double> values(n), lambda(n), q(n * n), plain(n), plain_q(n * n);
-  ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, values, nullptr, 0, EigAccuracy::kRelative),
+  ASSERT_EQ(
+      rank_one_eig(CallContext{}, c.d, c.z, c.rho, values, nullptr, 0, EigAccuracy::kRelative),
+      EigStatus::kOk);
+  ASSERT_EQ(
+      rank_one_eig(CallContext{}, c.d, c.z, c.rho, lambda, q.data(), ld, EigAccuracy::kRelative),
+      EigStatus::kOk);
+  ASSERT_EQ(rank_one_eig(CallContext{}, c.d, c.z, c.rho, plain, plain_q.data(), ld),
             EigStatus::kOk);
-  ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, lambda, q.data(), ld, EigAccuracy::kRelative),
-            EigStatus::kOk);
-  ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, plain, plain_q.data(), ld), EigStatus::kOk);
   EXPECT_TRUE(same_bits(values, lambda)) << where << ": other eigenvalues with vectors";
 
   const EigReference truth(c.d, c.z, c.rho, 4, exact_difference_bits(c.d));
@@ -165,11 +168,12 @@ void check_normwise_family(const EigFamily& family) {
     const std::size_t n = c.d.size();
     const std::string where = family.name + ", " + c.name;
     std::vector<double> values(n), lambda(n), q(n * n);
-    ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, values, nullptr, 0, EigAccuracy::kRelative),
-              EigStatus::kOk)
+    ASSERT_EQ(
+        rank_one_eig(CallContext{}, c.d, c.z, c.rho, values, nullptr, 0, EigAccuracy::kRelative),
+        EigStatus::kOk)
         << where;
-    ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, lambda, q.data(), static_cast<std::ptrdiff_t>(n),
-                           EigAccuracy::kRelative),
+    ASSERT_EQ(rank_one_eig(CallContext{}, c.d, c.z, c.rho, lambda, q.data(),
+                           static_cast<std::ptrdiff_t>(n), EigAccuracy::kRelative),
               EigStatus::kOk)
         << where;
     EXPECT_TRUE(same_bits(values, lambda)) << where;

@@ -1,6 +1,6 @@
 #include "tests/reliability/direct_solver.h"
 
-#include "driver/eigen_update.h"
+#include "tools/batch/reference_routines.h"
 
 namespace sorvenat::reliability {
 
@@ -16,8 +16,8 @@ Decomposition solve_with_driver(const SecularProblem& problem, bool vectors) {
   std::vector<double> q(vectors ? square : 1);
   Decomposition result;
   result.lambda.resize(n);
-  eigen_update(&want_vectors, &n, result.lambda.data(), work.data(), &ld, &rho, d.data(), z.data(),
-               q.data(), &ld);
+  reference::eigen_update(CallContext{}, &want_vectors, &n, result.lambda.data(), work.data(), &ld,
+                          &rho, d.data(), z.data(), q.data(), &ld);
   if (vectors) result.q = std::move(q);
   return result;
 }

@@ -130,8 +130,10 @@ TEST_P(EigFamilies, WithinTheBoundsOfTheTruth) {
     const std::size_t n = c.d.size();
     const std::string where = family.name + ", " + c.name;
     std::vector<double> values(n), lambda(n), q(n * n);
-    ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, values, nullptr, 0), EigStatus::kOk) << where;
-    ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, lambda, q.data(), static_cast<std::ptrdiff_t>(n)),
+    ASSERT_EQ(rank_one_eig(CallContext{}, c.d, c.z, c.rho, values, nullptr, 0), EigStatus::kOk)
+        << where;
+    ASSERT_EQ(rank_one_eig(CallContext{}, c.d, c.z, c.rho, lambda, q.data(),
+                           static_cast<std::ptrdiff_t>(n)),
               EigStatus::kOk)
         << where;
     if (n == 0) continue;
@@ -176,7 +178,7 @@ TEST(EigLargestRoot, FinishedAtOrder3000) {
   const EigCase c = spread_case(3000, 3000);
   const std::size_t n = c.d.size();
   std::vector<double> lambda(n);
-  ASSERT_EQ(rank_one_eig(c.d, c.z, c.rho, lambda, nullptr, 0), EigStatus::kOk);
+  ASSERT_EQ(rank_one_eig(CallContext{}, c.d, c.z, c.rho, lambda, nullptr, 0), EigStatus::kOk);
   const EigReference truth(c.d, c.z, c.rho, 4);
   const long double unit = rounding_unit(eig_data_norm(c.d, c.z, c.rho));
   const double largest =

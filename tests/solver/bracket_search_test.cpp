@@ -42,7 +42,7 @@ TEST_P(StalledRoot, IsFinishedInsideItsBracket) {
 
   std::vector<double> delta(c.d.size());
   double plain = 0.0;
-  secular_root(&n, &c.i, c.d.data(), c.z.data(), delta.data(), &c.rho, &plain);
+  plain = secular_root(n, c.i, c.d.data(), c.z.data(), delta.data(), c.rho);
   EXPECT_GT(std::fabs(plain - truth), 1e6 * eps * scale) << "the iteration alone was right";
 
   double settled = 0.0;

@@ -9,6 +9,7 @@
 
 #include "solver/rational_step.h"
 #include "solver/step_scaling.h"
+#include "tools/batch/reference_routines.h"
 
 namespace sorvenat {
 namespace {
@@ -32,12 +33,10 @@ struct Model {
   }
 };
 
-double step(const Model& m, index_t iter, logical_t origin_left, double f_init) {
-  double eta = 12345.0;
-  rational_step(&iter, &origin_left, &m.c, m.poles, m.weights, &f_init, &eta);
-  return eta;
+double step(const Model& m, index_t iter, bool origin_left, double f_init) {
+  return rational_step(iter, origin_left, m.c, m.poles, m.weights, f_init);
 }
-double step(const Model& m, index_t iter, logical_t origin_left) {
+double step(const Model& m, index_t iter, bool origin_left) {
   return step(m, iter, origin_left, m.value_at_zero());
 }
 
@@ -53,12 +52,12 @@ double g(const Model& m, double x) {
 
 TEST(RationalStep, FindsTheZeroInsideTheBracket) {
   for (index_t iter : {2, 3}) {
-    const double left = step(kLeft, iter, kTrue);
+    const double left = step(kLeft, iter, true);
     EXPECT_GT(left, kLeft.poles[1]);
     EXPECT_LT(left, kLeft.poles[2]);
     EXPECT_NEAR(g(kLeft, left), 0.0, 1e-15);
 
-    const double right = step(kRight, iter, kFalse);
+    const double right = step(kRight, iter, false);
     EXPECT_GT(right, kRight.poles[0]);
     EXPECT_LT(right, kRight.poles[1]);
     EXPECT_NEAR(g(kRight, right), 0.0, 1e-15);
@@ -67,16 +66,26 @@ TEST(RationalStep, FindsTheZeroInsideTheBracket) {
 
 TEST(RationalStep, ZeroValueAtStartMakesNoCorrection) {
   for (index_t iter : {-1, 0, 2, 3, 9}) {
-    const double eta = step(kLeft, iter, kTrue, 0.0);
+    const double eta = step(kLeft, iter, true, 0.0);
     EXPECT_EQ(eta, 0.0) << "iter " << iter;
   }
 }
 
+// The by-address form of the reference cases reads its logical flag by the
+// lowest bit.
 TEST(RationalStep, OriginFlagIsReadByItsLowestBit) {
+  const auto by_address = [](const Model& m, index_t iter, reference::logical_t flag) {
+    const double f_init = m.value_at_zero();
+    double eta = 12345.0;
+    reference::rational_step(&iter, &flag, &m.c, m.poles, m.weights, &f_init, &eta);
+    return eta;
+  };
   for (const Model& m : {kLeft, kRight}) {
-    EXPECT_EQ(step(m, 3, -1), step(m, 3, 1));
-    EXPECT_EQ(step(m, 3, 0), step(m, 3, 2));
-    EXPECT_EQ(step(m, 2, 3), step(m, 2, -1));
+    EXPECT_EQ(by_address(m, 3, -1), step(m, 3, true));
+    EXPECT_EQ(by_address(m, 3, 1), step(m, 3, true));
+    EXPECT_EQ(by_address(m, 3, 0), step(m, 3, false));
+    EXPECT_EQ(by_address(m, 3, 2), step(m, 3, false));
+    EXPECT_EQ(by_address(m, 2, 3), by_address(m, 2, -1));
   }
 }
 
@@ -88,20 +97,20 @@ TEST(RationalStep, StartingGuessOnlyForIterTwo) {
   other_c.c = 99.0;
   const double f_init = kLeft.value_at_zero();
   for (index_t iter : {-1, 0, 1, 3, 30}) {
-    EXPECT_EQ(step(kLeft, iter, kTrue), step(kLeft, 3, kTrue)) << iter;
-    EXPECT_EQ(step(other_c, iter, kTrue, f_init), step(kLeft, 3, kTrue)) << iter;
+    EXPECT_EQ(step(kLeft, iter, true), step(kLeft, 3, true)) << iter;
+    EXPECT_EQ(step(other_c, iter, true, f_init), step(kLeft, 3, true)) << iter;
   }
   // A guess is kept only when the model is strictly smaller there than at 0.
   // Against a tiny f_init every guess loses and the call starts from 0.
   for (double tiny : {1e-300, 0x1p-1074}) {
-    EXPECT_EQ(step(kLeft, 2, kTrue, tiny), step(kLeft, 3, kTrue, tiny));
-    EXPECT_EQ(step(kRight, 2, kFalse, -tiny), step(kRight, 3, kFalse, -tiny));
+    EXPECT_EQ(step(kLeft, 2, true, tiny), step(kLeft, 3, true, tiny));
+    EXPECT_EQ(step(kRight, 2, false, -tiny), step(kRight, 3, false, -tiny));
   }
 }
 
 TEST(RationalStep, RepeatedCallsGiveIdenticalBits) {
-  const double first = step(kRight, 2, kFalse);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(step(kRight, 2, kFalse), first);
+  const double first = step(kRight, 2, false);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(step(kRight, 2, false), first);
 }
 
 // A zero within 2^-340 of a bracketing pole: unscaled, the terms w/(p - x)^3
@@ -121,8 +130,8 @@ TEST(RationalStep, PolesCloseToTheStartAreScaledExactly) {
     // Zero between p1 = -dist and p2, a few times dist above 0.
     const Model m = {0.5, {-c.dist, 1.0, 2.0}, {16.0 * c.dist, 1.0, 1.0}};
     const double f_init = m.value_at_zero();
-    const double eta = step(m, 3, kFalse, f_init);
-    const double blown_up = step(m.scaled(1.0 / c.back), 3, kFalse, f_init);
+    const double eta = step(m, 3, false, f_init);
+    const double blown_up = step(m.scaled(1.0 / c.back), 3, false, f_init);
     EXPECT_EQ(eta, blown_up * c.back);
     EXPECT_GT(eta, 0.0);
     EXPECT_LT(eta, 16.0 * c.dist);
@@ -137,10 +146,10 @@ TEST(RationalStep, NoScalingJustAboveTheThreshold) {
   const auto model = [](double dist) { return Model{0.5, {-dist, 1.0, 2.0}, {64.0, 1.0, 1.0}}; };
   const Model at = model(s);
   const Model above = model(std::nextafter(s, 1.0));
-  const double eta_at = step(at, 3, kFalse);
-  EXPECT_EQ(eta_at, step(at.scaled(1.0 / s), 3, kFalse, at.value_at_zero()) * s);
-  const double eta_above = step(above, 3, kFalse);
-  EXPECT_NE(eta_above, step(above.scaled(1.0 / s), 3, kFalse, above.value_at_zero()) * s);
+  const double eta_at = step(at, 3, false);
+  EXPECT_EQ(eta_at, step(at.scaled(1.0 / s), 3, false, at.value_at_zero()) * s);
+  const double eta_above = step(above, 3, false);
+  EXPECT_NE(eta_above, step(above.scaled(1.0 / s), 3, false, above.value_at_zero()) * s);
 }
 
 // The scale factors are compile-time constants now; they were computed by

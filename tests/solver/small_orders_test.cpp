@@ -18,7 +18,7 @@ struct RootResult {
 RootResult root(index_t i, std::vector<double> d, std::vector<double> z, double rho) {
   const index_t n = static_cast<index_t>(d.size());
   RootResult r{0.0, std::vector<double>(d.size(), -7.0)};
-  secular_root(&n, &i, d.data(), z.data(), r.delta.data(), &rho, &r.lam);
+  r.lam = secular_root(n, i, d.data(), z.data(), r.delta.data(), rho);
   return r;
 }
 

@@ -57,8 +57,30 @@ const char* layout_name(PoleLayout poles) {
   return poles == PoleLayout::kSpread ? "spread" : "clustered";
 }
 
+Decomposition solve_with(const ExecutionPlan& plan, const Problem& p, bool vectors) {
+  const std::size_t size = p.d.size();
+  Decomposition out;
+  out.lambda.assign(size, 0.0);
+  out.q.assign(vectors ? size * size : 1, 0.0);
+  out.z_after = p.z;
+  std::vector<double> work(vectors ? size * size : size, -1.0);
+  SecularArrays a;
+  a.n = static_cast<index_t>(size);
+  a.rho = p.rho;
+  a.d = p.d.data();
+  a.z = out.z_after.data();
+  a.lambda = out.lambda.data();
+  a.work = work.data();
+  a.ldw = vectors ? a.n : 1;
+  a.q = vectors ? out.q.data() : nullptr;
+  a.ldq = a.ldw;
+  eigen_update(plan, a);
+  if (!vectors) out.q = work;
+  return out;
+}
+
 Decomposition solve(const Problem& p, bool vectors) {
-  return solve_using(p, vectors, [](auto... args) { eigen_update(args...); });
+  return solve_with(plan_for(CallContext{}, static_cast<index_t>(p.d.size())), p, vectors);
 }
 
 }  // namespace sorvenat::testing

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/execution_plan.h"
 #include "solver/types.h"
 
 namespace sorvenat::testing {
@@ -42,24 +43,9 @@ struct Decomposition {
   std::vector<double> q;
   std::vector<double> z_after;
 };
+// eigen_update on a test problem, under the default plan or under plan;
+// without vectors q holds the workspace.
 Decomposition solve(const Problem& p, bool vectors);
-
-// The same through any routine with eigen_update's arguments.
-template <class Update>
-Decomposition solve_using(const Problem& p, bool vectors, const Update& update) {
-  const index_t n = static_cast<index_t>(p.d.size());
-  const index_t want = vectors ? 1 : 0;
-  const index_t ld = vectors ? n : 1;
-  const std::size_t size = p.d.size();
-  Decomposition out;
-  out.lambda.assign(size, 0.0);
-  out.q.assign(vectors ? size * size : 1, 0.0);
-  out.z_after = p.z;
-  std::vector<double> work(vectors ? size * size : size, -1.0);
-  update(&want, &n, out.lambda.data(), work.data(), &ld, &p.rho, p.d.data(), out.z_after.data(),
-         out.q.data(), &ld);
-  if (!vectors) out.q = work;
-  return out;
-}
+Decomposition solve_with(const ExecutionPlan& plan, const Problem& p, bool vectors);
 
 }  // namespace sorvenat::testing

@@ -14,6 +14,8 @@
 namespace sorvenat::test {
 namespace {
 
+const CallContext kFourThreads{4, -1, nullptr};
+
 enum class Change { kInsertColumn, kInsertRow, kRemoveColumn, kRemoveRow, kUpdate };
 enum class Data { kRandom, kInSpan, kZero };
 
@@ -69,7 +71,7 @@ TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
       const bool column = c.change == Change::kInsertColumn;
       const std::vector<double> x = data_vector(start, c.data, column, 11u);
       a_new = inserted(a, x, c.index, column);
-      out = svd::svd_insert(in, x.data(), column ? 1 : 0, c.index, c.keep, 4);
+      out = svd::svd_insert(kFourThreads, in, x.data(), column ? 1 : 0, c.index, c.keep);
       expected = svd::inserted_count(c.m, c.n, c.r, column ? 1 : 0);
       break;
     }
@@ -77,7 +79,7 @@ TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
     case Change::kRemoveRow: {
       const bool column = c.change == Change::kRemoveColumn;
       a_new = removed(a, c.index, column);
-      out = svd::svd_remove(in, column ? 1 : 0, c.index, c.keep, 4);
+      out = svd::svd_remove(kFourThreads, in, column ? 1 : 0, c.index, c.keep);
       expected = svd::removed_count(c.m, c.n, c.r, column ? 1 : 0);
       break;
     }
@@ -91,7 +93,7 @@ TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
                          y[static_cast<std::size_t>(j)];
         }
       }
-      out = svd::svd_update(in, x.data(), y.data(), c.keep, 4);
+      out = svd::svd_update(kFourThreads, in, x.data(), y.data(), c.keep);
       expected = svd::updated_count(c.m, c.n, c.r);
       break;
     }

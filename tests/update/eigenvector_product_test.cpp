@@ -34,7 +34,7 @@ std::vector<double> deflated_q(const ProductCase& c) {
   for (int j = 0; j < c.live; ++j) z[static_cast<std::size_t>(j * c.n / c.live)] = uniform(random);
   for (int j = 0; j < c.paired; ++j) d[static_cast<std::size_t>(2 * j + 1)] = d[2 * j];
   std::vector<double> lambda(d.size()), q(d.size() * d.size());
-  EXPECT_EQ(rank_one_eig(d, z, 1.0, lambda, q.data(), c.n), EigStatus::kOk);
+  EXPECT_EQ(rank_one_eig(CallContext{}, d, z, 1.0, lambda, q.data(), c.n), EigStatus::kOk);
   return q;
 }
 

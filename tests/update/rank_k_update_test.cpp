@@ -38,7 +38,7 @@ Solved solve(const UpdateProblem& p, bool vectors) {
   a.rho = p.rho.data();
   a.lambda = s.lambda.data();
   a.u = vectors ? s.u.data() : nullptr;
-  s.outcome = update::rank_k_update(a);
+  s.outcome = update::rank_k_update(CallContext{}, a);
   return s;
 }
 

@@ -15,9 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/eigen_update.h"
-#include "solver/rational_step.h"
-#include "solver/secular_root.h"
+#include "contract/call_environment.h"
+#include "tools/batch/reference_routines.h"
 #include "tools/common/hex_double.h"
 
 namespace {
@@ -80,7 +79,8 @@ std::optional<std::string> run_rational_step(FieldReader& in) {
   const auto f_init = in.real();
   if (!f_init || !in.done()) return std::nullopt;
   double eta = 0.0;
-  sorvenat::rational_step(&*iter, &*origin_left, &*c, poles.data(), weights.data(), &*f_init, &eta);
+  sorvenat::reference::rational_step(&*iter, &*origin_left, &*c, poles.data(), weights.data(),
+                                     &*f_init, &eta);
   return format_hex_double(eta);
 }
 
@@ -95,7 +95,7 @@ std::optional<std::string> run_secular_root(FieldReader& in) {
   if (!in.reals(d, size) || !in.reals(z, size) || !in.done()) return std::nullopt;
   std::vector<double> delta(size, 0.0);
   double lam = 0.0;
-  sorvenat::secular_root(&*n, &*i, d.data(), z.data(), delta.data(), &*rho, &lam);
+  sorvenat::reference::secular_root(&*n, &*i, d.data(), z.data(), delta.data(), &*rho, &lam);
   return format_hex_double(lam) + " | " + format_hex_list(delta.data(), size);
 }
 
@@ -113,8 +113,9 @@ std::optional<std::string> run_eigen_update(FieldReader& in) {
   std::vector<double> lambda(size, 0.0);
   std::vector<double> work(vectors ? size * size : size, 0.0);
   std::vector<double> q(vectors ? size * size : 1, 0.0);
-  sorvenat::eigen_update(&*want, &*n, lambda.data(), work.data(), &ld, &*rho, d.data(), z.data(),
-                         q.data(), &ld);
+  sorvenat::reference::eigen_update(sorvenat::contract::context_from_environment(), &*want, &*n,
+                                    lambda.data(), work.data(), &ld, &*rho, d.data(), z.data(),
+                                    q.data(), &ld);
   return format_hex_list(lambda.data(), size) + " | " +
          format_hex_list(q.data(), vectors ? size * size : 0) + " | " +
          format_hex_list(z.data(), size);

@@ -1,0 +1,22 @@
+# Nothing below the doors reads the environment: the sources of the layers
+# under them name no environment function. contract/call_environment.cpp is
+# the doors' one reader.
+set(layers simd solver driver guard accurate contract eig update)
+set(readers "(^|[^a-z_])(getenv|secure_getenv|GetEnvironmentVariable[AW]?|_wgetenv)[ (]")
+set(found "")
+foreach(layer IN LISTS layers)
+  file(GLOB_RECURSE sources ${SOURCE_DIR}/${layer}/*.cpp ${SOURCE_DIR}/${layer}/*.h)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "contract/call_environment\\.cpp$")
+      continue()
+    endif()
+    file(STRINGS ${source} lines REGEX "${readers}")
+    if(lines)
+      list(APPEND found "${source}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " listed)
+  message(FATAL_ERROR "environment read below the doors in:\n  ${listed}")
+endif()
