@@ -8,37 +8,39 @@ namespace {
 constexpr unsigned kBothModules = kModuleSorvenat | kModuleSorvenatEig;
 constexpr unsigned kUpdate = kModuleSorvenatUpdate;
 constexpr unsigned kAllModules = kBothModules | kUpdate;
-constexpr unsigned kEverywhere = kAllModules | kCApi;
+constexpr unsigned kSvdPlaced = kModuleSvdInsert | kModuleSvdDelete;
+constexpr unsigned kSvd = kModuleSvdUpdate | kSvdPlaced;
+constexpr unsigned kEverywhere = kAllModules | kCApi | kSvd;
 
 // In the order the checks meet them: the call's form, the arrays' shapes,
 // the values, the results, the call's own failures.
 constexpr ErrorEntry kTable[] = {
-    {"sorvenat:notEnoughInputs", kNoCode, kAllModules},
-    {"sorvenat:tooManyInputs", kNoCode, kAllModules},
-    {"sorvenat:tooManyOutputs", kNoCode, kAllModules},
-    {"sorvenat:notRealFullDouble", kNoCode, kAllModules},
-    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig | kUpdate},
+    {"sorvenat:notEnoughInputs", kNoCode, kAllModules | kSvd},
+    {"sorvenat:tooManyInputs", kNoCode, kAllModules | kSvd},
+    {"sorvenat:tooManyOutputs", kNoCode, kAllModules | kSvd},
+    {"sorvenat:notRealFullDouble", kNoCode, kAllModules | kSvd},
+    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig | kUpdate | kSvd},
     {"sorvenat:dNotVector", kNoCode, kModuleSorvenat},
     {"sorvenat:lambda0NotVector", kNoCode, kUpdate},
     {"sorvenat:zTooShort", SORVENAT_Z_TOO_SHORT, kModuleSorvenat | kCApi},
-    {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH, kModuleSorvenatEig | kUpdate | kCApi},
+    {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH, kModuleSorvenatEig | kUpdate | kCApi | kSvd},
     {"sorvenat:rhoEmpty", SORVENAT_RHO_EMPTY, kAllModules | kCApi},
     {"sorvenat:rhoSizeMismatch", SORVENAT_RHO_SIZE_MISMATCH, kModuleSorvenatEig | kUpdate | kCApi},
-    {"sorvenat:badOption", kNoCode, kModuleSorvenatEig},
+    {"sorvenat:badOption", kNoCode, kModuleSorvenatEig | kSvdPlaced},
     {"sorvenat:invalidArgument", SORVENAT_INVALID_ARGUMENT, kCApi},
     {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kEverywhere},
     {"sorvenat:notFinite", SORVENAT_NOT_FINITE, kEverywhere},
     {"sorvenat:dNotAscending", SORVENAT_D_NOT_ASCENDING, kModuleSorvenat | kCApi},
     {"sorvenat:rhoNotPositive", SORVENAT_RHO_NOT_POSITIVE, kModuleSorvenat | kCApi},
     {"sorvenat:zeroWeight", SORVENAT_ZERO_WEIGHT, kModuleSorvenat | kCApi},
-    {"sorvenat:indexOutOfRange", SORVENAT_INDEX_OUT_OF_RANGE, kCApi},
-    {"sorvenat:rankOutOfRange", SORVENAT_RANK_OUT_OF_RANGE, kCApi},
-    {"sorvenat:negativeSingularValue", SORVENAT_NEGATIVE_SINGULAR_VALUE, kCApi},
-    {"sorvenat:notOrthonormal", SORVENAT_NOT_ORTHONORMAL, kUpdate | kCApi},
-    {"sorvenat:orderTooLarge", SORVENAT_ORDER_TOO_LARGE, kEverywhere},
+    {"sorvenat:indexOutOfRange", SORVENAT_INDEX_OUT_OF_RANGE, kCApi | kSvdPlaced},
+    {"sorvenat:rankOutOfRange", SORVENAT_RANK_OUT_OF_RANGE, kCApi | kSvd},
+    {"sorvenat:negativeSingularValue", SORVENAT_NEGATIVE_SINGULAR_VALUE, kCApi | kSvd},
+    {"sorvenat:notOrthonormal", SORVENAT_NOT_ORTHONORMAL, kUpdate | kCApi | kSvd},
+    {"sorvenat:orderTooLarge", SORVENAT_ORDER_TOO_LARGE, kAllModules | kCApi},
     {"sorvenat:rankOneOverflow", SORVENAT_RANK_ONE_OVERFLOW, kEverywhere},
-    {"sorvenat:outOfRange", SORVENAT_OUT_OF_RANGE, kEverywhere},
-    {"sorvenat:arrayCreationFailed", kNoCode, kAllModules},
+    {"sorvenat:outOfRange", SORVENAT_OUT_OF_RANGE, kAllModules | kCApi},
+    {"sorvenat:arrayCreationFailed", kNoCode, kAllModules | kSvd},
     {"sorvenat:outOfMemory", SORVENAT_OUT_OF_MEMORY, kEverywhere},
     {"sorvenat:internalError", SORVENAT_INTERNAL_ERROR, kEverywhere},
 };

@@ -18,6 +18,9 @@ enum RaisedBy : unsigned {
   kModuleSorvenatEig = 2u,     // the MEX function sorvenat_eig (gateway/sorvenat_eig.m)
   kCApi = 4u,                  // sorvenat.h and sorvenat.hpp
   kModuleSorvenatUpdate = 8u,  // the MEX function sorvenat_update (gateway/sorvenat_update.m)
+  kModuleSvdUpdate = 16u,  // the MEX function sorvenat_svd_update (gateway/sorvenat_svd_update.m)
+  kModuleSvdInsert = 32u,  // sorvenat_svd_insert (gateway/sorvenat_svd_insert.m)
+  kModuleSvdDelete = 64u,  // sorvenat_svd_delete (gateway/sorvenat_svd_delete.m)
 };
 
 // An identifier only the MEX functions raise has no C code.
