@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,7 @@ const Case kCases[] = {
     {"insert_column_repeated_span", "repeated", 90, 60, 30, kIC, kSpan, 30, 0},
     {"insert_column_rank_deficient", "rank_deficient", 90, 60, 30, kIC, kRnd, 8, 0},
     {"insert_column_graded", "graded", 90, 60, 30, kIC, kRnd, 8, 0},
+    {"insert_column_clustered", "clustered", 90, 60, 30, kIC, kRnd, 8, 0},
     {"insert_column_truncated", "distinct", 90, 60, 30, kIC, kRnd, 60, 30},
     {"insert_column_empty_start", "distinct", 40, 30, 0, kIC, kRnd, 10, 0},
     {"insert_row_thin", "distinct", 60, 90, 30, kIR, kRnd, 12, 0},
@@ -144,6 +147,8 @@ const Case kCases[] = {
     {"remove_column_repeated", "repeated", 90, 60, 30, kRC, kRnd, 5, 0},
     {"remove_column_rank_deficient", "rank_deficient", 90, 60, 30, kRC, kRnd, 5, 0},
     {"remove_column_graded", "graded", 90, 60, 30, kRC, kRnd, 5, 0},
+    {"remove_column_clustered", "clustered", 90, 60, 30, kRC, kRnd, 5, 0},
+    {"update_clustered", "clustered", 60, 60, 60, kUp, kRnd, 0, 0},
     {"remove_column_truncated", "distinct", 90, 60, 30, kRC, kRnd, 5, 10},
     {"remove_row_thin", "distinct", 60, 90, 30, kRR, kRnd, 59, 0},
     {"remove_row_full", "distinct", 40, 80, 40, kRR, kRnd, 7, 0},
@@ -162,6 +167,63 @@ INSTANTIATE_TEST_SUITE_P(Families, SvdChange, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+}  // namespace sorvenat::test
+
+namespace sorvenat::test {
+namespace {
+
+// Appends truncated to a fixed rank, each from the last one's output: the
+// orthogonality must not drift past the goal (the benchmark runs the
+// 1000 appends at 2000 rows, rank 100).
+TEST(SvdStreaming, TruncatedAppendsKeepTheirOrthogonality) {
+  constexpr int m = 300;
+  constexpr int r = 20;
+  const SvdStart start = make_start("distinct", m, r, r, 5u);
+  svd::SvdOutput state;
+  state.m = m;
+  state.n = r;
+  state.r = r;
+  state.u.assign(start.u.begin(), start.u.end());
+  state.s.assign(start.s.begin(), start.s.end());
+  state.v.assign(start.v.begin(), start.v.end());
+  for (int step = 0; step < 200; ++step) {
+    std::vector<double> x = span_vector(std::vector<double>(state.u.begin(), state.u.end()), m, r,
+                                        100u + static_cast<unsigned>(step));
+    const std::vector<double> noise = random_vector(m, 900u + static_cast<unsigned>(step));
+    for (int i = 0; i < m; ++i)
+      x[static_cast<std::size_t>(i)] += 0.1 * noise[static_cast<std::size_t>(i)];
+    svd::SvdInput in;
+    in.m = state.m;
+    in.n = state.n;
+    in.r = state.r;
+    in.u = state.u.data();
+    in.ldu = state.m;
+    in.s = state.s.data();
+    in.v = state.v.data();
+    in.ldv = state.n;
+    state = svd::svd_insert(CallContext{}, in, x.data(), 1, state.n, r);
+    ASSERT_EQ(state.r, r);
+  }
+  const auto worst_gram = [](const svd::Values& q, int rows, int cols) {
+    double worst = 0.0;
+    for (int a = 0; a < cols; ++a) {
+      for (int b = 0; b < cols; ++b) {
+        long double dot = 0.0L;
+        for (int i = 0; i < rows; ++i) {
+          dot += static_cast<long double>(q[static_cast<std::size_t>(i + a * rows)]) *
+                 q[static_cast<std::size_t>(i + b * rows)];
+        }
+        worst = std::max(worst, static_cast<double>(std::fabs(dot - (a == b ? 1.0L : 0.0L))));
+      }
+    }
+    return worst;
+  };
+  const double unit = std::max(state.m, state.n) * 0x1p-53;
+  EXPECT_LE(worst_gram(state.u, state.m, r) / unit, 10.0);
+  EXPECT_LE(worst_gram(state.v, state.n, r) / unit, 10.0);
+}
 
 }  // namespace
 }  // namespace sorvenat::test

@@ -51,6 +51,7 @@ SvdStart make_start(const std::string& family, int m, int n, int r, std::uint32_
     if (family == "repeated") value = 1.0 + (j % 3);
     if (family == "rank_deficient" && j >= r - r / 3) value = 0.0;
     if (family == "graded") value = std::pow(10.0, -12.0 * j / std::max(1, r - 1));
+    if (family == "clustered") value = 1.0 + (j % 2 == 0 ? j * 0x1p-50 : j * 1e-9);
     start.s[static_cast<std::size_t>(j)] = value;
   }
   std::sort(start.s.begin(), start.s.end(), std::greater<>());

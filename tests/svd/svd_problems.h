@@ -23,7 +23,8 @@ struct SvdStart {
 };
 
 // Families of the start: "distinct", "repeated" (s in three values),
-// "rank_deficient" (the last third of s zero), "graded" (s over 12 decades).
+// "rank_deficient" (the last third of s zero), "graded" (s over 12 decades),
+// "clustered" (half of s a few ulps apart near 1, the rest 1e-9 apart).
 SvdStart make_start(const std::string& family, int m, int n, int r, std::uint32_t seed);
 
 // Seeded random vector of length n, or one in the span of the first `span`
