@@ -203,15 +203,7 @@ void streaming_table(int appends) {
     Eigen::VectorXd x = Eigen::Map<const Eigen::MatrixXd>(state.u.data(), m, state.r) *
                         random_vector(state.r, 1000u + static_cast<unsigned>(step));
     for (int i = 0; i < m; ++i) x(i) += 0.1 * normal(random);
-    svd::SvdInput in;
-    in.m = state.m;
-    in.n = state.n;
-    in.r = state.r;
-    in.u = state.u.data();
-    in.ldu = state.m;
-    in.s = state.s.data();
-    in.v = state.v.data();
-    in.ldv = state.n;
+    const svd::SvdInput in = svd::input_of(state);
     const auto begin = std::chrono::steady_clock::now();
     state = svd::svd_insert(CallContext{}, in, x.data(), 1, state.n, r);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();

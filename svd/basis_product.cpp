@@ -3,6 +3,7 @@
 #include <Eigen/Core>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 
 #include "driver/parallel_for.h"
@@ -85,6 +86,15 @@ void transposed_product(index_t rows, index_t cols, const double* a, index_t lda
       }
     }
   });
+}
+
+double scaled_norm(std::span<const double> x) {
+  double scale = 0.0;
+  for (const double e : x) scale = std::fmax(scale, std::fabs(e));
+  if (scale == 0.0) return 0.0;
+  double sum = 0.0;
+  for (const double e : x) sum += (e / scale) * (e / scale);
+  return scale * std::sqrt(sum);
 }
 
 void subtract_product(index_t rows, index_t cols, const double* a, index_t lda, const double* y,

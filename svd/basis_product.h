@@ -6,6 +6,8 @@
 // cache sizes.
 #pragma once
 
+#include <span>
+
 #include "solver/types.h"
 
 namespace sorvenat::svd {
@@ -24,6 +26,9 @@ void basis_product(index_t rows, index_t depth, index_t cols, const double* a, i
 // column (four running sums, fixed grouping), the columns over the threads.
 void transposed_product(index_t rows, index_t cols, const double* a, index_t lda, const double* x,
                         double* y, int threads);
+
+// ||x||, scaled by max|x_i| so that no square overflows or underflows.
+double scaled_norm(std::span<const double> x);
 
 // x (rows) -= a y, a rows-by-cols at lda, y cols; blocks of rows over the
 // threads, each row's sum in column order.

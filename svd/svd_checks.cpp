@@ -69,16 +69,9 @@ SvdFault check_svd_values(const SvdInput& in, std::span<const double> first,
     return SvdFault::kNotOrthonormal;
   }
   // The new matrix's norm must be a double: ||A|| + ||first|| ||second||
-  // (second empty: ||first|| alone), each norm with scaling.
-  const auto norm = [](std::span<const double> x) {
-    double scale = 0.0;
-    for (const double e : x) scale = std::fmax(scale, std::fabs(e));
-    if (scale == 0.0) return 0.0;
-    double sum = 0.0;
-    for (const double e : x) sum += (e / scale) * (e / scale);
-    return scale * std::sqrt(sum);
-  };
-  const double change = second.empty() ? norm(first) : norm(first) * norm(second);
+  // (second empty: ||first|| alone).
+  const double change =
+      second.empty() ? scaled_norm(first) : scaled_norm(first) * scaled_norm(second);
   if (!std::isfinite(top + change) || !std::isfinite(std::hypot(top, change) * 4.0)) {
     return SvdFault::kOverflow;
   }

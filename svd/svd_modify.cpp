@@ -22,15 +22,6 @@ std::size_t at(index_t i, index_t j, index_t ld) {
   return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld);
 }
 
-double two_norm(const std::vector<double>& x) {
-  double scale = 0.0;
-  for (const double e : x) scale = std::max(scale, std::fabs(e));
-  if (scale == 0.0) return 0.0;
-  double sum = 0.0;
-  for (const double e : x) sum += (e / scale) * (e / scale);
-  return scale * std::sqrt(sum);
-}
-
 double largest(const double* s, index_t r) {
   double top = 0.0;
   for (index_t j = 0; j < r; ++j) top = std::max(top, s[j]);
@@ -47,12 +38,12 @@ void project_out(index_t rows, index_t r, const double* b, index_t ld, std::vect
                  std::vector<double>& coef, int threads) {
   std::vector<double> pass(static_cast<std::size_t>(r));
   coef.assign(static_cast<std::size_t>(r), 0.0);
-  double before = two_norm(x);
+  double before = scaled_norm(x);
   for (int round = 0; round < 2; ++round) {
     transposed_product(rows, r, b, ld, x.data(), pass.data(), threads);
     subtract_product(rows, r, b, ld, pass.data(), x.data(), threads);
     for (std::size_t j = 0; j < pass.size(); ++j) coef[j] += pass[j];
-    const double after = two_norm(x);
+    const double after = scaled_norm(x);
     if (after >= before * 0.7071067811865476) break;
     before = after;
   }
@@ -76,7 +67,7 @@ std::vector<double> completion(index_t rows, index_t r, const double* b, index_t
   x[static_cast<std::size_t>(best)] = 1.0;
   std::vector<double> coef;
   project_out(rows, r, b, ld, x, coef, threads);
-  const double norm = two_norm(x);
+  const double norm = scaled_norm(x);
   for (double& e : x) e /= norm;
   return x;
 }
@@ -94,7 +85,7 @@ Extra extra_direction(index_t rows, index_t r, const double* b, index_t ld,
   Extra extra;
   extra.exists = rows > r;
   if (!extra.exists) return extra;
-  const double norm = two_norm(remainder);
+  const double norm = scaled_norm(remainder);
   if (norm <= tolerance) {
     extra.direction = completion(rows, r, b, ld, threads);
     return extra;
@@ -121,7 +112,7 @@ SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, inde
   std::vector<double> remainder(x, x + m);
   std::vector<double> p;
   project_out(m, r, in.u, in.ldu, remainder, p, threads);
-  const double scale = std::hypot(largest(in.s, r), two_norm(std::vector<double>(x, x + m)));
+  const double scale = std::hypot(largest(in.s, r), scaled_norm({x, static_cast<std::size_t>(m)}));
   const Extra extra = extra_direction(m, r, in.u, in.ldu, std::move(remainder),
                                       kRemainderUnits * kEpsilon * scale, threads);
   std::vector<double> w(p);
@@ -172,7 +163,7 @@ SvdOutput remove_column(const SvdInput& in, index_t index, index_t keep, int thr
   problem.w = w;
   problem.appended = false;
   problem.extra_exists = extra.exists;
-  problem.weight_scale = two_norm(w);
+  problem.weight_scale = scaled_norm(w);
   problem.pole_scale = largest(in.s, r);
   const CoreSvd core = core_svd(problem, keep, threads);
 
@@ -226,6 +217,19 @@ void reflect(index_t rows, index_t count, const std::vector<double>& h, double t
 
 }  // namespace
 
+SvdInput input_of(const SvdOutput& out) {
+  SvdInput in;
+  in.m = out.m;
+  in.n = out.n;
+  in.r = out.r;
+  in.u = out.u.data();
+  in.ldu = std::max<index_t>(1, out.m);
+  in.s = out.s.data();
+  in.v = out.v.data();
+  in.ldv = std::max<index_t>(1, out.n);
+  return in;
+}
+
 index_t inserted_count(index_t m, index_t n, index_t r, int axis) {
   return axis == 1 ? std::min({r + 1, m, n + 1}) : std::min({r + 1, m + 1, n});
 }
@@ -263,7 +267,7 @@ SvdOutput svd_update(const CallContext& context, const SvdInput& in, const doubl
   const index_t r = in.r;
   // H b = gamma e_0 with h = b + sign(b_0) ||b|| e_0 (no cancellation in h_0).
   std::vector<double> h(b, b + n);
-  const double beta = two_norm(h);
+  const double beta = scaled_norm(h);
   const double sign = std::signbit(b[0]) ? -1.0 : 1.0;
   const double gamma = -sign * beta;
   h[0] += sign * beta;
@@ -291,16 +295,7 @@ SvdOutput svd_update(const CallContext& context, const SvdInput& in, const doubl
   reflected.v = v1.data();
   reflected.ldv = n;
   const SvdOutput removed = remove_column(reflected, 0, 0, threads);
-  SvdInput middle;
-  middle.m = removed.m;
-  middle.n = removed.n;
-  middle.r = removed.r;
-  middle.u = removed.u.data();
-  middle.ldu = removed.m;
-  middle.s = removed.s.data();
-  middle.v = removed.v.data();
-  middle.ldv = removed.n;
-  SvdOutput out = insert_column(middle, column.data(), 0, keep, threads);
+  SvdOutput out = insert_column(input_of(removed), column.data(), 0, keep, threads);
   if (tau != 0.0) reflect(n, out.r, h, tau, out.v, threads);
   return out;
 }

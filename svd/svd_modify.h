@@ -67,6 +67,9 @@ struct SvdOutput {
   Values v;  // n-by-r, leading dimension n
 };
 
+// The result as the input of the next change (streaming).
+SvdInput input_of(const SvdOutput& out);
+
 // The triplets each change leaves (before `keep`).
 index_t inserted_count(index_t m, index_t n, index_t r, int axis);
 index_t removed_count(index_t m, index_t n, index_t r, int axis);

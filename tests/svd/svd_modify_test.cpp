@@ -194,16 +194,7 @@ TEST(SvdStreaming, TruncatedAppendsKeepTheirOrthogonality) {
     const std::vector<double> noise = random_vector(m, 900u + static_cast<unsigned>(step));
     for (int i = 0; i < m; ++i)
       x[static_cast<std::size_t>(i)] += 0.1 * noise[static_cast<std::size_t>(i)];
-    svd::SvdInput in;
-    in.m = state.m;
-    in.n = state.n;
-    in.r = state.r;
-    in.u = state.u.data();
-    in.ldu = state.m;
-    in.s = state.s.data();
-    in.v = state.v.data();
-    in.ldv = state.n;
-    state = svd::svd_insert(CallContext{}, in, x.data(), 1, state.n, r);
+    state = svd::svd_insert(CallContext{}, svd::input_of(state), x.data(), 1, state.n, r);
     ASSERT_EQ(state.r, r);
   }
   const auto worst_gram = [](const svd::Values& q, int rows, int cols) {
