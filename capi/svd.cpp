@@ -108,8 +108,8 @@ int check_svd_arguments(const SvdCall& c, const ChangeData& d) {
   if (c.r > 0 && (c.u == nullptr || c.s == nullptr || c.v == nullptr)) {
     return SORVENAT_INPUT_UNREADABLE;
   }
-  const std::ptrdiff_t first_length = d.kind == Change::kUpdate ? c.m : length == c.n ? c.m : c.n;
-  if (d.kind == Change::kInsert && first_length > 0 && d.first == nullptr) {
+  const std::ptrdiff_t x_length = d.axis == 1 ? c.m : c.n;  // a column has m, a row n
+  if (d.kind == Change::kInsert && x_length > 0 && d.first == nullptr) {
     return SORVENAT_INPUT_UNREADABLE;
   }
   if (d.kind == Change::kUpdate &&

@@ -221,3 +221,40 @@ TEST(CApiSvd, CppChecksTheShapesAndCarriesTheIdentifier) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edges of the shapes: an empty SVD (r = 0) takes a rank-one term or a
+// column; a one-column matrix loses its column; zero-by-zero gains one.
+TEST(CApiSvd, EmptyAndOneColumnStarts) {
+  sorvenat::Svd empty;
+  empty.m = 3;
+  empty.n = 2;
+  const std::vector<double> a = {3.0, 0.0, 4.0};
+  const std::vector<double> b = {0.0, 2.0};
+  const sorvenat::Svd once = sorvenat::svd_update(empty, a, b);
+  ASSERT_EQ(once.r, 1);
+  EXPECT_NEAR(once.s[0], 10.0, 1e-14);
+  const sorvenat::Svd column = sorvenat::svd_insert(empty, a);
+  ASSERT_EQ(column.r, 1);
+  EXPECT_NEAR(column.s[0], 5.0, 1e-14);
+  EXPECT_EQ(column.n, 3);
+
+  sorvenat::Svd single;
+  single.m = 3;
+  single.n = 1;
+  single.r = 1;
+  single.u = {0.6, 0.0, 0.8};
+  single.s = {5.0};
+  single.v = {1.0};
+  const sorvenat::Svd none = sorvenat::svd_delete(single, 0);
+  EXPECT_EQ(none.r, 0);
+  EXPECT_EQ(none.n, 0);
+
+  sorvenat::Svd nothing;
+  const sorvenat::Svd first = sorvenat::svd_insert(nothing, std::vector<double>{}, 1);
+  EXPECT_EQ(first.r, 0);
+  EXPECT_EQ(first.n, 1);
+}
+
+}  // namespace
