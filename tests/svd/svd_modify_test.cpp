@@ -1,13 +1,15 @@
 // Every change against the exact new matrix's singular values (long double
 // Jacobi SVD of the matrix formed from the given factors): the goals of
-// 16 eps ||A|| per singular value, 10 max(m, n) eps for the orthogonality
-// of U and V and the residual (untruncated).
+// 16 eps N per singular value, 10 max(m, n) eps for the orthogonality of U
+// and V and 10 max(m, n) eps N for the residual (untruncated), N =
+// max(||A_new||, the data's size) (svd_problems.h says why).
 #include "svd/svd_modify.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -67,12 +69,14 @@ TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
   MatrixL a_new;
   svd::SvdOutput out;
   index_t expected = 0;
+  double scale = data_scale(start, {}, {});
   switch (c.change) {
     case Change::kInsertColumn:
     case Change::kInsertRow: {
       const bool column = c.change == Change::kInsertColumn;
       const std::vector<double> x = data_vector(start, c.data, column, 11u);
       a_new = inserted(a, x, c.index, column);
+      scale = data_scale(start, x, {});
       out = svd::svd_insert(kFourThreads, in, x.data(), column ? 1 : 0, c.index, c.keep);
       expected = svd::inserted_count(c.m, c.n, c.r, column ? 1 : 0);
       break;
@@ -95,6 +99,7 @@ TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
                          y[static_cast<std::size_t>(j)];
         }
       }
+      scale = data_scale(start, x, y);
       out = svd::svd_update(kFourThreads, in, x.data(), y.data(), c.keep);
       expected = svd::updated_count(c.m, c.n, c.r);
       break;
@@ -104,7 +109,7 @@ TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
   ASSERT_EQ(out.r, expected);
   ASSERT_EQ(out.m, a_new.rows());
   ASSERT_EQ(out.n, a_new.cols());
-  const SvdFigures f = measure(a_new, out, c.keep > 0);
+  const SvdFigures f = measure(a_new, out, c.keep > 0, scale);
   EXPECT_TRUE(f.descending);
   if (f.wide_reference) {
     EXPECT_LE(f.values, 16.0);
@@ -214,6 +219,85 @@ TEST(SvdStreaming, TruncatedAppendsKeepTheirOrthogonality) {
   const double unit = std::max(state.m, state.n) * 0x1p-53;
   EXPECT_LE(worst_gram(state.u, state.m, r) / unit, 10.0);
   EXPECT_LE(worst_gram(state.v, state.n, r) / unit, 10.0);
+}
+
+}  // namespace
+}  // namespace sorvenat::test
+
+namespace sorvenat::test {
+namespace {
+
+// Small shapes of every kind (thin, full, wide, tall, r = 0), every change
+// and every family, seeded: the goals on each, for the edges a table of
+// hand-picked cases may miss (one-row matrices, the last column removed,
+// a change in the span of the basis on a rank-deficient start, ...).
+TEST(SvdSmallShapes, EveryChangeMeetsTheGoals) {
+  const char* families[] = {"distinct", "repeated", "rank_deficient", "graded", "clustered"};
+  std::mt19937 random(2024u);
+  int checked = 0;
+  for (int trial = 0; trial < 400; ++trial) {
+    const int m = 1 + static_cast<int>(random() % 9);
+    const int n = 1 + static_cast<int>(random() % 9);
+    const int r = static_cast<int>(random() % (std::min(m, n) + 1));
+    const char* family = families[random() % 5];
+    const int change = static_cast<int>(random() % 5);
+    const bool in_span = r > 0 && random() % 3 == 0;
+    const SvdStart start = make_start(family, m, n, r, 31u + static_cast<unsigned>(trial));
+    const MatrixL a = product_of(start);
+    const svd::SvdInput in = start.input();
+    const CallContext one{1, -1, nullptr};
+    MatrixL a_new;
+    svd::SvdOutput out;
+    index_t expected = 0;
+    double scale = data_scale(start, {}, {});
+    const bool column = change % 2 == 0;
+    if (change <= 1) {
+      const bool left = column;
+      const std::vector<double> x = in_span ? span_vector(left ? start.u : start.v, left ? m : n, r,
+                                                          7u + static_cast<unsigned>(trial))
+                                            : random_vector(left ? m : n, 7u + trial);
+      const int length = column ? n : m;
+      const int index = static_cast<int>(random() % (length + 1));
+      a_new = inserted(a, x, index, column);
+      scale = data_scale(start, x, {});
+      out = svd::svd_insert(one, in, x.data(), column ? 1 : 0, index, 0);
+      expected = svd::inserted_count(m, n, r, column ? 1 : 0);
+    } else if (change <= 3) {
+      const int length = column ? n : m;
+      const int index = static_cast<int>(random() % length);
+      a_new = removed(a, index, column);
+      out = svd::svd_remove(one, in, column ? 1 : 0, index, 0);
+      expected = svd::removed_count(m, n, r, column ? 1 : 0);
+    } else {
+      const std::vector<double> x =
+          in_span ? span_vector(start.u, m, r, 3u + trial) : random_vector(m, 3u + trial);
+      const std::vector<double> y =
+          in_span ? span_vector(start.v, n, r, 5u + trial) : random_vector(n, 5u + trial);
+      a_new = a;
+      for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < m; ++i) {
+          a_new(i, j) += static_cast<long double>(x[static_cast<std::size_t>(i)]) *
+                         y[static_cast<std::size_t>(j)];
+        }
+      }
+      scale = data_scale(start, x, y);
+      out = svd::svd_update(one, in, x.data(), y.data(), 0);
+      expected = svd::updated_count(m, n, r);
+    }
+    SCOPED_TRACE(::testing::Message()
+                 << "trial " << trial << ": " << m << "x" << n << " r " << r << " " << family
+                 << " change " << change << (in_span ? " in span" : ""));
+    ASSERT_EQ(out.r, expected);
+    const SvdFigures f = measure(a_new, out, false, scale);
+    EXPECT_TRUE(f.descending);
+    if (f.wide_reference) {
+      EXPECT_LE(f.values, 16.0);
+    }
+    EXPECT_LE(f.orthogonality, 10.0);
+    EXPECT_LE(f.residual, 10.0);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 400);
 }
 
 }  // namespace

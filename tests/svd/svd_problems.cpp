@@ -94,16 +94,32 @@ MatrixL product_of(const SvdStart& start) {
   return a;
 }
 
-SvdFigures measure(const MatrixL& a_new, const svd::SvdOutput& out, bool truncated) {
+double data_scale(const SvdStart& start, const std::vector<double>& first,
+                  const std::vector<double>& second) {
+  const auto norm = [](const std::vector<double>& x) {
+    long double sum = 0.0L;
+    for (const double e : x) sum += static_cast<long double>(e) * e;
+    return static_cast<double>(std::sqrt(sum));
+  };
+  const double s_max = start.s.empty() ? 0.0 : start.s[0];
+  if (second.empty()) return std::hypot(s_max, norm(first));
+  return s_max + norm(first) * norm(second);
+}
+
+SvdFigures measure(const MatrixL& a_new, const svd::SvdOutput& out, bool truncated,
+                   double data_scale) {
   SvdFigures f;
   f.wide_reference = LDBL_MANT_DIG > DBL_MANT_DIG;
   const int m = static_cast<int>(a_new.rows());
   const int n = static_cast<int>(a_new.cols());
   const int t = out.r;
+  // An empty matrix has no triplets (its count is checked by the caller)
+  // and nothing to measure; the SVD of one is not defined here.
+  if (m == 0 || n == 0) return f;
   const Eigen::JacobiSVD<MatrixL> truth(a_new);
   const auto& sigma = truth.singularValues();
   const long double norm = sigma.size() > 0 ? sigma(0) : 0.0L;
-  const long double unit = kEps * std::max(norm, LDBL_MIN);
+  const long double unit = kEps * std::max({norm, static_cast<long double>(data_scale), LDBL_MIN});
   const long double size = std::max(m, n);
   for (int i = 0; i < t; ++i) {
     const long double exact = i < sigma.size() ? sigma(i) : 0.0L;
@@ -118,14 +134,16 @@ SvdFigures measure(const MatrixL& a_new, const svd::SvdOutput& out, bool truncat
     for (int i = 0; i < m; ++i) u(i, c) = out.u[static_cast<std::size_t>(i + c * m)];
     for (int i = 0; i < n; ++i) v(i, c) = out.v[static_cast<std::size_t>(i + c * n)];
   }
+  if (t == 0) return f;  // maxCoeff of an empty matrix is undefined
   const MatrixL eye = MatrixL::Identity(t, t);
   const long double gram = std::max((u.transpose() * u - eye).cwiseAbs().maxCoeff(),
                                     (v.transpose() * v - eye).cwiseAbs().maxCoeff());
-  f.orthogonality = t == 0 ? 0.0 : static_cast<double>(gram / (size * kEps));
+  f.orthogonality = static_cast<double>(gram / (size * kEps));
   if (!truncated) {
     MatrixL us = u;
-    for (int c = 0; c < t; ++c)
+    for (int c = 0; c < t; ++c) {
       us.col(c) *= static_cast<long double>(out.s[static_cast<std::size_t>(c)]);
+    }
     const MatrixL residual = a_new - us * v.transpose();
     f.residual = static_cast<double>(residual.cwiseAbs().maxCoeff() / (size * unit));
   }

@@ -37,9 +37,16 @@ std::vector<double> span_vector(const std::vector<double>& b, int rows, int span
 MatrixL product_of(const SvdStart& start);
 
 // Worst figures of an answer against the exact new matrix: singular value
-// error (in eps ||A||, against the long double SVD, the k largest), the
-// residual max|A - U S V'| (in max(m, n) eps ||A||, 0 when truncated), the
+// error (in eps N, against the long double SVD, the k largest), the
+// residual max|A_new - U S V'| (in max(m, n) eps N, 0 when truncated), the
 // orthogonality max|U'U - I|, max|V'V - I| (in max(m, n) eps), eps = 2^-53.
+// N = max(||A_new||, data_scale): a change that cancels most of A (a row
+// that carried its largest singular value removed, a*b' against A) leaves
+// ||A_new|| far below the data it was computed from, whose rounding (not
+// least that of the given U and V, orthonormal only to eps) no method can
+// take back; data_scale is ||A|| (+ ||a|| ||b||, or ||x||).
+double data_scale(const SvdStart& start, const std::vector<double>& first,
+                  const std::vector<double>& second);
 struct SvdFigures {
   double values = 0;
   double residual = 0;
@@ -47,6 +54,7 @@ struct SvdFigures {
   bool descending = true;
   bool wide_reference = false;  // long double wider than double here
 };
-SvdFigures measure(const MatrixL& a_new, const svd::SvdOutput& out, bool truncated);
+SvdFigures measure(const MatrixL& a_new, const svd::SvdOutput& out, bool truncated,
+                   double data_scale);
 
 }  // namespace sorvenat::test
