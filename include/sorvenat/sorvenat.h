@@ -204,10 +204,12 @@ SORVENAT_API int sorvenat_update_with(const sorvenat_options* options, ptrdiff_t
  * matrix has, min(r + 1, m, n) for update, min(r + 1, m', n') for insert,
  * min(r, m', n') for delete (m', n' the new shape), or the `rank` largest
  * when 0 < rank <= that number (rank 0: all). Each singular value is within
- * 16 eps ||A_new|| of the exact one of the new matrix formed from the given
- * factors; max|U'U - I| and max|V'V - I| within 10 max(m, n) eps and
- * max|A_new - U S V'| within 10 max(m, n) eps ||A_new|| (no rank) for
- * orthonormal inputs (see docs/numerics.md). Orthonormality is checked in
+ * 16 eps N of the exact one of the new matrix formed from the given factors,
+ * N = max(||A_new||, ||A|| + ||a|| ||b||) (||A|| alone for delete, with
+ * ||x|| for insert: a change that cancels most of A leaves the data's
+ * rounding, not least U's and V's, above ||A_new||); max|U'U - I| and
+ * max|V'V - I| within 10 max(m, n) eps and max|A_new - U S V'| within
+ * 10 max(m, n) eps N (no rank) for orthonormal inputs (docs/numerics.md). Orthonormality is checked in
  * O((m + n) r): every column's length, and U'(U g) = g for two probe
  * vectors g, to within 2^-20. A change that brings no new direction (x in
  * the span of U, a row of V's span) gets sigma = 0 with a unit vector
