@@ -30,8 +30,9 @@
 %   max(abs(V'*V - I)) within 10*max(m,n)*eps, and, with no K,
 %   max(max(abs(A_new - U*diag(S)*V'))) within 10*max(m,n)*eps*N, where N
 %   is the larger of norm(A_new) and the data's size (max(S), plus
-%   norm(A)*norm(B) for an update, or norm(X) for an insert): a change that cancels most of A cannot be
-%   resolved below the rounding of the data it is computed from.
+%   norm(A)*norm(B) for an update, or norm(X) for an insert): a change
+%   that cancels most of A cannot be resolved below the rounding of the
+%   data it is computed from.
 %   The cost is O(r^2) for the small core plus the products that turn U
 %   and V (O((m + n) r^2)).
 
