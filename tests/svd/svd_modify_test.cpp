@@ -302,3 +302,25 @@ TEST(SvdSmallShapes, EveryChangeMeetsTheGoals) {
 
 }  // namespace
 }  // namespace sorvenat::test
+
+namespace sorvenat::test {
+namespace {
+
+// Every root and every tile of the products is computed alone, in a fixed
+// grouping: the bits do not depend on the thread count.
+TEST(SvdThreads, SameBitsOnOneThreadAndOnSeveral) {
+  const SvdStart start = make_start("repeated", 700, 300, 120, 9u);
+  const std::vector<double> x = random_vector(700, 1u);
+  const std::vector<double> y = random_vector(300, 2u);
+  const svd::SvdOutput one =
+      svd::svd_update(CallContext{1, -1, nullptr}, start.input(), x.data(), y.data(), 0);
+  const svd::SvdOutput many =
+      svd::svd_update(CallContext{7, -1, nullptr}, start.input(), x.data(), y.data(), 0);
+  ASSERT_EQ(one.r, many.r);
+  EXPECT_TRUE(one.s == many.s);
+  EXPECT_TRUE(one.u == many.u);
+  EXPECT_TRUE(one.v == many.v);
+}
+
+}  // namespace
+}  // namespace sorvenat::test
