@@ -105,16 +105,49 @@ void allocate(SvdOutput& out, index_t t) {
   advise_large_pages(out.v.data(), out.v.size() * sizeof(double));
 }
 
+// The new direction of an inserted column, q = (x - U p) / rho with
+// p = U'x, is not formed when one pass would do (rho^2 = ||x||^2 - ||p||^2
+// at least ||x||^2 / 2: the DGKS test of project_out passed): then
+// [U q] W = U (W_top - p W_r / rho) + x W_r / rho, so x takes q's place in
+// the product and U is read once fewer (a third of the memory traffic of a
+// tall thin U). q so made is orthogonal to U to the rounding of one pass.
+struct ImplicitDirection {
+  bool used = false;
+  std::vector<double> p;
+  double rho = 0.0;
+};
+
+ImplicitDirection implicit_direction(const SvdInput& in, const double* x, double tolerance,
+                                     int threads) {
+  ImplicitDirection d;
+  if (in.m <= in.r) return d;
+  d.p.resize(static_cast<std::size_t>(in.r));
+  transposed_product(in.m, in.r, in.u, in.ldu, x, d.p.data(), threads);
+  const double x_norm = scaled_norm({x, static_cast<std::size_t>(in.m)});
+  const double p_norm = scaled_norm(d.p);
+  const double rho2 = (x_norm - p_norm) * (x_norm + p_norm);
+  d.rho = std::sqrt(std::max(rho2, 0.0));
+  d.used = rho2 >= 0.5 * x_norm * x_norm && d.rho > tolerance;
+  return d;
+}
+
 SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, index_t keep,
                         int threads) {
   const index_t m = in.m;
   const index_t r = in.r;
-  std::vector<double> remainder(x, x + m);
-  std::vector<double> p;
-  project_out(m, r, in.u, in.ldu, remainder, p, threads);
   const double scale = std::hypot(largest(in.s, r), scaled_norm({x, static_cast<std::size_t>(m)}));
-  const Extra extra = extra_direction(m, r, in.u, in.ldu, std::move(remainder),
-                                      kRemainderUnits * kEpsilon * scale, threads);
+  const double tolerance = kRemainderUnits * kEpsilon * scale;
+  const ImplicitDirection implicit = implicit_direction(in, x, tolerance, threads);
+  std::vector<double> p = implicit.p;
+  Extra extra;
+  if (implicit.used) {
+    extra.exists = true;
+    extra.weight = implicit.rho;
+  } else {
+    std::vector<double> remainder(x, x + m);
+    project_out(m, r, in.u, in.ldu, remainder, p, threads);
+    extra = extra_direction(m, r, in.u, in.ldu, std::move(remainder), tolerance, threads);
+  }
   std::vector<double> w(p);
   w.push_back(extra.weight);
   CoreProblem problem;
@@ -133,9 +166,20 @@ SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, inde
   out.s.assign(core.sigma.begin(), core.sigma.end());
   const index_t t = core.count;
   allocate(out, t);
-  // U_new = U Qu(0:r, :) + q Qu(r, :).
-  basis_product(m, r, t, in.u, in.ldu, extra.direction.empty() ? nullptr : extra.direction.data(),
-                core.weight.data(), r + 1, out.u.data(), m, threads);
+  // U_new = U Qu(0:r, :) + q Qu(r, :), q formed or not.
+  if (implicit.used) {
+    std::vector<double> weight(core.weight);
+    for (index_t c = 0; c < t; ++c) {
+      double* column = weight.data() + at(0, c, r + 1);
+      const double last = column[r] / implicit.rho;
+      for (index_t j = 0; j < r; ++j) column[j] -= p[static_cast<std::size_t>(j)] * last;
+      column[r] = last;
+    }
+    basis_product(m, r, t, in.u, in.ldu, x, weight.data(), r + 1, out.u.data(), m, threads);
+  } else {
+    basis_product(m, r, t, in.u, in.ldu, extra.direction.empty() ? nullptr : extra.direction.data(),
+                  core.weight.data(), r + 1, out.u.data(), m, threads);
+  }
   // V_new = [V; e'] Qv with e' the new row at index.
   basis_product(index, r, t, in.v, in.ldv, nullptr, core.partner.data(), r + 1, out.v.data(), out.n,
                 threads);
