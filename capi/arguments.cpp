@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <string>
 
+#include "capi/messages.h"
 #include "contract/data_checks.h"
+#include "contract/fault_messages.h"
 #include "contract/order_limits.h"
 
 namespace sorvenat::capi {
@@ -20,28 +25,67 @@ bool addressable(std::ptrdiff_t rows, std::ptrdiff_t columns, std::ptrdiff_t ld)
   return ld <= (kLimit - rows) / (columns - 1);
 }
 
+std::string text(const char* pattern, long long a, long long b) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, pattern, a, b);
+  return buffer;
+}
+
 int check_arguments(const double* d, const double* z, const Outputs& out) {
-  if (out.n < 0) return SORVENAT_INVALID_ARGUMENT;
-  if (out.n > 0 && out.lambda == nullptr) return SORVENAT_INVALID_ARGUMENT;
-  if (out.q != nullptr && out.ldq < std::max<std::ptrdiff_t>(1, out.n)) {
-    return SORVENAT_INVALID_ARGUMENT;
+  const auto n = static_cast<long long>(out.n);
+  if (out.n < 0) return fail(SORVENAT_INVALID_ARGUMENT, text("n = %lld; expected n >= 0.", n, 0));
+  if (out.n > 0 && out.lambda == nullptr) {
+    return fail(SORVENAT_INVALID_ARGUMENT,
+                text("lambda is NULL with n = %lld; expected room for n eigenvalues.", n, 0));
   }
-  if (out.n > 0 && (d == nullptr || z == nullptr)) return SORVENAT_INPUT_UNREADABLE;
-  if (out.n > std::numeric_limits<index_t>::max()) return SORVENAT_ORDER_TOO_LARGE;
+  if (out.q != nullptr && out.ldq < std::max<std::ptrdiff_t>(1, out.n)) {
+    return fail(SORVENAT_INVALID_ARGUMENT,
+                text("ldq = %lld with n = %lld; expected ldq >= max(1, n).",
+                     static_cast<long long>(out.ldq), n));
+  }
+  if (out.n > 0 && (d == nullptr || z == nullptr)) {
+    return fail(SORVENAT_INPUT_UNREADABLE,
+                text(d == nullptr ? "d is NULL with n = %lld; expected its n elements."
+                                  : "z is NULL with n = %lld; expected its n elements.",
+                     n, 0));
+  }
+  if (out.n > std::numeric_limits<index_t>::max()) {
+    return fail(SORVENAT_ORDER_TOO_LARGE,
+                text("n = %lld; expected n <= %lld.", n, std::numeric_limits<index_t>::max()));
+  }
   return SORVENAT_OK;
 }
 
+int refuse_not_finite(const char* name, const double* x, index_t count, const char* inputs) {
+  const index_t j = contract::first_non_finite(x, count);
+  if (j < 0) return SORVENAT_OK;
+  const std::string element = count == 1 && std::strcmp(name, "rho") == 0
+                                  ? std::string(name)
+                                  : contract::element_name(name, j, contract::Counting::kFromZero);
+  return fail(SORVENAT_NOT_FINITE, contract::not_finite_message(element, x[j], inputs));
+}
+
 int check_finite(index_t n, const double* d, const double* z, double rho) {
-  const bool finite = contract::first_non_finite(d, n) < 0 &&
-                      contract::first_non_finite(z, n) < 0 &&
-                      contract::first_non_finite(&rho, 1) < 0;
-  return finite ? SORVENAT_OK : SORVENAT_NOT_FINITE;
+  constexpr const char* kInputs = "d[0..n-1], z[0..n-1] and rho";
+  if (const int code = refuse_not_finite("d", d, n, kInputs)) return code;
+  if (const int code = refuse_not_finite("z", z, n, kInputs)) return code;
+  return refuse_not_finite("rho", &rho, 1, kInputs);
 }
 
 int check_order_with_vectors(const Outputs& out) {
   if (out.q == nullptr) return SORVENAT_OK;
-  const bool fits = out.n <= kMaxOrderWithVectors && addressable(out.n, out.n, out.ldq);
-  return fits ? SORVENAT_OK : SORVENAT_ORDER_TOO_LARGE;
+  if (out.n > kMaxOrderWithVectors) {
+    return fail(SORVENAT_ORDER_TOO_LARGE,
+                contract::vectors_too_large_message(out.n, kMaxOrderWithVectors,
+                                                    "q = NULL (eigenvalues only)"));
+  }
+  if (!addressable(out.n, out.n, out.ldq)) {
+    return fail(SORVENAT_ORDER_TOO_LARGE,
+                text("q of ldq = %lld by n = %lld is beyond the address space; expected a "
+                     "smaller ldq.",
+                     static_cast<long long>(out.ldq), static_cast<long long>(out.n)));
+  }
+  return SORVENAT_OK;
 }
 
 void mark_failed(const Outputs& out, int code) {

@@ -22,6 +22,8 @@ struct Outputs {
 // element addressable, so that an array of that form can exist.
 bool addressable(std::ptrdiff_t rows, std::ptrdiff_t columns, std::ptrdiff_t ld);
 
+// Each check that refuses writes its message (capi/messages.h).
+//
 // Before any value is read: the order, the pointers and ldq >= max(1, n)
 // (INVALID_ARGUMENT, INPUT_UNREADABLE), an order beyond index_t
 // (ORDER_TOO_LARGE).
@@ -29,6 +31,9 @@ int check_arguments(const double* d, const double* z, const Outputs& out);
 
 // NaN or Inf in d[0..n), z[0..n) or rho (NOT_FINITE).
 int check_finite(index_t n, const double* d, const double* z, double rho);
+// NaN or Inf in x[0..count), named name[j] (or name alone for the scalar
+// rho) in the message, which ends "expected finite values in <inputs>.".
+int refuse_not_finite(const char* name, const double* x, index_t count, const char* inputs);
 
 // Eigenvectors only up to the order every door admits, and in a Q the
 // address space can hold (ORDER_TOO_LARGE, as the MATLAB functions call a

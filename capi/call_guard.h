@@ -1,15 +1,18 @@
 // The body of a C function run so that nothing is thrown across the C
-// interface: what escapes it becomes a code.
+// interface: what escapes it becomes a code. The thread's message is
+// cleared first and holds the failure's text afterwards (capi/messages.h).
 #pragma once
 
 #include <sorvenat/sorvenat.h>
 
 #include <new>
 
+#include "capi/messages.h"
+
 namespace sorvenat::capi {
 
 template <class Body>
-int code_of_call(Body&& body) noexcept {
+int code_of_body(Body&& body) noexcept {
   try {
     return body();
   } catch (const std::bad_alloc&) {
@@ -17,6 +20,14 @@ int code_of_call(Body&& body) noexcept {
   } catch (...) {
     return SORVENAT_INTERNAL_ERROR;
   }
+}
+
+template <class Body>
+int code_of_call(Body&& body) noexcept {
+  clear_message();
+  const int code = code_of_body(body);
+  ensure_message(code);
+  return code;
 }
 
 }  // namespace sorvenat::capi

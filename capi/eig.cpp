@@ -10,6 +10,8 @@
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
 #include "capi/call_options.h"
+#include "capi/messages.h"
+#include "contract/fault_messages.h"
 #include "eig/rank_one_eig.h"
 
 namespace sorvenat::capi {
@@ -24,7 +26,7 @@ int code_of(EigStatus status) {
     case EigStatus::kSizeMismatch:
       return SORVENAT_SIZE_MISMATCH;
     case EigStatus::kNotRepresentable:
-      return SORVENAT_RANK_ONE_OVERFLOW;
+      return fail(SORVENAT_RANK_ONE_OVERFLOW, contract::rank_one_overflow_message());
     case EigStatus::kOutOfRange:
       break;
   }
@@ -59,24 +61,24 @@ int eig_call(const sorvenat_options* options, std::ptrdiff_t n, const double* d,
 
 extern "C" int sorvenat_eig_with(const sorvenat_options* options, std::ptrdiff_t n, const double* d,
                                  const double* z, double rho, double* lambda, double* q,
-                                 std::ptrdiff_t ldq) {
+                                 std::ptrdiff_t ldq) noexcept {
   using sorvenat::EigAccuracy;
   return sorvenat::capi::eig_call(options, n, d, z, rho, lambda, q, ldq, EigAccuracy::kNormwise);
 }
 
 extern "C" int sorvenat_eig_accurate_with(const sorvenat_options* options, std::ptrdiff_t n,
                                           const double* d, const double* z, double rho,
-                                          double* lambda, double* q, std::ptrdiff_t ldq) {
+                                          double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
   using sorvenat::EigAccuracy;
   return sorvenat::capi::eig_call(options, n, d, z, rho, lambda, q, ldq, EigAccuracy::kRelative);
 }
 
 extern "C" int sorvenat_eig(std::ptrdiff_t n, const double* d, const double* z, double rho,
-                            double* lambda, double* q, std::ptrdiff_t ldq) {
+                            double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
   return sorvenat_eig_with(nullptr, n, d, z, rho, lambda, q, ldq);
 }
 
 extern "C" int sorvenat_eig_accurate(std::ptrdiff_t n, const double* d, const double* z, double rho,
-                                     double* lambda, double* q, std::ptrdiff_t ldq) {
+                                     double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
   return sorvenat_eig_accurate_with(nullptr, n, d, z, rho, lambda, q, ldq);
 }

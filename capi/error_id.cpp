@@ -3,7 +3,7 @@
 
 #include "contract/error_ids.h"
 
-extern "C" const char* sorvenat_error_id(int code) {
+extern "C" const char* sorvenat_error_id(int code) noexcept {
   const char* identifier = sorvenat::identifier_of_code(code);
   return identifier != nullptr ? identifier : "sorvenat:unknownCode";
 }

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <limits>
 #include <span>
+#include <string>
 
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
 #include "capi/call_options.h"
+#include "capi/messages.h"
 #include "svd/svd_checks.h"
 #include "svd/svd_modify.h"
 
@@ -87,14 +89,18 @@ int check_svd_arguments(const SvdCall& c, const ChangeData& d) {
     return SORVENAT_INVALID_ARGUMENT;
   }
   const std::ptrdiff_t length = d.axis == 1 ? c.n : c.m;
-  if (d.kind == Change::kInsert && (d.index < 0 || d.index > length)) {
-    return SORVENAT_INDEX_OUT_OF_RANGE;
-  }
-  if (d.kind == Change::kDelete && (d.index < 0 || d.index >= length)) {
-    return SORVENAT_INDEX_OUT_OF_RANGE;
+  const std::ptrdiff_t last = d.kind == Change::kInsert ? length : length - 1;
+  if (d.kind != Change::kUpdate && (d.index < 0 || d.index > last)) {
+    return fail(SORVENAT_INDEX_OUT_OF_RANGE, "index is " + std::to_string(d.index) +
+                                                 "; expected 0 to " + std::to_string(last) +
+                                                 (d.axis == 1 ? " (a column)." : " (a row)."));
   }
   const index_t count = triplet_count(c, d);
-  if (c.rank < 0 || c.rank > count) return SORVENAT_RANK_OUT_OF_RANGE;
+  if (c.rank < 0 || c.rank > count) {
+    return fail(SORVENAT_RANK_OUT_OF_RANGE, "rank is " + std::to_string(c.rank) +
+                                                "; expected 0 (all) to " + std::to_string(count) +
+                                                ", the triplets the new matrix has.");
+  }
   const auto [m_new, n_new] = new_shape(c, d);
   const std::ptrdiff_t keep = c.rank > 0 ? c.rank : count;
   if (c.ldu_new < rows_of(m_new) || c.ldv_new < rows_of(n_new)) return SORVENAT_INVALID_ARGUMENT;
@@ -207,7 +213,7 @@ extern "C" int sorvenat_svd_update(std::ptrdiff_t m, std::ptrdiff_t n, std::ptrd
                                    const double* v, std::ptrdiff_t ldv, const double* a,
                                    const double* b, std::ptrdiff_t rank, double* u_new,
                                    std::ptrdiff_t ldu_new, double* s_new, double* v_new,
-                                   std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) {
+                                   std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) noexcept {
   const SvdCall call{m,    n,     r,       u,     ldu,   s,       v,    ldv,
                      rank, u_new, ldu_new, s_new, v_new, ldv_new, r_new};
   return sorvenat::capi::run(call, ChangeData{sorvenat::capi::Change::kUpdate, 1, 0, a, b});
@@ -218,7 +224,7 @@ extern "C" int sorvenat_svd_insert(std::ptrdiff_t m, std::ptrdiff_t n, std::ptrd
                                    const double* v, std::ptrdiff_t ldv, const double* x, int axis,
                                    std::ptrdiff_t index, std::ptrdiff_t rank, double* u_new,
                                    std::ptrdiff_t ldu_new, double* s_new, double* v_new,
-                                   std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) {
+                                   std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) noexcept {
   const SvdCall call{m,    n,     r,       u,     ldu,   s,       v,    ldv,
                      rank, u_new, ldu_new, s_new, v_new, ldv_new, r_new};
   return sorvenat::capi::run(call,
@@ -230,7 +236,7 @@ extern "C" int sorvenat_svd_delete(std::ptrdiff_t m, std::ptrdiff_t n, std::ptrd
                                    const double* v, std::ptrdiff_t ldv, int axis,
                                    std::ptrdiff_t index, std::ptrdiff_t rank, double* u_new,
                                    std::ptrdiff_t ldu_new, double* s_new, double* v_new,
-                                   std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) {
+                                   std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) noexcept {
   const SvdCall call{m,    n,     r,       u,     ldu,   s,       v,    ldv,
                      rank, u_new, ldu_new, s_new, v_new, ldv_new, r_new};
   return sorvenat::capi::run(

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
 #include "capi/call_options.h"
+#include "capi/messages.h"
 #include "contract/data_checks.h"
+#include "contract/fault_messages.h"
 #include "driver/execution_plan.h"
 #include "update/rank_k_update.h"
 #include "update/unit_columns.h"
@@ -67,12 +70,17 @@ bool finite_columns(index_t rows, std::ptrdiff_t columns, const double* x, std::
   return true;
 }
 
+constexpr const char* kUpdateInputs = "lambda0, u0, v and rho";
+
 int check_finite_inputs(index_t n, const UpdateInputs& in) {
-  const bool finite = contract::first_non_finite(in.lambda0, n) < 0 &&
-                      finite_columns(n, n, in.u0, in.ldu0) &&
-                      finite_columns(n, in.k, in.v, in.ldv) &&
-                      contract::first_non_finite(in.rho, static_cast<index_t>(in.k)) < 0;
-  return finite ? SORVENAT_OK : SORVENAT_NOT_FINITE;
+  if (const int code = refuse_not_finite("lambda0", in.lambda0, n, kUpdateInputs)) return code;
+  if (!finite_columns(n, n, in.u0, in.ldu0) || !finite_columns(n, in.k, in.v, in.ldv)) {
+    const bool in_u0 = !finite_columns(n, n, in.u0, in.ldu0);
+    return fail(SORVENAT_NOT_FINITE, std::string(in_u0 ? "u0" : "v") +
+                                         " holds a NaN or Inf; expected finite values in " +
+                                         kUpdateInputs + ".");
+  }
+  return refuse_not_finite("rho", in.rho, static_cast<index_t>(in.k), kUpdateInputs);
 }
 
 // x (rows-by-columns at ld) at leading dimension rows: x itself when ld is
@@ -91,8 +99,10 @@ const double* packed_matrix(index_t rows, std::ptrdiff_t columns, const double* 
 int check_unit_columns(const CallContext& context, index_t n, const double* u0) {
   double norm = 0.0;
   const int threads = plan_for(context, n).threads;
-  return update::first_column_off_unit(n, u0, threads, norm) < 0 ? SORVENAT_OK
-                                                                 : SORVENAT_NOT_ORTHONORMAL;
+  const index_t j = update::first_column_off_unit(n, u0, threads, norm);
+  if (j < 0) return SORVENAT_OK;
+  return fail(SORVENAT_NOT_ORTHONORMAL,
+              contract::not_unit_column_message("column " + std::to_string(j) + " of u0", norm));
 }
 
 // Each term's |rho_c|*||v_c||^2 finite, as the MATLAB function checks V
@@ -101,7 +111,9 @@ int check_terms(index_t n, const UpdateInputs& in) {
   for (std::ptrdiff_t c = 0; c < in.k; ++c) {
     const double* v_c = n > 0 ? in.v + c * in.ldv : in.v;  // v may be null for n = 0
     if (!contract::rank_one_representable(n, v_c, in.rho[c])) {
-      return SORVENAT_RANK_ONE_OVERFLOW;
+      return fail(SORVENAT_RANK_ONE_OVERFLOW,
+                  "rho[" + std::to_string(c) + "]*norm(column " + std::to_string(c) +
+                      " of v)^2 overflows; expected rank-one terms of finite size.");
     }
   }
   return SORVENAT_OK;
@@ -157,7 +169,7 @@ extern "C" int sorvenat_update_with(const sorvenat_options* options, std::ptrdif
                                     std::ptrdiff_t k, const double* lambda0, const double* u0,
                                     std::ptrdiff_t ldu0, const double* v, std::ptrdiff_t ldv,
                                     const double* rho, double* lambda, double* q,
-                                    std::ptrdiff_t ldq) {
+                                    std::ptrdiff_t ldq) noexcept {
   using namespace sorvenat::capi;
   const UpdateInputs in{k, lambda0, u0, ldu0, v, ldv, rho};
   const Outputs out{n, lambda, q, ldq};
@@ -169,6 +181,6 @@ extern "C" int sorvenat_update_with(const sorvenat_options* options, std::ptrdif
 extern "C" int sorvenat_update(std::ptrdiff_t n, std::ptrdiff_t k, const double* lambda0,
                                const double* u0, std::ptrdiff_t ldu0, const double* v,
                                std::ptrdiff_t ldv, const double* rho, double* lambda, double* q,
-                               std::ptrdiff_t ldq) {
+                               std::ptrdiff_t ldq) noexcept {
   return sorvenat_update_with(nullptr, n, k, lambda0, u0, ldu0, v, ldv, rho, lambda, q, ldq);
 }

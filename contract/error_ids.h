@@ -2,8 +2,9 @@
 // sorvenat function raises, which functions raise it, and its code in the
 // C API (include/sorvenat/sorvenat.h).
 //
-// It sits in contract/, below both doors: the MEX gateways and the C API
-// both use it, and the C API must build without any MEX header.
+// It sits in contract/, below the doors: the MEX gateways, the C API and
+// the Python module all use it, and the C API must build without any MEX
+// header.
 // tests/capi/error_table_test.cpp holds the table against the help texts
 // (gateway/*.m), the C header and the identifiers the gateways write.
 #pragma once
@@ -18,9 +19,10 @@ enum RaisedBy : unsigned {
   kModuleSorvenatEig = 2u,     // the MEX function sorvenat_eig (gateway/sorvenat_eig.m)
   kCApi = 4u,                  // sorvenat.h and sorvenat.hpp
   kModuleSorvenatUpdate = 8u,  // the MEX function sorvenat_update (gateway/sorvenat_update.m)
-  kModuleSvdUpdate = 16u,  // the MEX function sorvenat_svd_update (gateway/sorvenat_svd_update.m)
-  kModuleSvdInsert = 32u,  // sorvenat_svd_insert (gateway/sorvenat_svd_insert.m)
-  kModuleSvdDelete = 64u,  // sorvenat_svd_delete (gateway/sorvenat_svd_delete.m)
+  kPython = 16u,               // the Python package sorvenat (python/)
+  kModuleSvdUpdate = 32u,  // the MEX function sorvenat_svd_update (gateway/sorvenat_svd_update.m)
+  kModuleSvdInsert = 64u,  // sorvenat_svd_insert (gateway/sorvenat_svd_insert.m)
+  kModuleSvdDelete = 128u,  // sorvenat_svd_delete (gateway/sorvenat_svd_delete.m)
 };
 
 // An identifier only the MEX functions raise has no C code.

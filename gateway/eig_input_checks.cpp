@@ -87,13 +87,7 @@ std::optional<GatewayError> check_rho_shape(Shape rho, std::int64_t pages) {
 // the host counts them (n*p) must fit the 32-bit sizes.
 std::optional<GatewayError> check_order(index_t n, std::int64_t pages, bool want_vectors) {
   if (!want_vectors) return std::nullopt;
-  if (n > kMaxOrderWithVectors) {
-    return failure(
-        "sorvenat:orderTooLarge",
-        format("n = %d is too large for eigenvectors (the n-by-n arrays are limited to "
-               "n <= %d); expected at most one output (eigenvalues only) or a smaller n.",
-               n, kMaxOrderWithVectors));
-  }
+  if (auto fault = check_order_with_vectors(n, want_vectors)) return fault;
   // In integers: n^2 <= 2^31 and p < 2^31, so n^2 p fits 64 bits (and no
   // 64-bit integer becomes a double, which 32-bit x86 would do on x87).
   const std::int64_t elements = static_cast<std::int64_t>(n) * n * pages;
@@ -126,14 +120,27 @@ std::optional<GatewayError> check_rank_one_pages(const EigProblem& problem) {
 std::optional<GatewayError> check_eig_counts(mx_int nlhs, mx_int nrhs) {
   if (nrhs > 4) {
     return failure("sorvenat:tooManyInputs",
-                   format("sorvenat_eig takes three inputs, d, z and rho, and the option '%s', "
-                          "but got %d.",
+                   format("Three inputs are taken, d, z and rho, and the option '%s', but got "
+                          "%d.",
                           kAccurateOption, nrhs));
   }
-  return check_counts("sorvenat_eig", nlhs, nrhs < 3 ? nrhs : 3);
+  return check_counts(nlhs, nrhs < 3 ? nrhs : 3);
 }
 
-// The fourth input: the char row 'accurate' and nothing else.
+// text is the option's name in any mix of cases ('Accurate', 'ACCURATE'), as
+// a MATLAB function takes its options.
+bool same_letters(std::string_view text) {
+  const std::string_view option = kAccurateOption;
+  if (text.size() != option.size()) return false;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const char c =
+        text[k] >= 'A' && text[k] <= 'Z' ? static_cast<char>(text[k] - 'A' + 'a') : text[k];
+    if (c != option[k]) return false;
+  }
+  return true;
+}
+
+// The fourth input: the char row 'accurate' (in any case) and nothing else.
 std::optional<GatewayError> check_option(const mx_pointer* array, bool& accurate) {
   constexpr mx_int kLength = sizeof kAccurateOption - 1;
   const bool is_char = *array != 0 && MXISCHAR(array) != 0;
@@ -149,7 +156,7 @@ std::optional<GatewayError> check_option(const mx_pointer* array, bool& accurate
   const mx_int length = kShown;
   const bool fitted = MX_GETSTRING(array, text, &length, kShown) == 0;
   const mx_int columns = MX_GETN(array);
-  if (fitted && columns == kLength && std::string_view(text, kLength) == kAccurateOption) {
+  if (fitted && columns == kLength && same_letters(std::string_view(text, kLength))) {
     accurate = true;
     return std::nullopt;
   }

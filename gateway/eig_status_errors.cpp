@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "contract/fault_messages.h"
 #include "gateway/input_rules.h"
 
 namespace sorvenat::gateway {
@@ -17,8 +18,7 @@ GatewayError status_error(EigStatus status) {
                      "d and z were handed to the solver with different lengths; expected vectors "
                      "of the same length.");
     case EigStatus::kNotRepresentable:
-      return failure("sorvenat:rankOneOverflow",
-                     "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
+      return failure("sorvenat:rankOneOverflow", contract::rank_one_overflow_message());
     case EigStatus::kOutOfRange:
     case EigStatus::kOk:
       break;

@@ -9,8 +9,6 @@
 
 namespace sorvenat::gateway {
 
-const char kFunctionName[] = "sorvenat";
-
 std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                         const mx_pointer* prhs) {
   const CallContext context = contract::context_from_environment();

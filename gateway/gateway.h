@@ -1,6 +1,6 @@
 // The work of one call of a module's function, as the shared entry point
-// (mex_function.cpp) runs it. Each module defines both names: sorvenat in
-// gateway.cpp, sorvenat_eig in eig_gateway.cpp.
+// (mex_function.cpp) runs it. Each module defines it: sorvenat in gateway.cpp,
+// sorvenat_eig in eig_gateway.cpp, sorvenat_update in update_gateway.cpp.
 #pragma once
 
 #include <optional>
@@ -9,10 +9,6 @@
 #include "gateway/mex_api.h"
 
 namespace sorvenat::gateway {
-
-// The function's name as MATLAB users call it, for the messages of the
-// entry point itself.
-extern const char kFunctionName[];
 
 // Arguments as the host hands them to MEXFUNCTION. On any fault no output
 // slot is assigned and the fault is returned; the entry point raises it

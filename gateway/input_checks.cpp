@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "contract/data_checks.h"
+#include "contract/fault_messages.h"
 #include "gateway/input_rules.h"
 
 namespace sorvenat::gateway {
@@ -22,20 +23,16 @@ std::optional<GatewayError> check_sizes(const mx_pointer* prhs, index_t n) {
 }
 
 std::optional<GatewayError> check_values(const double* d, const double* z, double rho, index_t n) {
+  using contract::Counting;
   if (const index_t j = contract::first_not_ascending(n, d); j >= 0) {
     return failure("sorvenat:dNotAscending",
-                   format("d(%d) = %.17g is not greater than d(%d) = %.17g; expected d strictly "
-                          "ascending.",
-                          j + 1, d[j], j, d[j - 1]));
+                   contract::not_ascending_message(j, d[j], d[j - 1], Counting::kFromOne));
   }
   if (!(rho > 0.0)) {
-    return failure("sorvenat:rhoNotPositive", format("rho = %.17g; expected rho > 0.", rho));
+    return failure("sorvenat:rhoNotPositive", contract::rho_not_positive_message(rho));
   }
   if (const index_t j = contract::first_zero_weight(n, z); j >= 0) {
-    return failure("sorvenat:zeroWeight",
-                   format("z(%d) is zero; expected z(1..n) without zeros (remove d(%d) and z(%d) "
-                          "from the problem: d(%d) is then an eigenvalue).",
-                          j + 1, j + 1, j + 1, j + 1));
+    return failure("sorvenat:zeroWeight", contract::zero_weight_message(j, Counting::kFromOne));
   }
   return std::nullopt;
 }
@@ -44,7 +41,7 @@ std::optional<GatewayError> check_values(const double* d, const double* z, doubl
 
 std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_pointer* prhs,
                                          Problem& problem) {
-  if (auto fault = check_counts("sorvenat", nlhs, nrhs)) return fault;
+  if (auto fault = check_counts(nlhs, nrhs)) return fault;
   for (int input = 0; input < 3; ++input) {
     if (auto fault = check_real_full_double(&prhs[input], input)) return fault;
   }
@@ -70,13 +67,7 @@ std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_poin
   // Q only when it is handed back: with no output requested only lambda can
   // become ans, so nlhs = 0 is the call with one output.
   const bool want_vectors = nlhs == 2;
-  if (want_vectors && n > kMaxOrderWithVectors) {
-    return failure(
-        "sorvenat:orderTooLarge",
-        format("n = %d is too large for eigenvectors (the n-by-n arrays are limited to "
-               "n <= %d); expected at most one output (eigenvalues only) or a smaller n.",
-               n, kMaxOrderWithVectors));
-  }
+  if (auto fault = check_order_with_vectors(n, want_vectors)) return fault;
   if (auto fault = check_rank_one(n, z, *rho)) return fault;
 
   problem.n = n;

@@ -1,22 +1,13 @@
 #include "gateway/input_rules.h"
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <utility>
 
 #include "contract/data_checks.h"
+#include "contract/fault_messages.h"
+#include "contract/order_limits.h"
 
 namespace sorvenat::gateway {
-
-std::string format(const char* pattern, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(text, sizeof text, pattern, args);
-  va_end(args);
-  return text;
-}
 
 GatewayError failure(const char* identifier, std::string message) {
   return GatewayError{identifier, std::move(message)};
@@ -26,21 +17,19 @@ std::int64_t element_count(const mx_pointer* array) {
   return static_cast<std::int64_t>(MX_GETM(array)) * static_cast<std::int64_t>(MX_GETN(array));
 }
 
-std::optional<GatewayError> check_counts(const char* function, mx_int nlhs, mx_int nrhs) {
+std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs) {
   if (nrhs < 3) {
     return failure("sorvenat:notEnoughInputs",
-                   format("%s needs three inputs, d, z and rho, but got %d.", function, nrhs));
+                   format("Three inputs are needed, d, z and rho, but got %d.", nrhs));
   }
   if (nrhs > 3) {
-    return failure(
-        "sorvenat:tooManyInputs",
-        format("%s takes exactly three inputs, d, z and rho, but got %d.", function, nrhs));
+    return failure("sorvenat:tooManyInputs",
+                   format("Exactly three inputs are taken, d, z and rho, but got %d.", nrhs));
   }
   if (nlhs > 2) {
-    return failure("sorvenat:tooManyOutputs",
-                   format("%s returns at most two outputs, lambda and Q, but %d were "
-                          "requested.",
-                          function, nlhs));
+    return failure(
+        "sorvenat:tooManyOutputs",
+        format("At most two outputs are returned, lambda and Q, but %d were requested.", nlhs));
   }
   return std::nullopt;
 }
@@ -83,15 +72,22 @@ std::optional<GatewayError> data_of(const mx_pointer* array, int input, const ch
 std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name) {
   const index_t j = contract::first_non_finite(x, count);
   if (j < 0) return std::nullopt;
-  return failure("sorvenat:notFinite",
-                 format("%s(%d) is %s; expected finite values in d(1..n), z(1..n) and rho.", name,
-                        j + 1, std::isnan(x[j]) ? "NaN" : "Inf"));
+  return failure(
+      "sorvenat:notFinite",
+      contract::not_finite_message(contract::element_name(name, j, contract::Counting::kFromOne),
+                                   x[j], "d(1..n), z(1..n) and rho"));
 }
 
 std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho) {
   if (contract::rank_one_representable(n, z, rho)) return std::nullopt;
-  return failure("sorvenat:rankOneOverflow",
-                 "rho*norm(z)^2 overflows; expected a rank-one term rho*z*z' of finite size.");
+  return failure("sorvenat:rankOneOverflow", contract::rank_one_overflow_message());
+}
+
+std::optional<GatewayError> check_order_with_vectors(index_t n, bool want_vectors) {
+  if (!want_vectors || n <= kMaxOrderWithVectors) return std::nullopt;
+  return failure("sorvenat:orderTooLarge",
+                 contract::vectors_too_large_message(n, kMaxOrderWithVectors,
+                                                     "at most one output (eigenvalues only)"));
 }
 
 std::optional<GatewayError> vector_order(const mx_pointer* array, const char* identifier,

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "contract/text_format.h"
 #include "gateway/gateway_error.h"
 #include "gateway/mex_api.h"
 #include "solver/types.h"
@@ -15,16 +16,17 @@ namespace sorvenat::gateway {
 inline constexpr const char* kInputNames[3] = {"d", "z", "rho"};
 
 // printf-style text of at most 511 characters.
-std::string format(const char* pattern, ...);
+using contract::format;
 
 GatewayError failure(const char* identifier, std::string message);
 
 // Rows times columns (the columns counting every dimension after the first).
 std::int64_t element_count(const mx_pointer* array);
 
-// Exactly three inputs, d, z and rho, and at most two outputs; function is
-// the name in the messages.
-std::optional<GatewayError> check_counts(const char* function, mx_int nlhs, mx_int nrhs);
+// Exactly three inputs, d, z and rho, and at most two outputs. No message
+// names the function: the host names it (Octave before the message, MATLAB
+// in a line of its own).
+std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs);
 
 // n from an input that holds a vector: any empty array is order 0, otherwise
 // a row or a column, every element counting. Any other shape raises
@@ -46,6 +48,10 @@ std::optional<GatewayError> data_of(const mx_pointer* array, int input, const ch
 
 // x[0..count) finite; name(j) in the message, counted from 1.
 std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name);
+
+// Eigenvectors (two outputs) only up to the order the host's 32-bit sizes
+// hold as n-by-n arrays (contract/order_limits.h).
+std::optional<GatewayError> check_order_with_vectors(index_t n, bool want_vectors);
 
 // The matrix itself must be representable: |rho|*||z||^2 is its rank-one
 // term's norm.

@@ -1,17 +1,18 @@
-// Every name the module binds in its host, in one place.
+// Every name the module binds in its host, in one place, for each of the
+// two host interfaces a module file can be built against:
 //
-// The module reaches the host through the entry point MEXFUNCTION, which the
-// host calls, and through the array library (libmx) and the MEX library
-// (libmex), which the module calls. Every call takes its arguments by
-// reference: a scalar as its address, an array handle as the address of the
-// variable that holds it, a string as the address of its first character
-// (its length then follows as a hidden argument by value after all the
-// others, see MEXERRMSGIDANDTXT). Binding the module to another host build
-// means editing this file alone.
+// - by reference (the default): the entry point MEXFUNCTION and the
+//   uppercase calls of the host's array library (libmx) and MEX library
+//   (libmex), every argument by reference. The module files .mexa64,
+//   .mexw64 and .mexw32 and the stand-in host (host/) use it.
+// - the C interface (SORVENAT_C_MEX_API defined, the host's own mex.h on the
+//   include path): the entry point mexFunction and the mx and mex calls by
+//   value, 64-bit mwSize. The .mex files for GNU Octave, and what
+//   sorvenat_build.m builds in MATLAB, use it.
 //
-// Sizes handed across are 32-bit signed integers on every build. A 64-bit
-// host offers them through its "700" variants of the size calls; a 32-bit
-// host through the plain names, whose sizes are 32 bits wide there anyway.
+// The gateways see one interface, the by-reference one below with 32-bit
+// sizes; for the C interface each name is an inline adapter over the host's
+// call. Binding the module to another host means editing this file alone.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +25,20 @@
 #define SORVENAT_EXPORT __attribute__((visibility("default")))
 #define SORVENAT_IMPORT
 #endif
+
+#if !defined(SORVENAT_C_MEX_API)
+
+// The by-reference interface. The module reaches the host through the entry
+// point MEXFUNCTION, which the host calls, and through libmx and libmex,
+// which the module calls. Every call takes its arguments by reference: a
+// scalar as its address, an array handle as the address of the variable
+// that holds it, a string as the address of its first character (its length
+// then follows as a hidden argument by value after all the others, see
+// MEXERRMSGIDANDTXT).
+//
+// Sizes handed across are 32-bit signed integers on every build. A 64-bit
+// host offers them through its "700" variants of the size calls; a 32-bit
+// host through the plain names, whose sizes are 32 bits wide there anyway.
 
 // The stand-in host's own libraries define these when they are built.
 #if defined(SORVENAT_BUILDING_LIBMX)
@@ -130,3 +145,123 @@ SORVENAT_MEX_API void MEXERRMSGIDANDTXT(const char* identifier, const char* mess
 using mex_function_t = void (*)(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                 const mx_pointer* prhs);
 #define SORVENAT_MEX_ENTRY extern "C" SORVENAT_EXPORT
+
+// Defines the module's entry point, which hands its arguments to
+// enter(nlhs, plhs, nrhs, prhs) as the gateways take them.
+#define SORVENAT_DEFINE_ENTRY_POINT(enter)                                                      \
+  SORVENAT_MEX_ENTRY void MEXFUNCTION(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, \
+                                      const mx_pointer* prhs) {                                 \
+    enter(nlhs, plhs, nrhs, prhs);                                                              \
+  }
+
+// Every size of this host fits the gateways' 32-bit counts.
+inline bool host_sizes_fit(const mx_pointer* /*array*/) {
+  return true;
+}
+
+#else  // SORVENAT_C_MEX_API
+
+// The C interface. The host's mex.h declares the calls; each adapter below
+// gives the gateways the by-reference name and signature of the same call.
+// Sizes come from the host as mwSize (64 bits); the gateways count in 32
+// bits, so the entry point first refuses any input with a size beyond that
+// (host_sizes_fit), and every size read afterwards fits.
+#include <climits>
+#include <cstring>
+#include <vector>
+
+#include <mex.h>  // the host's own header (its include folder is on the path)
+
+using mx_pointer = mxArray*;
+using mx_int = std::int32_t;
+using mx_char_length = std::size_t;
+
+inline mx_int narrow_size(std::size_t size) {
+  return size > static_cast<std::size_t>(INT32_MAX) ? INT32_MAX : static_cast<mx_int>(size);
+}
+
+// Every dimension and the number of elements fit a 32-bit signed count.
+inline bool host_sizes_fit(const mx_pointer* array) {
+  if (*array == nullptr) return true;
+  const std::size_t ndims = static_cast<std::size_t>(mxGetNumberOfDimensions(*array));
+  const mwSize* dims = mxGetDimensions(*array);
+  for (std::size_t k = 0; k < ndims; ++k) {
+    if (static_cast<std::size_t>(dims[k]) > static_cast<std::size_t>(INT32_MAX)) return false;
+  }
+  return mxGetNumberOfElements(*array) <= static_cast<std::size_t>(INT32_MAX);
+}
+
+inline mx_pointer MXDUPLICATEARRAY(const mx_pointer* array) {
+  return mxDuplicateArray(*array);
+}
+inline double* MXGETPR(const mx_pointer* array) {
+#if MX_HAS_INTERLEAVED_COMPLEX
+  return mxGetDoubles(*array);
+#else
+  return mxGetPr(*array);
+#endif
+}
+inline mx_int MX_GETM(const mx_pointer* array) {
+  return narrow_size(mxGetM(*array));
+}
+inline mx_int MX_GETN(const mx_pointer* array) {
+  return narrow_size(mxGetN(*array));
+}
+inline mx_pointer MX_CREATE_DOUBLE_MATRIX(const mx_int* m, const mx_int* n,
+                                          const mx_int* complexity) {
+  return mxCreateDoubleMatrix(static_cast<mwSize>(*m), static_cast<mwSize>(*n),
+                              *complexity != 0 ? mxCOMPLEX : mxREAL);
+}
+inline mx_pointer MX_CREATE_DOUBLE_ARRAY(const mx_int* ndim, const mx_int* dims,
+                                         const mx_int* complexity) {
+  std::vector<mwSize> sizes(dims, dims + *ndim);
+  return mxCreateNumericArray(static_cast<mwSize>(*ndim), sizes.data(), mxDOUBLE_CLASS,
+                              *complexity != 0 ? mxCOMPLEX : mxREAL);
+}
+inline mx_int MX_GETNDIMS(const mx_pointer* array) {
+  return narrow_size(static_cast<std::size_t>(mxGetNumberOfDimensions(*array)));
+}
+inline mx_int MXISDOUBLE(const mx_pointer* array) {
+  return mxIsDouble(*array) ? 1 : 0;
+}
+inline mx_int MXISCOMPLEX(const mx_pointer* array) {
+  return mxIsComplex(*array) ? 1 : 0;
+}
+inline mx_int MXISSPARSE(const mx_pointer* array) {
+  return mxIsSparse(*array) ? 1 : 0;
+}
+inline mx_int MXISCHAR(const mx_pointer* array) {
+  return mxIsChar(*array) ? 1 : 0;
+}
+// As the by-reference call: text[0..length) blank-padded, 0 when the array
+// is of class char and all its characters fitted.
+inline mx_int MX_GETSTRING(const mx_pointer* array, char* text, const mx_int* length,
+                           mx_char_length /*text_length*/) {
+  const std::size_t size = static_cast<std::size_t>(*length);
+  std::memset(text, ' ', size);
+  if (!mxIsChar(*array)) return 1;
+  std::vector<char> terminated(size + 1, '\0');
+  const int truncated = mxGetString(*array, terminated.data(), static_cast<mwSize>(size + 1));
+  std::memcpy(text, terminated.data(), std::strlen(terminated.data()));
+  return truncated != 0 ? 1 : 0;
+}
+// The host's error call; Octave puts the function's name before the
+// message, MATLAB names it in its own line, so messages do not begin with
+// it.
+inline void MEXERRMSGIDANDTXT(const char* identifier, const char* message,
+                              mx_char_length /*identifier_length*/,
+                              mx_char_length /*message_length*/) {
+  mexErrMsgIdAndTxt(identifier, "%s", message);
+}
+
+// Defines mexFunction, which hands its arguments to
+// enter(nlhs, plhs, nrhs, prhs) as the gateways take them.
+#define SORVENAT_DEFINE_ENTRY_POINT(enter)                                         \
+  extern "C" SORVENAT_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, \
+                                              const mxArray* prhs[]) {             \
+    const mx_int nlhs32 = nlhs;                                                    \
+    const mx_int nrhs32 = nrhs;                                                    \
+    enter(&nlhs32, plhs, &nrhs32, const_cast<mxArray* const*>(prhs));              \
+  }
+
+#endif  // SORVENAT_C_MEX_API

@@ -1,5 +1,6 @@
-// The module's one export, the same for every module: the module's own work
-// is its run_gateway (gateway.h).
+// The module's one export, the same for every module and both host
+// interfaces (gateway/mex_api.h): the module's own work is its run_gateway
+// (gateway.h).
 //
 // Nothing thrown inside may leave it: an exception crossing into the host
 // (another runtime, perhaps another compiler) could not be caught there, so
@@ -52,27 +53,40 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
 [[gnu::noinline]] bool call_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                     const mx_pointer* prhs, ErrorText& error) noexcept {
   try {
+    for (int k = 0; k < *nrhs; ++k) {
+      if (!host_sizes_fit(&prhs[k])) {
+        set_error(error, "sorvenat:orderTooLarge", "");
+        std::snprintf(error.message, sizeof error.message,
+                      "Input %d has a size beyond 2147483647; expected arrays whose sizes "
+                      "and numbers of elements fit 32 bits.",
+                      k + 1);
+        return true;
+      }
+    }
     const auto fault = sorvenat::gateway::run_gateway(nlhs, plhs, nrhs, prhs);
     if (!fault) return false;
     set_error(error, fault->identifier, fault->message.c_str());
   } catch (const std::bad_alloc&) {
-    set_error(error, "sorvenat:outOfMemory", "");
-    std::snprintf(error.message, sizeof error.message, "%s ran out of memory.",
-                  sorvenat::gateway::kFunctionName);
+    set_error(error, "sorvenat:outOfMemory",
+              "Memory ran out inside the module; expected a smaller problem or more free "
+              "memory.");
   } catch (...) {
-    set_error(error, "sorvenat:internalError", "");
-    std::snprintf(error.message, sizeof error.message, "%s failed unexpectedly.",
-                  sorvenat::gateway::kFunctionName);
+    set_error(error, "sorvenat:internalError",
+              "The module failed unexpectedly; expected no such failure (please report it with "
+              "the data).");
   }
   return true;
 }
 
-}  // namespace
-
-SORVENAT_MEX_ENTRY void MEXFUNCTION(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
-                                    const mx_pointer* prhs) {
+// The entry point's body: the call, then the error as its last act.
+void enter_module(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
+                  const mx_pointer* prhs) {
   ErrorText error;
   if (!call_gateway(nlhs, plhs, nrhs, prhs, error)) return;
   MEXERRMSGIDANDTXT(error.identifier, error.message, std::strlen(error.identifier),
                     std::strlen(error.message));
 }
+
+}  // namespace
+
+SORVENAT_DEFINE_ENTRY_POINT(enter_module)

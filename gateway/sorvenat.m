@@ -1,4 +1,7 @@
 %SORVENAT Eigenvalues and eigenvectors of a diagonal plus rank-one matrix.
+%   Outputs in the order [LAMBDA, Q]: the eigenvalues first, as a column
+%   (not a diagonal matrix), then the vectors; EIG's order is [V, D].
+%
 %   LAMBDA = SORVENAT(D, Z, RHO) returns the n eigenvalues of the symmetric
 %   matrix A = diag(D) + RHO*Z*Z' as an n-by-1 column in ascending order,
 %   where n = numel(D). Eigenvalue LAMBDA(i) lies between D(i) and D(i+1);
@@ -39,7 +42,7 @@
 %   largest eigenvalue is then u'*A*u, u = Z/norm(Z)). What fails again
 %   raises sorvenat:outOfRange. Where the second computation was needed,
 %   LAMBDA may differ in its last bits from the one-output call.
-
+%
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs     fewer than three inputs
 %     sorvenat:tooManyInputs       more than three inputs
@@ -67,6 +70,7 @@
 %     d = [0; 1; 2; 3];  z = [0.5; 0.5; 0.5; 0.5];  rho = 1;
 %     [lambda, Q] = sorvenat(d, z, rho);
 %     A = diag(d) + rho*(z*z');
-%     norm(A*Q - Q*diag(lambda)) / (norm(A)*norm(Q))   % about eps
+%     Qn = Q ./ vecnorm(Q);
+%     norm(A*Qn - Qn*diag(lambda), 'fro') / norm(A, 'fro')   % about eps
 %
 %   SORVENAT is a MEX function; this file holds its help text only.

@@ -1,4 +1,7 @@
 %SORVENAT_EIG Eigendecomposition of any real diagonal plus rank-one matrix.
+%   Outputs in the order [LAMBDA, Q]: the eigenvalues first, as a column
+%   (not a diagonal matrix), then the vectors; EIG's order is [V, D].
+%
 %   LAMBDA = SORVENAT_EIG(D, Z, RHO) returns the n eigenvalues of the
 %   symmetric matrix A = diag(D) + RHO*(Z*Z') as an n-by-1 column in
 %   ascending order, where n = numel(D). D may be in any order, with repeated
@@ -21,8 +24,8 @@
 %   eigenvalues it costs about 1.7 to 2.1 times the plain call (4.5 for
 %   poles graded over 30 decades), with Q about the same or less (see
 %   docs/accurate.md). The bounds below hold as well. The option is a
-%   character row; any other fourth input is an error. Pages take the
-%   option for every column.
+%   character row, in any case ('Accurate'); any other fourth input is an
+%   error. Pages take the option for every column.
 %
 %   Inputs:
 %     D    real, full double vector (row or column), finite.
@@ -58,7 +61,7 @@
 %   results of the call without the option.
 %
 %   With two outputs, n may be at most 46340.
-
+%
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs     fewer than three inputs
 %     sorvenat:tooManyInputs       more than four inputs
@@ -87,7 +90,7 @@
 %     d = [3; 1; 1; 0];  z = [0.5; 0; 0.5; 0.5];  rho = -1;
 %     [lambda, Q] = sorvenat_eig(d, z, rho);
 %     A = diag(d) + rho*(z*z');
-%     norm(A*Q - Q*diag(lambda)) / norm(A)   % about eps
-%     norm(Q'*Q - eye(4))                    % about eps
+%     norm(A*Q - Q*diag(lambda), 'fro') / norm(A, 'fro')   % about eps
+%     norm(Q'*Q - eye(4), 'fro')                          % about eps
 %
 %   SORVENAT_EIG is a MEX function; this file holds its help text only.

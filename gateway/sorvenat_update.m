@@ -1,4 +1,7 @@
 %SORVENAT_UPDATE Update an eigendecomposition by rank-one terms.
+%   Outputs in the order [LAMBDA, U]: the eigenvalues first, as a column
+%   (not a diagonal matrix), then the vectors U; EIG's order is [V, D].
+%
 %   LAMBDA = SORVENAT_UPDATE(LAMBDA0, U0, V, RHO) returns the n eigenvalues,
 %   ascending, of
 %       B = U0*diag(LAMBDA0)*U0' + RHO(1)*V(:,1)*V(:,1)' + ... + RHO(k)*V(:,k)*V(:,k)'
@@ -49,7 +52,7 @@
 %   the same bits for every thread count, and on every build.
 %
 %   With two outputs, n may be at most 46340.
-
+%
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs     fewer than four inputs
 %     sorvenat:tooManyInputs       more than four inputs
@@ -76,12 +79,13 @@
 %     sorvenat:internalError       an unexpected failure inside the module
 %
 %   Example:
-%     A = randn(5);  A = A + A';
-%     [U0, D0] = eig(A);  lambda0 = diag(D0);
-%     v = randn(5, 1);
+%     d = [4; 1; 3; 0; 2];  z = [0.5; 0.5; 0.5; 0.5; 0.5];
+%     [lambda0, U0] = sorvenat_eig(d, z, 1);   % A = diag(d) + z*z'
+%     A = diag(d) + z*z';
+%     v = [1; -1; 0.5; 0; 2];
 %     [lambda, U] = sorvenat_update(lambda0, U0, v, 2);
 %     B = A + 2*(v*v');
-%     norm(B*U - U*diag(lambda)) / norm(B)   % about eps
-%     norm(U'*U - eye(5))                    % about eps
+%     norm(B*U - U*diag(lambda), 'fro') / norm(B, 'fro')   % about eps
+%     norm(U'*U - eye(5), 'fro')                          % about eps
 %
 %   SORVENAT_UPDATE is a MEX function; this file holds its help text only.

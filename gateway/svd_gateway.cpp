@@ -23,6 +23,7 @@ namespace {
 
 enum class Change { kUpdate = 0, kInsert = 1, kDelete = 2 };
 constexpr Change kChange = static_cast<Change>(SORVENAT_SVD_CHANGE);
+constexpr const char kFunctionName[] = SORVENAT_SVD_NAME;
 
 // The inputs by position, and how many are required and allowed.
 constexpr const char* kNames[3][7] = {
@@ -37,7 +38,7 @@ const char* name_of(int input) {
   return kNames[static_cast<int>(kChange)][input];
 }
 
-std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs) {
+std::optional<GatewayError> check_svd_counts(mx_int nlhs, mx_int nrhs) {
   const int required = kRequired[static_cast<int>(kChange)];
   const int allowed = kAllowed[static_cast<int>(kChange)];
   if (nrhs < required) {
@@ -227,12 +228,10 @@ std::optional<GatewayError> value_fault(svd::SvdFault fault) {
 
 }  // namespace
 
-const char kFunctionName[] = SORVENAT_SVD_NAME;
-
 std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                         const mx_pointer* prhs) {
   const CallContext context = contract::context_from_environment();
-  if (auto fault = check_counts(*nlhs, *nrhs)) return fault;
+  if (auto fault = check_svd_counts(*nlhs, *nrhs)) return fault;
   SvdCallInputs c;
   if (auto fault = read_inputs(*nrhs, prhs, c)) return fault;
   const std::size_t first_length =

@@ -30,8 +30,6 @@ GatewayError term_error(const update::UpdateOutcome& outcome) {
 
 }  // namespace
 
-const char kFunctionName[] = "sorvenat_update";
-
 std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
                                         const mx_pointer* prhs) {
   const CallContext context = contract::context_from_environment();

@@ -1,4 +1,5 @@
 #include "gateway/update_input_checks.h"
+#include "contract/fault_messages.h"
 
 #include <cmath>
 #include <cstdint>
@@ -15,20 +16,18 @@ constexpr const char* kUpdateInputs[4] = {"lambda0", "U0", "V", "rho"};
 
 std::optional<GatewayError> check_update_counts(mx_int nlhs, mx_int nrhs) {
   if (nrhs < 4) {
-    return failure(
-        "sorvenat:notEnoughInputs",
-        format("sorvenat_update needs four inputs, lambda0, U0, V and rho, but got %d.", nrhs));
+    return failure("sorvenat:notEnoughInputs",
+                   format("Four inputs are needed, lambda0, U0, V and rho, but got %d.", nrhs));
   }
   if (nrhs > 4) {
     return failure(
         "sorvenat:tooManyInputs",
-        format("sorvenat_update takes exactly four inputs, lambda0, U0, V and rho, but got %d.",
-               nrhs));
+        format("Exactly four inputs are taken, lambda0, U0, V and rho, but got %d.", nrhs));
   }
   if (nlhs > 2) {
     return failure("sorvenat:tooManyOutputs",
-                   format("sorvenat_update returns at most two outputs, lambda and U, but %d "
-                          "were requested.",
+                   format("At most two outputs are returned, lambda and U, but %d were "
+                          "requested.",
                           nlhs));
   }
   return std::nullopt;
@@ -111,9 +110,7 @@ std::optional<GatewayError> check_unit_columns(const CallContext& context, index
   const index_t j = update::first_column_off_unit(n, u0, plan_for(context, n).threads, norm);
   if (j < 0) return std::nullopt;
   return failure("sorvenat:notOrthonormal",
-                 format("U0(:,%d) has norm %.17g; expected orthonormal columns (of unit length "
-                        "to within 2^-20).",
-                        j + 1, norm));
+                 contract::not_unit_column_message(format("U0(:,%d)", j + 1), norm));
 }
 
 std::optional<GatewayError> check_terms(const UpdateProblem& p) {
@@ -155,13 +152,7 @@ std::optional<GatewayError> check_update_inputs(const CallContext& context, mx_i
 
   // Q and U are n-by-n arrays of the host's 32-bit sizes.
   const bool want_vectors = nlhs == 2;
-  if (want_vectors && n > kMaxOrderWithVectors) {
-    return failure("sorvenat:orderTooLarge",
-                   format("n = %d is too large for eigenvectors (the n-by-n arrays are limited "
-                          "to n <= %d); expected at most one output (eigenvalues only) or a "
-                          "smaller n.",
-                          n, kMaxOrderWithVectors));
-  }
+  if (auto fault = check_order_with_vectors(n, want_vectors)) return fault;
 
   const double* data[4] = {nullptr, nullptr, nullptr, nullptr};
   const std::int64_t counts[4] = {n, static_cast<std::int64_t>(n) * n,

@@ -39,7 +39,8 @@ foreach(entry mingw64:mexw64:x86_64-w64-mingw32 mingw32:mexw32:i686-w64-mingw32)
   endforeach()
 endforeach()
 file(COPY ${SOURCE_DIR}/gateway/sorvenat.m ${SOURCE_DIR}/gateway/sorvenat_eig.m
-  ${SOURCE_DIR}/gateway/sorvenat_update.m DESTINATION ${STAGING_DIR})
+  ${SOURCE_DIR}/gateway/sorvenat_update.m ${SOURCE_DIR}/gateway/Contents.m
+  ${SOURCE_DIR}/LICENSE DESTINATION ${STAGING_DIR})
 file(COPY ${SOURCE_DIR}/release/README.txt DESTINATION ${STAGING_DIR})
 
 # The readme in Windows line ends, for Notepad.
@@ -51,7 +52,7 @@ file(REMOVE ${ARCHIVE})
 execute_process(
   COMMAND ${ZIP} -q -X -j ${ARCHIVE} sorvenat.mexw64 sorvenat.mexw32 sorvenat.m
     sorvenat_eig.mexw64 sorvenat_eig.mexw32 sorvenat_eig.m sorvenat_update.mexw64
-    sorvenat_update.mexw32 sorvenat_update.m README.txt
+    sorvenat_update.mexw32 sorvenat_update.m Contents.m LICENSE README.txt
   WORKING_DIRECTORY ${STAGING_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -62,7 +63,7 @@ string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listing "${listing}")
 list(SORT listing)
 if(NOT listing STREQUAL
-   "README.txt;sorvenat.m;sorvenat.mexw32;sorvenat.mexw64;sorvenat_eig.m;sorvenat_eig.mexw32;sorvenat_eig.mexw64;sorvenat_update.m;sorvenat_update.mexw32;sorvenat_update.mexw64")
+   "Contents.m;LICENSE;README.txt;sorvenat.m;sorvenat.mexw32;sorvenat.mexw64;sorvenat_eig.m;sorvenat_eig.mexw32;sorvenat_eig.mexw64;sorvenat_update.m;sorvenat_update.mexw32;sorvenat_update.mexw64")
   message(FATAL_ERROR "the archive holds [${listing}]")
 endif()
 message("packed ${ARCHIVE}: ${listing}")

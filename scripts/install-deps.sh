@@ -11,6 +11,12 @@
 #   fuzz     the fuzz preset (clang and its sanitizer runtimes)
 #   bench    Google Benchmark (the release, asan and fuzz presets build the
 #            benchmarks)
+#   octave   GNU Octave and its development files (mkoctfile, mex.h): the
+#            release preset then builds the .mex files and runs them in
+#            octave-cli
+#   python   the Python package (python/, tests/python/): Debian's python3
+#            with NumPy, pybind11, pytest, mpmath, and pip, build, wheel
+#            and venv to make and install the package
 #   plot     gnuplot, for scripts/bench.sh's plot
 #
 #   scripts/install-deps.sh native tests
@@ -27,9 +33,13 @@ packages_of() {
       wine wine64 wine32:i386 zip ;;
     fuzz) echo clang-14 libclang-rt-14-dev ;;
     bench) echo libbenchmark-dev ;;
+    octave) echo octave liboctave-dev ;;
+    python) echo python3 python3-dev python3-numpy python3-pybind11 pybind11-dev \
+      python3-setuptools python3-pip python3-pytest python3-mpmath python3-build python3-wheel \
+      python3-venv ;;
     plot) echo gnuplot-nox ;;
     *)
-      echo "install-deps.sh: unknown group '$1' (native, tests, windows, fuzz, bench, plot)" >&2
+      echo "install-deps.sh: unknown group '$1' (native, tests, windows, fuzz, bench, octave, python, plot)" >&2
       exit 2
       ;;
   esac
@@ -37,7 +47,7 @@ packages_of() {
 
 groups=("$@")
 if ((${#groups[@]} == 0)); then
-  groups=(native tests windows fuzz bench)
+  groups=(native tests windows fuzz bench octave python)
 fi
 packages=()
 for group in "${groups[@]}"; do

@@ -4,8 +4,11 @@
 #   scripts/test.sh                  everything (what CI runs)
 #   scripts/test.sh release [asan]   the named presets only
 #
-# release: everything, memcheck and the installed-package consumers
-# included; asan: everything under ASan+UBSan; fuzz: clang libFuzzer on
+# release: everything, memcheck, the installed-package consumers and the
+# toolbox in GNU Octave (octave-cli) and the Python suite (tests/python,
+# against the build tree) included, then the Python package built as a
+# wheel and installed into a scratch folder, the suite run once more against
+# that; asan: everything under ASan+UBSan; fuzz: clang libFuzzer on
 # MEXFUNCTION for about a minute; mingw64, mingw32: the Windows builds, their
 # tests under Wine. The large orders (label "large", several GB each) run in
 # release, one at a time; the release archive is packed by the full run.
@@ -22,7 +25,8 @@ fi
 groups=()
 for preset in "${presets[@]}"; do
   case "${preset}" in
-    release | asan) groups+=(native tests bench) ;;
+    release) groups+=(native tests bench octave python) ;;
+    asan) groups+=(native tests bench) ;;
     fuzz) groups+=(native fuzz bench) ;;
     mingw64 | mingw32) groups+=(native windows) ;;
     *)
@@ -48,6 +52,8 @@ done
 if [[ " ${presets[*]} " == *" release "* ]]; then
   echo "=== release: large orders"
   ctest --preset release -L large -j 1
+  echo "=== release: the Python package as users build and install it"
+  scripts/python-package.sh
 fi
 
 if (($# == 0)); then

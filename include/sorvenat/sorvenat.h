@@ -9,7 +9,8 @@
  * Arrays are plain doubles: d and z of n elements, lambda of n, and Q
  * column-major with leading dimension ldq >= max(1, n) (column j at
  * q + j*ldq, rows 0..n-1; rows n..ldq-1 are never touched). The inputs are
- * only read. When a function returns a non-zero code, lambda is NaN in all
+ * only read; the outputs (lambda, q) must not overlap the inputs or each
+ * other. When a function returns a non-zero code, lambda is NaN in all
  * n elements (when n >= 0 and lambda is not NULL), so that an ignored code
  * cannot pass for an answer; Q is left as it was when the data are refused,
  * and is NaN in every column when the computation itself failed
@@ -25,6 +26,11 @@
 
 #include <stddef.h>
 
+/* The version of this header; sorvenat_version() gives the library's. */
+#define SORVENAT_VERSION_MAJOR 0
+#define SORVENAT_VERSION_MINOR 1
+#define SORVENAT_VERSION_PATCH 0
+
 #if defined(_WIN32) && !defined(SORVENAT_STATIC)
 #if defined(SORVENAT_BUILDING_LIBRARY)
 #define SORVENAT_API __declspec(dllexport)
@@ -37,8 +43,12 @@
 #define SORVENAT_API
 #endif
 
+/* In C++ the functions throw nothing (they are noexcept there). */
 #ifdef __cplusplus
+#define SORVENAT_NOEXCEPT noexcept
 extern "C" {
+#else
+#define SORVENAT_NOEXCEPT
 #endif
 
 /* The codes, each with the identifier sorvenat_error_id gives for it. The
@@ -110,14 +120,14 @@ enum sorvenat_code {
  * Codes: NOT_FINITE, RANK_ONE_OVERFLOW, OUT_OF_RANGE, ORDER_TOO_LARGE,
  * INPUT_UNREADABLE, INVALID_ARGUMENT, OUT_OF_MEMORY, INTERNAL_ERROR. */
 SORVENAT_API int sorvenat_eig(ptrdiff_t n, const double* d, const double* z, double rho,
-                              double* lambda, double* q, ptrdiff_t ldq);
+                              double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 
 /* The same for sorvenat_eig(d, z, rho, 'accurate'), to its bits: every
  * eigenvalue and every entry of every (normalised) eigenvector to full
  * relative accuracy for the data as given, besides the bounds above (see
  * docs/accurate.md for the method and its cost). Codes: as sorvenat_eig. */
 SORVENAT_API int sorvenat_eig_accurate(ptrdiff_t n, const double* d, const double* z, double rho,
-                                       double* lambda, double* q, ptrdiff_t ldq);
+                                       double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 
 /* The computation of the MATLAB function sorvenat(d, z, rho), to the bit:
  * the same lambda and Q (and the same reference vectors) on every build.
@@ -128,7 +138,7 @@ SORVENAT_API int sorvenat_eig_accurate(ptrdiff_t n, const double* d, const doubl
  * Codes: as sorvenat_eig, and D_NOT_ASCENDING, RHO_NOT_POSITIVE,
  * ZERO_WEIGHT. */
 SORVENAT_API int sorvenat_exact(ptrdiff_t n, const double* d, const double* z, double rho,
-                                double* lambda, double* q, ptrdiff_t ldq);
+                                double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 
 /* The eigendecomposition of B = U0*diag(lambda0)*U0' + sum_c rho[c] v_c v_c'
  * (v_c column c of V, the k terms applied in order), as the MATLAB function
@@ -154,7 +164,7 @@ SORVENAT_API int sorvenat_exact(ptrdiff_t n, const double* d, const double* z, d
  * INPUT_UNREADABLE, INVALID_ARGUMENT, OUT_OF_MEMORY, INTERNAL_ERROR. */
 SORVENAT_API int sorvenat_update(ptrdiff_t n, ptrdiff_t k, const double* lambda0, const double* u0,
                                  ptrdiff_t ldu0, const double* v, ptrdiff_t ldv, const double* rho,
-                                 double* lambda, double* q, ptrdiff_t ldq);
+                                 double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 
 /* Settings of one call, for the _with forms below (NULL: the defaults,
  * which the plain forms use). Zero every field, or start from
@@ -178,17 +188,18 @@ typedef struct sorvenat_options {
  *   code = sorvenat_eig_with(&options, n, d, z, rho, lambda, q, n); */
 SORVENAT_API int sorvenat_eig_with(const sorvenat_options* options, ptrdiff_t n, const double* d,
                                    const double* z, double rho, double* lambda, double* q,
-                                   ptrdiff_t ldq);
+                                   ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_eig_accurate_with(const sorvenat_options* options, ptrdiff_t n,
                                             const double* d, const double* z, double rho,
-                                            double* lambda, double* q, ptrdiff_t ldq);
+                                            double* lambda, double* q,
+                                            ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_exact_with(const sorvenat_options* options, ptrdiff_t n, const double* d,
                                      const double* z, double rho, double* lambda, double* q,
-                                     ptrdiff_t ldq);
+                                     ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_update_with(const sorvenat_options* options, ptrdiff_t n, ptrdiff_t k,
                                       const double* lambda0, const double* u0, ptrdiff_t ldu0,
                                       const double* v, ptrdiff_t ldv, const double* rho,
-                                      double* lambda, double* q, ptrdiff_t ldq);
+                                      double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 
 /* The SVD after a small change of A = U*diag(s)*V', from that SVD:
  *   U m-by-r (column j at u + j*ldu), V n-by-r (at v + j*ldv), both with
@@ -225,23 +236,34 @@ SORVENAT_API int sorvenat_svd_update(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, cons
                                      ptrdiff_t ldv, const double* a, const double* b,
                                      ptrdiff_t rank, double* u_new, ptrdiff_t ldu_new,
                                      double* s_new, double* v_new, ptrdiff_t ldv_new,
-                                     ptrdiff_t* r_new);
+                                     ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_svd_insert(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, const double* u,
                                      ptrdiff_t ldu, const double* s, const double* v,
                                      ptrdiff_t ldv, const double* x, int axis, ptrdiff_t index,
                                      ptrdiff_t rank, double* u_new, ptrdiff_t ldu_new,
                                      double* s_new, double* v_new, ptrdiff_t ldv_new,
-                                     ptrdiff_t* r_new);
+                                     ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_svd_delete(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, const double* u,
                                      ptrdiff_t ldu, const double* s, const double* v,
                                      ptrdiff_t ldv, int axis, ptrdiff_t index, ptrdiff_t rank,
                                      double* u_new, ptrdiff_t ldu_new, double* s_new,
-                                     double* v_new, ptrdiff_t ldv_new, ptrdiff_t* r_new);
+                                     double* v_new, ptrdiff_t ldv_new, ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
 
 /* The identifier of code, e.g. "sorvenat:notFinite"; "" for 0, and
  * "sorvenat:unknownCode" for a number that is no code. Static storage,
  * never NULL. */
-SORVENAT_API const char* sorvenat_error_id(int code);
+SORVENAT_API const char* sorvenat_error_id(int code) SORVENAT_NOEXCEPT;
+
+/* The message of the last call on this thread that failed, what is wrong
+ * and what is expected, e.g. "z[1] is NaN; expected finite values in
+ * d[0..n-1], z[0..n-1] and rho." (elements counted from 0); "" after a call
+ * that succeeded. Each call of this library replaces it; it stays valid
+ * until the thread's next call. Never NULL. */
+SORVENAT_API const char* sorvenat_error_message(void) SORVENAT_NOEXCEPT;
+
+/* The library's version, "MAJOR.MINOR.PATCH" (static storage): a program
+ * can hold it against the SORVENAT_VERSION_* macros it was built with. */
+SORVENAT_API const char* sorvenat_version(void) SORVENAT_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -11,7 +11,14 @@
 //   const sorvenat::Eigenpairs u = sorvenat::update(lambda0, u0, v, rho);
 //   sorvenat::Svd a = ...;  a = sorvenat::svd_insert(a, x);  // SVD updates
 //   try { ... } catch (const sorvenat::Error& error) { error.identifier(); }
+//
+// Eigen vectors and matrices: sorvenat/sorvenat_eigen.hpp.
 #pragma once
+
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error \
+    "sorvenat.hpp needs C++20 (std::span): compile with -std=c++20 or later, or use the C header sorvenat/sorvenat.h"
+#endif
 
 #include <sorvenat/sorvenat.h>
 
@@ -26,16 +33,21 @@ namespace sorvenat {
 
 // A call that did not succeed: code() as the C function returned it,
 // identifier() the one the MATLAB function raises for the same data
-// ("sorvenat:notFinite"); what() names the function and the identifier.
+// ("sorvenat:notFinite"), message() what is wrong and what is expected
+// (sorvenat_error_message); what() is "function: identifier: message".
 class Error : public std::runtime_error {
  public:
-  Error(const char* function, int code)
-      : std::runtime_error(std::string(function) + ": " + sorvenat_error_id(code)), code_(code) {}
+  Error(const char* function, int code, const std::string& message)
+      : std::runtime_error(std::string(function) + ": " + sorvenat_error_id(code) + ": " + message),
+        code_(code),
+        message_(message) {}
   int code() const noexcept { return code_; }
   const char* identifier() const noexcept { return sorvenat_error_id(code_); }
+  const std::string& message() const noexcept { return message_; }
 
  private:
   int code_;
+  std::string message_;
 };
 
 // sorvenat_eig's accuracy: kNormwise, the bounds relative to ||A||;
@@ -60,7 +72,11 @@ using CFunction = int (*)(std::ptrdiff_t, const double*, const double*, double, 
                           std::ptrdiff_t);
 
 inline void check(const char* function, int code) {
-  if (code != SORVENAT_OK) throw Error(function, code);
+  if (code != SORVENAT_OK) throw Error(function, code, sorvenat_error_message());
+}
+
+inline std::string count_text(std::size_t count) {
+  return std::to_string(count);
 }
 
 // Q of n columns with leading dimension ldq >= max(1, n) fits in q: its
@@ -78,8 +94,16 @@ inline void call_into(const char* function, CFunction solve, std::span<const dou
                       std::span<const double> z, double rho, std::span<double> lambda,
                       std::span<double> q, std::ptrdiff_t ldq) {
   const auto n = static_cast<std::ptrdiff_t>(d.size());
-  if (lambda.size() < d.size() || (!q.empty() && !holds_matrix(q, n, ldq))) {
-    throw Error(function, SORVENAT_INVALID_ARGUMENT);
+  if (lambda.size() < d.size()) {
+    throw Error(function, SORVENAT_INVALID_ARGUMENT,
+                "lambda has " + count_text(lambda.size()) +
+                    " elements; expected at least n = " + count_text(d.size()) + ".");
+  }
+  if (!q.empty() && !holds_matrix(q, n, ldq)) {
+    throw Error(function, SORVENAT_INVALID_ARGUMENT,
+                "q of " + count_text(q.size()) + " elements does not hold n = " +
+                    count_text(d.size()) + " columns of ldq = " + std::to_string(ldq) +
+                    "; expected ldq >= max(1, n) and (n - 1)*ldq + n elements.");
   }
   check(function,
         solve(n, d.data(), z.data(), rho, lambda.data(), q.empty() ? nullptr : q.data(), ldq));
@@ -112,10 +136,18 @@ inline const char* eig_name(Accuracy accuracy) {
 // sorvenat_eig takes d and z of the same length; sorvenat_exact, as the
 // MATLAB function sorvenat, the first numel(d) elements of a longer z.
 inline void check_eig_sizes(std::span<const double> d, std::span<const double> z) {
-  if (z.size() != d.size()) throw Error("sorvenat_eig", SORVENAT_SIZE_MISMATCH);
+  if (z.size() != d.size()) {
+    throw Error("sorvenat_eig", SORVENAT_SIZE_MISMATCH,
+                "z has " + count_text(z.size()) + " elements; expected as many as d (" +
+                    count_text(d.size()) + ").");
+  }
 }
 inline std::span<const double> exact_weights(std::span<const double> d, std::span<const double> z) {
-  if (z.size() < d.size()) throw Error("sorvenat_exact", SORVENAT_Z_TOO_SHORT);
+  if (z.size() < d.size()) {
+    throw Error("sorvenat_exact", SORVENAT_Z_TOO_SHORT,
+                "z has " + count_text(z.size()) +
+                    " elements; expected at least n = " + count_text(d.size()) + ", as many as d.");
+  }
   return z.first(d.size());
 }
 
@@ -168,21 +200,38 @@ namespace detail {
 inline std::vector<double> update_terms(std::span<const double> lambda0, std::span<const double> u0,
                                         std::span<const double> v, std::span<const double> rho) {
   const std::size_t n = lambda0.size();
-  const auto fail = [](int code) { throw Error("sorvenat_update", code); };
+  const auto fail = [](int code, const std::string& message) {
+    throw Error("sorvenat_update", code, message);
+  };
+  const std::string rows = " with n = " + count_text(n);
   if (n == 0 ? !u0.empty() : u0.size() % n != 0 || u0.size() / n != n) {
-    fail(SORVENAT_SIZE_MISMATCH);
+    fail(SORVENAT_SIZE_MISMATCH,
+         "u0 has " + count_text(u0.size()) + " elements" + rows + "; expected n*n.");
   }
-  if (n == 0 ? !v.empty() : v.size() % n != 0) fail(SORVENAT_SIZE_MISMATCH);
+  if (n == 0 ? !v.empty() : v.size() % n != 0) {
+    fail(SORVENAT_SIZE_MISMATCH, "v has " + count_text(v.size()) + " elements" + rows +
+                                     "; expected a multiple of n (n rows, one column per term).");
+  }
   const std::size_t k = n == 0 ? rho.size() : v.size() / n;
+  const std::string expected_rho =
+      "; expected one value or one per column of v (" + count_text(k) + ").";
   if (k == 0) {
     // No term: a single rho is still read, as the MATLAB function reads it.
-    if (rho.size() > 1) fail(SORVENAT_RHO_SIZE_MISMATCH);
-    if (rho.size() == 1 && !std::isfinite(rho[0])) fail(SORVENAT_NOT_FINITE);
+    if (rho.size() > 1) {
+      fail(SORVENAT_RHO_SIZE_MISMATCH,
+           "rho has " + count_text(rho.size()) + " values" + expected_rho);
+    }
+    if (rho.size() == 1 && !std::isfinite(rho[0])) {
+      fail(SORVENAT_NOT_FINITE, "rho is not finite; expected finite values.");
+    }
     return {};
   }
-  if (rho.empty()) fail(SORVENAT_RHO_EMPTY);
+  if (rho.empty()) fail(SORVENAT_RHO_EMPTY, "rho is empty" + expected_rho);
   if (rho.size() == 1) return std::vector<double>(k, rho[0]);
-  if (rho.size() != k) fail(SORVENAT_RHO_SIZE_MISMATCH);
+  if (rho.size() != k) {
+    fail(SORVENAT_RHO_SIZE_MISMATCH,
+         "rho has " + count_text(rho.size()) + " values" + expected_rho);
+  }
   return std::vector<double>(rho.begin(), rho.end());
 }
 
@@ -192,7 +241,11 @@ inline void update_into(std::span<const double> lambda0, std::span<const double>
   const std::vector<double> rho_terms = update_terms(lambda0, u0, v, rho);
   const auto n = static_cast<std::ptrdiff_t>(lambda0.size());
   if (lambda.size() < lambda0.size() || (!u.empty() && !holds_matrix(u, n, ldu))) {
-    throw Error("sorvenat_update", SORVENAT_INVALID_ARGUMENT);
+    throw Error("sorvenat_update", SORVENAT_INVALID_ARGUMENT,
+                "lambda (" + count_text(lambda.size()) + " elements) or u (" +
+                    count_text(u.size()) + ", ldu = " + std::to_string(ldu) +
+                    ") cannot hold the results for n = " + count_text(lambda0.size()) +
+                    "; expected n elements and n columns of ldu >= max(1, n).");
   }
   const std::ptrdiff_t ld = n > 1 ? n : 1;
   check("sorvenat_update",
@@ -257,7 +310,13 @@ inline void check_svd(const char* function, const Svd& a) {
                       a.u.size() == static_cast<std::size_t>(a.m * a.r) &&
                       a.v.size() == static_cast<std::size_t>(a.n * a.r) &&
                       a.s.size() == static_cast<std::size_t>(a.r);
-  if (!shapes) throw Error(function, SORVENAT_SIZE_MISMATCH);
+  if (!shapes) {
+    throw Error(function, SORVENAT_SIZE_MISMATCH,
+                "u, s and v hold " + count_text(a.u.size()) + ", " + count_text(a.s.size()) +
+                    " and " + count_text(a.v.size()) +
+                    " elements; expected m*r, r and n*r for m = " + std::to_string(a.m) +
+                    ", n = " + std::to_string(a.n) + ", r = " + std::to_string(a.r) + ".");
+  }
 }
 
 template <class Call>
@@ -291,7 +350,10 @@ inline Svd svd_update(const Svd& a, std::span<const double> x, std::span<const d
                       std::ptrdiff_t rank = 0) {
   detail::check_svd("sorvenat_svd_update", a);
   if (x.size() != static_cast<std::size_t>(a.m) || y.size() != static_cast<std::size_t>(a.n)) {
-    throw Error("sorvenat_svd_update", SORVENAT_SIZE_MISMATCH);
+    throw Error("sorvenat_svd_update", SORVENAT_SIZE_MISMATCH,
+                "a and b hold " + detail::count_text(x.size()) + " and " +
+                    detail::count_text(y.size()) + " elements; expected m = " +
+                    std::to_string(a.m) + " and n = " + std::to_string(a.n) + ".");
   }
   return detail::changed_svd(
       "sorvenat_svd_update", a.m, a.n, a.r + 1,
@@ -310,7 +372,9 @@ inline Svd svd_insert(const Svd& a, std::span<const double> x, int axis = 1,
   const std::ptrdiff_t length = axis == 0 ? a.n : a.m;
   if (axis == 0 || axis == 1) {
     if (x.size() != static_cast<std::size_t>(length)) {
-      throw Error("sorvenat_svd_insert", SORVENAT_SIZE_MISMATCH);
+      throw Error("sorvenat_svd_insert", SORVENAT_SIZE_MISMATCH,
+                  "x holds " + detail::count_text(x.size()) + " elements; expected " +
+                      std::to_string(length) + (axis == 1 ? " (a column)." : " (a row)."));
     }
   }
   const std::ptrdiff_t at = index == -1 ? (axis == 0 ? a.m : a.n) : index;

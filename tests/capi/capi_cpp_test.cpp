@@ -59,15 +59,18 @@ TEST(CppApi, ResultsAreTheCFunctions) {
             bits(sorvenat::exact_values(kD, kZ, kRho)));
 }
 
+// what() is "function: identifier: message", the message saying what to fix
+// ("...; expected ...").
 template <class Call>
-void expect_error(Call call, int code, const std::string& what) {
+void expect_error(Call call, int code, const std::string& function_and_identifier) {
   try {
     call();
-    ADD_FAILURE() << "no error, expected " << what;
+    ADD_FAILURE() << "no error, expected " << function_and_identifier;
   } catch (const sorvenat::Error& error) {
     EXPECT_EQ(error.code(), code);
     EXPECT_STREQ(error.identifier(), sorvenat_error_id(code));
-    EXPECT_EQ(std::string(error.what()), what);
+    EXPECT_EQ(std::string(error.what()), function_and_identifier + ": " + error.message());
+    EXPECT_NE(error.message().find("; expected "), std::string::npos) << error.message();
   }
 }
 

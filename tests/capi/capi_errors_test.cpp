@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -150,6 +152,31 @@ bool all_nan(const std::vector<double>& x) {
 // The C function under test, and the module call on the same data.
 enum class Door { kExact, kEig, kEigAccurate };
 
+// A C message with its elements counted from 1, as the MATLAB functions
+// count them: z[1] -> z(2), d[0..n-1] -> d(1..n), and the scalar rho as the
+// first element of its array, rho(1).
+std::string counted_from_one(std::string text) {
+  text = std::regex_replace(text, std::regex(R"(\[0\.\.n-1\])"), "(1..n)");
+  text = std::regex_replace(text, std::regex("^rho is"), "rho(1) is");
+  std::string out;
+  const std::regex element(R"(([A-Za-z0-9_]+)\[([0-9]+)\])");
+  auto rest = text.cbegin();
+  for (std::sregex_iterator it(text.begin(), text.end(), element), end; it != end; ++it) {
+    out.append(rest, (*it)[0].first);
+    out += (*it)[1].str() + "(" + std::to_string(std::stoll((*it)[2].str()) + 1) + ")";
+    rest = (*it)[0].second;
+  }
+  return out.append(rest, text.cend());
+}
+
+// The codes whose message both doors write from one text (contract/
+// fault_messages.h) for the same data.
+bool shared_text(int code) {
+  return code == SORVENAT_NOT_FINITE || code == SORVENAT_D_NOT_ASCENDING ||
+         code == SORVENAT_RHO_NOT_POSITIVE || code == SORVENAT_ZERO_WEIGHT ||
+         code == SORVENAT_RANK_ONE_OVERFLOW;
+}
+
 void expect_call(const BadCall& bad, Door door) {
   const std::vector<double> d = bad.d;
   const std::vector<double> z = bad.z;
@@ -164,6 +191,8 @@ void expect_call(const BadCall& bad, Door door) {
         bad.null_lambda ? nullptr : lambda.data(), bad.vectors ? &q_cell : nullptr, ldq);
   EXPECT_EQ(code, bad.code);
   EXPECT_STREQ(sorvenat_error_id(code), bad.identifier);
+  const std::string message = sorvenat_error_message();
+  EXPECT_NE(message.find("; expected "), std::string::npos) << message;
   EXPECT_EQ(bits(d), bits(bad.d));
   EXPECT_EQ(bits(z), bits(bad.z));
   if (bad.n >= 0 && !bad.null_lambda) {
@@ -180,6 +209,9 @@ void expect_call(const BadCall& bad, Door door) {
                                 : call_sorvenat_eig_accurate(nlhs, bad.d, bad.z, bad.rho);
   EXPECT_TRUE(module.raised);
   EXPECT_EQ(module.identifier, bad.identifier);
+  if (shared_text(code)) {
+    EXPECT_EQ(counted_from_one(message), module.message);
+  }
 }
 
 TEST(CApiErrors, EveryBadInputHasTheIdentifierOfTheMatlabFunction) {
@@ -235,10 +267,53 @@ TEST(CApiErrors, MemoryRunningOutIsACode) {
     }
     EXPECT_EQ(code, SORVENAT_OUT_OF_MEMORY);
     EXPECT_STREQ(sorvenat_error_id(code), "sorvenat:outOfMemory");
+    EXPECT_STREQ(sorvenat_error_message(),
+                 "Memory ran out during the call; expected a smaller problem or more free "
+                 "memory.");
     EXPECT_TRUE(all_nan(lambda));
     EXPECT_TRUE(all_nan(q));
     EXPECT_EQ(f(5, d.data(), z.data(), 1.0, lambda.data(), q.data(), 5), SORVENAT_OK);
   }
+}
+
+// The message: the text of the thread's last call, "" once a call
+// succeeds; another thread's calls leave it alone.
+TEST(CApiErrors, MessageOfTheThreadsLastCall) {
+  const std::vector<double> d = {0.0, 1.0, 1.0};
+  const std::vector<double> z = {0.5, kNaN, 0.5};
+  std::vector<double> lambda(3);
+  ASSERT_EQ(sorvenat_eig(3, d.data(), z.data(), 1.0, lambda.data(), nullptr, 1),
+            SORVENAT_NOT_FINITE);
+  const std::string expected =
+      "z[1] is NaN; expected finite values in d[0..n-1], z[0..n-1] and rho.";
+  EXPECT_EQ(sorvenat_error_message(), expected);
+  std::string other_thread;
+  std::thread([&] {
+    const std::vector<double> good = {0.5, 0.5, 0.5};
+    std::vector<double> values(3);
+    EXPECT_EQ(sorvenat_eig(3, d.data(), good.data(), 1.0, values.data(), nullptr, 1), SORVENAT_OK);
+    other_thread = sorvenat_error_message();
+  }).join();
+  EXPECT_EQ(other_thread, "");
+  EXPECT_EQ(sorvenat_error_message(), expected);
+  const std::vector<double> weights = {0.5, 0.5, 0.5};
+  EXPECT_EQ(sorvenat_exact(3, d.data(), weights.data(), 1.0, lambda.data(), nullptr, 1),
+            SORVENAT_D_NOT_ASCENDING);
+  EXPECT_STREQ(sorvenat_error_message(),
+               "d[2] = 1 is not greater than d[1] = 1; expected d strictly ascending.");
+  EXPECT_EQ(sorvenat_eig(-1, d.data(), z.data(), 1.0, lambda.data(), nullptr, 1),
+            SORVENAT_INVALID_ARGUMENT);
+  EXPECT_STREQ(sorvenat_error_message(), "n = -1; expected n >= 0.");
+  EXPECT_EQ(sorvenat_eig(0, nullptr, nullptr, 1.0, nullptr, nullptr, 1), SORVENAT_OK);
+  EXPECT_STREQ(sorvenat_error_message(), "");
+}
+
+// The header's version macros are the library's.
+TEST(CApiErrors, VersionOfHeaderAndLibrary) {
+  const std::string expected = std::to_string(SORVENAT_VERSION_MAJOR) + "." +
+                               std::to_string(SORVENAT_VERSION_MINOR) + "." +
+                               std::to_string(SORVENAT_VERSION_PATCH);
+  EXPECT_EQ(sorvenat_version(), expected);
 }
 
 TEST(CApiErrors, IdentifiersOfCodesThatAreNone) {

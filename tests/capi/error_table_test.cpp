@@ -123,5 +123,21 @@ TEST(ErrorTable, GatewaysRaiseOnlyTableIdentifiers) {
   EXPECT_GT(found, 15);
 }
 
+// The Python module raises exactly the identifiers the table gives it.
+TEST(ErrorTable, PythonRaisesExactlyItsTableIdentifiers) {
+  const std::regex literal(R"re("(sorvenat:[A-Za-z][A-Za-z0-9]*)")re");
+  std::set<std::string> raised;
+  for (const auto& file : fs::directory_iterator(kSource / "python")) {
+    const std::string extension = file.path().extension().string();
+    if (extension != ".cpp" && extension != ".h") continue;
+    const std::string text = text_of(file.path());
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), literal);
+         it != std::sregex_iterator(); ++it) {
+      raised.insert((*it)[1]);
+    }
+  }
+  EXPECT_EQ(raised, table_identifiers(kPython));
+}
+
 }  // namespace
 }  // namespace sorvenat::test

@@ -167,5 +167,20 @@ TEST(EigCalls, AccurateOnFamiliesSorvenatRefuses) {
   }
 }
 
+// The option in any case, as MATLAB functions take theirs: the same call.
+TEST(EigCalls, OptionInAnyCase) {
+  const CallResult lower = call_eig(2, accurate_problem(kD, kZ, kRho));
+  ASSERT_FALSE(lower.raised) << lower.error_text();
+  for (const char* spelling : {"Accurate", "ACCURATE", "aCcUrAtE"}) {
+    SCOPED_TRACE(spelling);
+    std::vector<ArrayValue> inputs = eig_problem(kD, kZ, kRho);
+    inputs.push_back(char_row(spelling));
+    const CallResult other = call_eig(2, inputs);
+    ASSERT_FALSE(other.raised) << other.error_text();
+    EXPECT_EQ(bits(other.outputs[0]->real), bits(lower.outputs[0]->real));
+    EXPECT_EQ(bits(other.outputs[1]->real), bits(lower.outputs[1]->real));
+  }
+}
+
 }  // namespace
 }  // namespace sorvenat::test

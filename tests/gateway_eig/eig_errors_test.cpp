@@ -54,12 +54,16 @@ std::vector<BadCall> bad_calls() {
   const ArrayValue d_pages = ArrayValue::matrix(3, 2, {2.0, 1.0, 1.0, 0.0, 1.0, 2.0});
   const ArrayValue z_pages = ArrayValue::matrix(3, 2, {0.5, 0.5, 0.5, 0.5, 0.5, 0.5});
   return {
-      {"no inputs", 1, {}, "sorvenat:notEnoughInputs", "sorvenat_eig needs three inputs"},
+      {"no inputs", 1, {}, "sorvenat:notEnoughInputs", "Three inputs are needed"},
       {"two inputs", 2, {d, z}, "sorvenat:notEnoughInputs", "got 2"},
       {"five inputs", 1, {d, z, rho, text("accurate"), rho}, "sorvenat:tooManyInputs", "got 5"},
       {"option a double", 1, {d, z, rho, rho}, "sorvenat:badOption", "not a character row"},
       {"option misspelt", 2, {d, z, rho, text("acurate")}, "sorvenat:badOption", "'acurate'"},
-      {"option in capitals", 1, {d, z, rho, text("ACCURATE")}, "sorvenat:badOption", "ACCURATE"},
+      {"option in capitals misspelt",
+       1,
+       {d, z, rho, text("ACURATE")},
+       "sorvenat:badOption",
+       "'ACURATE'"},
       {"option longer", 1, {d, z, rho, text("accurately")}, "sorvenat:badOption", "'accurately'"},
       {"option empty", 1, {d, z, rho, text("")}, "sorvenat:badOption", "''"},
       {"option a column",

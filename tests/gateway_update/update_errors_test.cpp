@@ -53,7 +53,7 @@ std::vector<BadCall> bad_calls() {
     return inputs;
   };
   return {
-      {"three inputs", 1, {l, u, v}, "sorvenat:notEnoughInputs", "needs four inputs"},
+      {"three inputs", 1, {l, u, v}, "sorvenat:notEnoughInputs", "Four inputs are needed"},
       {"five inputs", 1, {l, u, v, rho, rho}, "sorvenat:tooManyInputs", "got 5"},
       {"three outputs", 3, {l, u, v, rho}, "sorvenat:tooManyOutputs", "3 were requested"},
       {"lambda0 single", 1, with(0, changed(l, ArrayClass::kSingle, false, false)),

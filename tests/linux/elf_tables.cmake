@@ -3,6 +3,7 @@
 #   cmake -DREADELF=prog -DFILE=path
 #         [-DEXPORTS="A;B"]            exactly these defined dynamic symbols
 #         [-DNOT_NEEDED="regex;.."]    no needed library may match these
+#         [-DNO_RUNPATH=ON]            no RUNPATH or RPATH entry at all
 #         -P elf_tables.cmake
 #
 # The needed libraries are the NEEDED entries of the dynamic section (what
@@ -30,9 +31,12 @@ endfunction()
 
 readelf_lines(--dynamic dynamic_lines)
 set(needed "")
+set(search_paths "")
 foreach(line IN LISTS dynamic_lines)
   if(line MATCHES "\\(NEEDED\\) +Shared library: \\[(.+)\\]")
     list(APPEND needed "${CMAKE_MATCH_1}")
+  elseif(line MATCHES "\\((RUNPATH|RPATH)\\) +Library (runpath|rpath): \\[(.*)\\]")
+    list(APPEND search_paths "${CMAKE_MATCH_3}")
   endif()
 endforeach()
 
@@ -42,8 +46,11 @@ readelf_lines(--dyn-syms symbol_lines)
 set(exports "")
 foreach(line IN LISTS symbol_lines)
   if(line MATCHES "^ *[0-9]+: [0-9a-f]+ +[0-9]+ +[A-Z_]+ +(GLOBAL|WEAK|GNU_UNIQUE) +[A-Z_]+ +([A-Z0-9]+) +([^ @]+)")
-    if(NOT CMAKE_MATCH_2 STREQUAL "UND")
-      list(APPEND exports "${CMAKE_MATCH_3}")
+    # The linker's own section markers (without a version script) are not
+    # the file's interface.
+    set(symbol "${CMAKE_MATCH_3}")
+    if(NOT CMAKE_MATCH_2 STREQUAL "UND" AND NOT symbol MATCHES "^(__bss_start|_edata|_end)$")
+      list(APPEND exports "${symbol}")
     endif()
   endif()
 endforeach()
@@ -65,6 +72,10 @@ foreach(library IN LISTS needed)
     endif()
   endforeach()
 endforeach()
+
+if(NO_RUNPATH AND search_paths)
+  list(APPEND faults "has a search path [${search_paths}]")
+endif()
 
 list(LENGTH exports export_count)
 message("${name}: ${export_count} exports, needs [${needed}]")

@@ -64,16 +64,33 @@ foreach(kind shared static)
   check_example(${build}/eig_example_cpp)
 endforeach()
 
-# pkg-config: the compiler alone, with the flags the .pc file gives, and the
-# shared library found through LD_LIBRARY_PATH.
+# pkg-config: the compiler alone, with the flags the .pc file gives, as the
+# README's recipe: the shared library found through the run path of its
+# libdir (no LD_LIBRARY_PATH), or the static library with --static.
 set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
 run("pkg-config" ${PKG_CONFIG} --cflags --libs sorvenat)
 separate_arguments(flags UNIX_COMMAND "${run_output}")
-set(library_path ${prefix}/${LIBDIR})
+run("pkg-config libdir" ${PKG_CONFIG} --variable=libdir sorvenat)
+string(STRIP "${run_output}" pc_libdir)
+set(library_path "")
 set(build ${WORK_DIR}/pkg_config)
 file(MAKE_DIRECTORY ${build})
-run("compile C" ${C_COMPILER} ${EXAMPLES_DIR}/eig_example.c ${flags} -o ${build}/eig_example_c)
+run("compile C" ${C_COMPILER} ${EXAMPLES_DIR}/eig_example.c ${flags} -Wl,-rpath,${pc_libdir}
+  -o ${build}/eig_example_c)
 run("compile C++" ${CXX_COMPILER} -std=c++20 ${EXAMPLES_DIR}/eig_example.cpp ${flags}
-  -o ${build}/eig_example_cpp)
+  -Wl,-rpath,${pc_libdir} -o ${build}/eig_example_cpp)
 check_example(${build}/eig_example_c)
 check_example(${build}/eig_example_cpp)
+
+# The static library: no run path needed. The full path of the archive, so
+# that the linker cannot take the shared library beside it.
+run("pkg-config --static" ${PKG_CONFIG} --static --libs-only-other --libs-only-l sorvenat)
+string(REPLACE "-lsorvenat" "${pc_libdir}/libsorvenat.a" static_libs "${run_output}")
+separate_arguments(static_flags UNIX_COMMAND "${static_libs}")
+run("pkg-config cflags" ${PKG_CONFIG} --cflags sorvenat)
+separate_arguments(cflags UNIX_COMMAND "${run_output}")
+set(build ${WORK_DIR}/pkg_config_static)
+file(MAKE_DIRECTORY ${build})
+run("compile C (static)" ${C_COMPILER} ${EXAMPLES_DIR}/eig_example.c ${cflags} ${static_flags}
+  -o ${build}/eig_example_c)
+check_example(${build}/eig_example_c)

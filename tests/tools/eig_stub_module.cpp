@@ -51,7 +51,7 @@ Fault status_fault(sorvenat::EigStatus status) {
 [[gnu::noinline]] Fault solve(mx_int nlhs, mx_pointer* plhs, mx_int nrhs,
                               const mx_pointer* prhs) noexcept {
   if (nrhs < 3) return {"sorvenat:notEnoughInputs", "sorvenat_eig needs d, z and rho."};
-  if (nrhs > 3) return {"sorvenat:tooManyInputs", "sorvenat_eig takes three inputs."};
+  if (nrhs > 3) return {"sorvenat:tooManyInputs", "Three inputs are taken."};
   if (nlhs > 2) return {"sorvenat:tooManyOutputs", "sorvenat_eig gives at most two outputs."};
   for (int k = 0; k < 3; ++k) {
     if (!is_real_full_double(&prhs[k]))
@@ -75,7 +75,7 @@ Fault status_fault(sorvenat::EigStatus status) {
                                                vectors ? MXGETPR(&plhs[1]) : nullptr,
                                                static_cast<std::ptrdiff_t>(n)));
   } catch (const std::bad_alloc&) {
-    return {"sorvenat:outOfMemory", "sorvenat_eig ran out of memory."};
+    return {"sorvenat:outOfMemory", "Memory ran out inside the module."};
   }
 }
 

@@ -58,6 +58,24 @@ TEST(ProblemText, EmptyVectorsAsPrinted) {
   EXPECT_EQ(inputs, (Inputs{{}, {}, {1.0}}));
 }
 
+// A row or a column in either orientation, transposed or not, a row
+// continued over lines with ...: the same vector.
+TEST(ProblemText, VectorsInEveryShape) {
+  const Inputs expected{{1.0, 2.0, 3.0}, {0.5, 0.5, 0.5}, {2.0}};
+  const std::string texts[] = {
+      "d = [1; 2; 3];\nz = [0.5 0.5 0.5];\nrho = 2;\n",
+      "d = [1 2 3]';\nz = [0.5; 0.5; 0.5]';\nrho = 2;\n",
+      "d = [1\n2\n3];\nz = [0.5, 0.5, ...\n 0.5];\nrho = 2;\n",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    Inputs inputs;
+    std::string error;
+    ASSERT_TRUE(read(text, inputs, error)) << error;
+    EXPECT_EQ(inputs, expected);
+  }
+}
+
 TEST(ProblemText, ErrorsNameTheLineAndTheFault) {
   struct Case {
     std::string text;
@@ -76,6 +94,10 @@ TEST(ProblemText, ErrorsNameTheLineAndTheFault) {
        "line 3: rho = needs a number, [...] or zeros(0, 1)"},
       {"d = zeros(2, 1);\n", "line 1: d = zeros(...) is read only when empty"},
       {"d = [1 two];\n", "line 1: not a list of numbers in d = [...]"},
+      {"d = [1 2; 2.5 3; 3.5 4];\nz = [1 2 3 4 5 6];\nrho = 1;\n",
+       "line 1: d = [...] is a 3-by-2 matrix; expected a vector"},
+      {"d = [1 2\n3 4]';\nz = [1 2 3 4];\nrho = 1;\n", "line 1: d = [...] is a 2-by-2 matrix"},
+      {"d = [1 2; 3];\n", "line 1: the rows of d = [...] differ in length"},
       {"\xFF\xFE"
        "d",
        "the text is UTF-16"},

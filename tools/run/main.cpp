@@ -1,6 +1,8 @@
 // sorvenat-run: the module's main job without MATLAB. Every problem goes
 // through the real module file, loaded and called by the stand-in host.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -41,6 +43,8 @@ std::string usage_text() {
          "                  sorvenat_eig  any real d (any order, repeats), z (zeros\n"
          "                                allowed) and rho (any sign, 0 included); lambda\n"
          "                                ascending, Q with orthonormal columns\n"
+         "                  sorvenat_update  lambda0, U0, V and rho: the eigenpairs of\n"
+         "                                U0*diag(lambda0)*U0' + V*diag(rho)*V' (below)\n"
          "  --module PATH the module file (default: the one of NAME built beside this\n"
          "                program)\n"
          "  --accurate    (sorvenat_eig only) pass the option 'accurate' as the fourth\n"
@@ -132,7 +136,8 @@ std::string usage_text() {
          "\n"
          "sorvenat_update: the problem file is line 1 lambda0; then n lines, the rows of\n"
          "  U0; then k lines, the columns of V; last line, the k values of rho ([] for\n"
-         "  k = 0): k is what the line count leaves. Output as MATLAB statements\n"
+         "  k = 0): k is what the line count leaves; or the MATLAB assignments the tool\n"
+         "  prints, which read back as their problem. Output as MATLAB statements\n"
          "  (lambda0, U0, V, rho, lambda, U). --summary gives n, k, outputs, seconds,\n"
          "  peak_array_bytes and with --vectors matrix_norm (the largest |lambda|, ||B||),\n"
          "  residual (max_i ||B*u_i - lambda_i*u_i|| / ||B||, in n*eps, B*U formed as\n"
@@ -158,9 +163,33 @@ std::string usage_text() {
          "     (a host fault, reported on standard error)\n";
 }
 
+// One line saying what is wrong, and where the whole syntax is.
 int usage_error(const std::string& what) {
-  std::fprintf(stderr, "sorvenat-run: %s\n%s", what.c_str(), usage_text().c_str());
+  std::fprintf(stderr, "sorvenat-run: %s\nTry 'sorvenat-run --help' for the syntax.\n",
+               what.c_str());
   return sorvenat::run::kExitBadInput;
+}
+
+// The option meant by a mistyped one: the only option that begins with it
+// or that it begins with (--vector, --vectorss: --vectors), if any.
+std::string meant_option(const std::string& given) {
+  static const char* const kOptions[] = {"--accurate", "--batch",   "--demo",
+                                         "--function", "--help",    "--module",
+                                         "--progress", "--summary", "--vectors"};
+  std::string found;
+  for (const char* option : kOptions) {
+    const std::string name = option;
+    const bool close = name.rfind(given, 0) == 0 || given.rfind(name, 0) == 0;
+    if (!close) continue;
+    if (!found.empty()) return "";
+    found = name;
+  }
+  return found;
+}
+
+std::string unknown_option(const std::string& given) {
+  const std::string meant = given.size() > 2 ? meant_option(given) : "";
+  return "unknown option " + given + (meant.empty() ? "" : " (did you mean " + meant + "?)");
 }
 
 }  // namespace
@@ -200,7 +229,7 @@ int main(int argc, char** argv) {
       if (++k == argc) return usage_error("--module needs a path");
       module_path = argv[k];
     } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-      return usage_error("unknown option " + arg);
+      return usage_error(unknown_option(arg));
     } else if (input_path.empty()) {
       input_path = arg;
     } else {
@@ -239,7 +268,9 @@ int main(int argc, char** argv) {
   if (!input_path.empty() && input_path != "-") {
     file.open(input_path);
     if (!file) {
-      std::fprintf(stderr, "sorvenat-run: cannot read %s\n", input_path.c_str());
+      const int error_number = errno;
+      std::fprintf(stderr, "sorvenat-run: cannot read %s: %s\n", input_path.c_str(),
+                   std::strerror(error_number));
       return sorvenat::run::kExitBadInput;
     }
   }

@@ -108,7 +108,14 @@ class Cursor {
     std::string body;
     advance();  // [
     while (!at_end() && peek() != ']') {
-      if (is_comment(peek()) || text_.substr(pos_, 3) == "...") {
+      if (text_.substr(pos_, 3) == "...") {
+        // The row goes on past the line end.
+        skip_comment();
+        if (peek() == '\n') advance();
+        body += ' ';
+        continue;
+      }
+      if (is_comment(peek())) {
         skip_comment();
         continue;
       }
@@ -147,6 +154,38 @@ std::string at_line(long line, const std::string& what) {
   return "line " + std::to_string(line) + ": " + what;
 }
 
+// The rows-by-cols shape of a [ ... ] body: rows end at ; or a line end
+// (blank rows do not count); false when the rows differ in length.
+bool bracket_shape(std::string_view body, std::size_t& rows, std::size_t& cols) {
+  rows = 0;
+  cols = 0;
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    std::size_t end = body.find_first_of(";\n", start);
+    if (end == std::string_view::npos) end = body.size();
+    std::vector<double> row;
+    parse_numbers(body.substr(start, end - start), row);
+    if (!row.empty()) {
+      if (rows > 0 && row.size() != cols) return false;
+      cols = row.size();
+      ++rows;
+    }
+    start = end + 1;
+  }
+  if (rows == 0) rows = 1;
+  return true;
+}
+
+// values of a rows-by-cols matrix, row by row, as its transpose's rows.
+std::vector<double> transposed(const std::vector<double>& values, std::size_t rows,
+                               std::size_t cols) {
+  std::vector<double> t(values.size());
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) t[j * rows + i] = values[i * cols + j];
+  }
+  return t;
+}
+
 // zeros(R, C) with R*C = 0, after the word zeros: the empty value the tool
 // prints for an empty vector.
 bool read_empty_zeros(Cursor& cursor) {
@@ -178,6 +217,15 @@ bool read_assignment(Cursor& cursor, Statement& statement, std::string& error) {
     if (!parse_numbers(*body, statement.values)) {
       error = at_line(statement.line, "not a list of numbers in " + name + " = [...]");
       return false;
+    }
+    if (!bracket_shape(*body, statement.rows, statement.cols)) {
+      error = at_line(statement.line, "the rows of " + name + " = [...] differ in length");
+      return false;
+    }
+    if (cursor.peek() == '\'') {
+      cursor.advance();
+      statement.values = transposed(statement.values, statement.rows, statement.cols);
+      std::swap(statement.rows, statement.cols);
     }
   } else if (cursor.consume("zeros")) {
     if (!read_empty_zeros(cursor)) {
@@ -237,6 +285,13 @@ bool bind_assignments(const std::vector<Statement>& statements, const FunctionNa
       return false;
     }
     const auto k = static_cast<std::size_t>(input - names.inputs.begin());
+    if (s.rows > 1 && s.cols > 1) {
+      error = at_line(s.line, s.name + " = [...] is a " + std::to_string(s.rows) + "-by-" +
+                                  std::to_string(s.cols) +
+                                  " matrix; expected a vector (a row or a column: one problem "
+                                  "per file)");
+      return false;
+    }
     if (given[k]) {
       error = at_line(s.line, s.name + " is given a second time");
       return false;
@@ -272,10 +327,10 @@ bool read_statements(std::istream& in, std::vector<Statement>& statements, std::
     } else if (is_comment(cursor.peek())) {
       cursor.skip_comment();
     } else if (auto name = cursor.assignment_name()) {
-      statements.push_back({std::move(*name), {}, cursor.line()});
+      statements.push_back({std::move(*name), {}, cursor.line(), 1, 0});
       if (!read_assignment(cursor, statements.back(), error)) return false;
     } else {
-      Statement plain{{}, {}, cursor.line()};
+      Statement plain{{}, {}, cursor.line(), 1, 0};
       const std::string_view line = cursor.rest_of_line();
       if (!parse_numbers(line, plain.values)) {
         error = at_line(plain.line, "not a list of numbers: " + std::string(trimmed(line)));

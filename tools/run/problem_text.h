@@ -23,6 +23,11 @@ struct Statement {
   std::string name;  // empty for a plain line
   std::vector<double> values;
   long line = 0;  // where the statement starts, from 1
+  // The shape of an assigned [ ... ] (rows end at ; or a line end; ' after
+  // ] transposes), values row by row: a vector is 1-by-n or n-by-1.
+  // 1-by-values for the rest.
+  std::size_t rows = 1;
+  std::size_t cols = 0;
 };
 
 // The names a function's inputs and outputs go by, in order.
@@ -38,8 +43,8 @@ bool read_statements(std::istream& in, std::vector<Statement>& statements, std::
 // The values of each input, in the order of names.inputs: from as many plain
 // lines, or from one assignment to each input name. Assignments to output
 // names (lambda and Q in a printed result) are passed over; any other name,
-// an input given twice or missing, or plain lines mixed with assignments are
-// errors.
+// an input given twice or missing, an input assigned a matrix, or plain
+// lines mixed with assignments are errors.
 bool bind_inputs(const std::vector<Statement>& statements, const FunctionNames& names,
                  std::vector<std::vector<double>>& inputs, std::string& error);
 

@@ -39,20 +39,53 @@ std::optional<long long> parse_integer(std::string_view field) {
   return value;
 }
 
-std::optional<BatchCase> parse_case(const std::vector<std::string_view>& fields) {
-  if (fields.size() < 3) return std::nullopt;
+// "field 5 (D_2) 'xyz' is not <what>".
+std::string bad_field(std::size_t index, const std::string& name, std::string_view field,
+                      const char* what) {
+  return "field " + std::to_string(index + 1) + " (" + name + ") '" + std::string(field) +
+         "' is not " + what;
+}
+
+constexpr const char* kHex = "a double as 16 hex digits";
+
+// The case of a line, or nothing with why saying which field is wrong.
+std::optional<BatchCase> parse_case(const std::vector<std::string_view>& fields, std::string& why) {
+  if (fields.size() < 3) {
+    why = "expected NLHS N RHO D_1..D_N Z_1..Z_N, got " + std::to_string(fields.size()) + " fields";
+    return std::nullopt;
+  }
   const auto nlhs = parse_integer(fields[0]);
+  if (!nlhs || *nlhs < INT32_MIN || *nlhs > INT32_MAX) {
+    why = bad_field(0, "NLHS", fields[0], "an integer");
+    return std::nullopt;
+  }
   const auto n = parse_integer(fields[1]);
+  if (!n || *n < 0) {
+    why = bad_field(1, "N", fields[1], "a count (an integer >= 0)");
+    return std::nullopt;
+  }
   const auto rho = textio::parse_hex_double(fields[2]);
-  if (!nlhs || !n || !rho || *nlhs < INT32_MIN || *nlhs > INT32_MAX || *n < 0) return std::nullopt;
+  if (!rho) {
+    why = bad_field(2, "RHO", fields[2], kHex);
+    return std::nullopt;
+  }
   const auto size = static_cast<std::size_t>(*n);
-  if (fields.size() != 3 + 2 * size) return std::nullopt;
+  if (fields.size() != 3 + 2 * size) {
+    why = "N = " + std::to_string(size) + " needs " + std::to_string(3 + 2 * size) +
+          " fields (NLHS N RHO, then N of D and N of Z), got " + std::to_string(fields.size());
+    return std::nullopt;
+  }
   BatchCase c;
   c.nlhs = static_cast<int>(*nlhs);
   c.rho = *rho;
   for (std::size_t k = 0; k < 2 * size; ++k) {
     const auto x = textio::parse_hex_double(fields[3 + k]);
-    if (!x) return std::nullopt;
+    if (!x) {
+      const std::string name =
+          (k < size ? "D_" : "Z_") + std::to_string((k < size ? k : k - size) + 1);
+      why = bad_field(3 + k, name, fields[3 + k], kHex);
+      return std::nullopt;
+    }
     (k < size ? c.d : c.z).push_back(*x);
   }
   return c;
@@ -81,9 +114,11 @@ int run_batch(host::Module& module, std::istream& in, ModuleFunction function, b
     ++line_number;
     const auto fields = textio::input_fields(line);
     if (fields.empty()) continue;
-    const auto c = parse_case(fields);
+    std::string why;
+    const auto c = parse_case(fields, why);
     if (!c) {
-      std::fprintf(stderr, "sorvenat-run: line %ld: malformed case\n", line_number);
+      std::fprintf(stderr, "sorvenat-run: line %ld: malformed case: %s\n", line_number,
+                   why.c_str());
       std::cout << "error malformed\n";
       if (status == kExitOk) status = kExitBadInput;
       continue;

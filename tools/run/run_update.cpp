@@ -5,7 +5,9 @@
 //
 //   problem file  line 1 lambda0; then n lines, the rows of U0; then k
 //                 lines, the columns of V; last line the k values of rho
-//                 ([] for k = 0). k is what the line count leaves.
+//                 ([] for k = 0). k is what the line count leaves. Or
+//                 the assignments the tool prints (lambda0, U0, V, rho;
+//                 lambda and U passed over).
 //   batch line    NLHS N K RHO_1..RHO_K L0_1..L0_N U0 (n*n, column-major)
 //                 V (n*k, column-major), hex  ->  L_1..L_N | U (NLHS >= 2)
 //
@@ -47,12 +49,77 @@ std::vector<ArrayValue> arrays_of(const UpdateInputs& in) {
 
 // --- problem file ---
 
+// The printed form: lambda0 = [...]; U0 = [...]; V = [...] (or zeros(n, 0));
+// rho = [...]; in any order, lambda and U passed over, as the tool prints a
+// result, so that it reads back as its problem.
+bool inputs_from_assignments(const std::vector<Statement>& statements, UpdateInputs& in,
+                             std::string& error) {
+  const char* const names[4] = {"lambda0", "U0", "V", "rho"};
+  const Statement* given[4] = {nullptr, nullptr, nullptr, nullptr};
+  for (const Statement& s : statements) {
+    if (s.name.empty()) {
+      error = "line " + std::to_string(s.line) +
+              ": plain lines of numbers and NAME = VALUE assignments are mixed";
+      return false;
+    }
+    const auto k = std::find(names, names + 4, s.name) - names;
+    if (k == 4) {
+      if (s.name == "lambda" || s.name == "U") continue;
+      error = "line " + std::to_string(s.line) + ": unknown name " + s.name +
+              " (the inputs are lambda0, U0, V, rho)";
+      return false;
+    }
+    if (given[k] != nullptr) {
+      error = "line " + std::to_string(s.line) + ": " + s.name + " is given a second time";
+      return false;
+    }
+    given[k] = &s;
+  }
+  for (int k = 0; k < 4; ++k) {
+    if (given[k] == nullptr) {
+      error = std::string(names[k]) + " is not given";
+      return false;
+    }
+  }
+  in.lambda0 = given[0]->values;
+  const std::size_t n = in.lambda0.size();
+  const Statement& u0 = *given[1];
+  const Statement& v = *given[2];
+  const bool u0_square = u0.rows == n && u0.cols == n;
+  if (!u0_square && !(n == 0 && u0.values.empty())) {
+    error = "line " + std::to_string(u0.line) + ": U0 is " + std::to_string(u0.rows) + "-by-" +
+            std::to_string(u0.cols) + "; expected n-by-n, n = " + std::to_string(n);
+    return false;
+  }
+  const std::size_t k = v.values.empty() ? 0 : v.cols;
+  if (!v.values.empty() && v.rows != n) {
+    error = "line " + std::to_string(v.line) + ": V is " + std::to_string(v.rows) + "-by-" +
+            std::to_string(v.cols) + "; expected n = " + std::to_string(n) + " rows";
+    return false;
+  }
+  in.n = static_cast<std::int32_t>(n);
+  in.k = static_cast<std::int32_t>(k);
+  // Row by row as written; the module takes columns.
+  in.u0.assign(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) in.u0[j * n + i] = u0.values[i * n + j];
+  }
+  in.v.assign(n * k, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t c = 0; c < k; ++c) in.v[c * n + i] = v.values[i * k + c];
+  }
+  in.rho = given[3]->values;
+  return true;
+}
+
 bool inputs_from_lines(const std::vector<Statement>& lines, UpdateInputs& in, std::string& error) {
+  if (!lines.empty() && !lines.front().name.empty()) {
+    return inputs_from_assignments(lines, in, error);
+  }
   for (const Statement& s : lines) {
     if (s.name.empty()) continue;
     error = "line " + std::to_string(s.line) +
-            ": sorvenat_update reads plain lines only (lambda0, the rows of U0, the columns of "
-            "V, rho)";
+            ": plain lines of numbers and NAME = VALUE assignments are mixed";
     return false;
   }
   if (lines.size() < 2) {
@@ -136,6 +203,15 @@ void print_vector(const char* name, const std::vector<double>& x) {
 
 void print_matrix(const char* name, const std::vector<double>& x, std::size_t rows,
                   std::size_t cols) {
+  // An empty matrix by its shape, as MATLAB writes it (V of k = 0 terms).
+  if (rows * cols == 0) {
+    if (rows == 0 && cols == 0) {
+      std::printf("%s = [];\n", name);
+    } else {
+      std::printf("%s = zeros(%zu, %zu);\n", name, rows, cols);
+    }
+    return;
+  }
   std::printf("%s = [", name);
   for (std::size_t i = 0; i < rows; ++i) {
     for (std::size_t j = 0; j < cols; ++j)

@@ -1,0 +1,30 @@
+"""Eigenproblems of diagonal plus rank-one matrices, in O(n^2).
+
+Functions
+---------
+eig
+    Eigenvalues and eigenvectors of ``diag(d) + rho * outer(z, z)``, for any
+    real data, singly or in stacks.
+exact
+    The three-argument computation for strict data, to its bits.
+update
+    The eigendecomposition of ``U0 @ diag(w0) @ U0.T`` plus rank-one terms.
+
+Every refused input raises `SorvenatError`, whose ``identifier`` names the
+cause as every interface of the library does (``'sorvenat:notFinite'``).
+"""
+
+from ._sorvenat import SorvenatError, __version__, eig, exact, update
+
+__all__ = ["SorvenatError", "__version__", "eig", "exact", "update"]
+
+
+def _rebuilt_error(message, identifier):
+    error = SorvenatError(message)
+    error.identifier = identifier
+    return error
+
+
+# Pickled with its identifier, so that an error raised in a worker process
+# (multiprocessing, concurrent.futures) arrives whole.
+SorvenatError.__reduce__ = lambda self: (_rebuilt_error, (str(self), self.identifier))

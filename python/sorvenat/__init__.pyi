@@ -1,0 +1,85 @@
+from typing import Literal, Optional, Tuple, Union, overload
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+_Array = npt.NDArray[np.float64]
+_Threads = Optional[int]
+
+class SorvenatError(ValueError):
+    identifier: str
+
+@overload
+def eig(
+    d: npt.ArrayLike,
+    z: npt.ArrayLike,
+    rho: npt.ArrayLike,
+    *,
+    accurate: bool = ...,
+    eigvals_only: Literal[False] = ...,
+    threads: _Threads = ...,
+) -> Tuple[_Array, _Array]: ...
+@overload
+def eig(
+    d: npt.ArrayLike,
+    z: npt.ArrayLike,
+    rho: npt.ArrayLike,
+    *,
+    accurate: bool = ...,
+    eigvals_only: Literal[True],
+    threads: _Threads = ...,
+) -> _Array: ...
+@overload
+def eig(
+    d: npt.ArrayLike,
+    z: npt.ArrayLike,
+    rho: npt.ArrayLike,
+    *,
+    accurate: bool = ...,
+    eigvals_only: bool,
+    threads: _Threads = ...,
+) -> Union[_Array, Tuple[_Array, _Array]]: ...
+@overload
+def exact(
+    d: npt.ArrayLike, z: npt.ArrayLike, rho: npt.ArrayLike, *, eigvals_only: Literal[False] = ...
+) -> Tuple[_Array, _Array]: ...
+@overload
+def exact(
+    d: npt.ArrayLike, z: npt.ArrayLike, rho: npt.ArrayLike, *, eigvals_only: Literal[True]
+) -> _Array: ...
+@overload
+def exact(
+    d: npt.ArrayLike, z: npt.ArrayLike, rho: npt.ArrayLike, *, eigvals_only: bool
+) -> Union[_Array, Tuple[_Array, _Array]]: ...
+@overload
+def update(
+    w0: npt.ArrayLike,
+    U0: npt.ArrayLike,
+    V: npt.ArrayLike,
+    rho: npt.ArrayLike,
+    *,
+    eigvals_only: Literal[False] = ...,
+    threads: _Threads = ...,
+) -> Tuple[_Array, _Array]: ...
+@overload
+def update(
+    w0: npt.ArrayLike,
+    U0: npt.ArrayLike,
+    V: npt.ArrayLike,
+    rho: npt.ArrayLike,
+    *,
+    eigvals_only: Literal[True],
+    threads: _Threads = ...,
+) -> _Array: ...
+@overload
+def update(
+    w0: npt.ArrayLike,
+    U0: npt.ArrayLike,
+    V: npt.ArrayLike,
+    rho: npt.ArrayLike,
+    *,
+    eigvals_only: bool,
+    threads: _Threads = ...,
+) -> Union[_Array, Tuple[_Array, _Array]]: ...
