@@ -16,9 +16,12 @@
 // below 1/(n eps), each eigenvalue is within about (1 + 7 min(kappa_i, 8))
 // eps of itself in the worst case, each entry of each unit vector within
 // about (10 + 7 min(kappa_i, 8)) eps, neither growing with n; observed
-// errors are 1 to 10 eps. Weights whose scaled squares fall below the range
-// (|z_j| < 2^-537 max|z|) are deflated as zero weights (their entries in the
-// roots' vectors are 0, not their tiny values).
+// errors are 1 to 10 eps. A weight whose squares fall below the normal range
+// (|z_j| below about 2^-511 max|z|) keeps no pole: its eigenpair is the
+// first-order limit (the pole, and a vector whose tiny entries doubles
+// hold), its rows keep their entries in the roots' vectors. Every root's
+// vector is checked by its residual; a failure, like data beyond what
+// doubles resolve relatively, hands the problem to the normwise path.
 //
 // Cost: the normwise roots, one plain evaluation of f per root (O(n^2) in
 // all) and, for the roots whose terms cancel, one or two in double-double;
@@ -35,11 +38,11 @@ namespace sorvenat::accurate {
 // with q non-null, q (n-by-n, leading dimension n) unit eigenvectors, row r
 // belonging to ds[r]. Returns false, with lambda and q unspecified, for data
 // whose roots lie closer to their poles than doubles can resolve relative
-// to the offset (pole gaps, or rho*z_j^2, below 2^-969 of ||A||): the
-// caller then takes the normwise path, whose answer is then as relatively
-// accurate as doubles hold it for the eigenvalues (they are the poles to
-// the last bit), though not for the vectors' tiny entries. May throw
-// std::bad_alloc.
+// to the offset (pole gaps, or rho*z_j^2, below 2^-969 of ||A||, but for
+// tiny weights whose limit holds) or whose vectors fail their residual
+// check: the caller then takes the normwise path, whose eigenvalues are
+// then as relatively accurate as doubles hold them (the poles to the last
+// bit), though not the vectors' tiny entries. May throw std::bad_alloc.
 bool accurate_sorted_eig(const CallContext& context, index_t n, const double* ds, const double* zs,
                          double rho, double* lambda, double* q);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 namespace sorvenat::accurate {
 namespace {
@@ -26,6 +27,8 @@ constexpr double kLastCorrection = 0x1p-30;
 // Newton steps and splits per origin; a root needs 1 to 3 from a normwise
 // start, and splitting alone reaches any root in 64.
 constexpr int kMaxSteps = 200;
+
+constexpr double kLargest = std::numeric_limits<double>::max();
 
 struct SecularValue {
   double f = 0.0;          // f(o + tau), rounded
@@ -227,17 +230,21 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
     // bracket is split.
     double denominator = v.slope + v.f / (tau - b.below);
     if (b.above_is_pole) denominator -= v.f / (b.above - tau);
+    // A denominator that overflowed (f far from 0 at a tau that is tiny
+    // beside the gap) gives a zero correction that is no sign of a root:
+    // such a point is only ever split.
+    const bool steady = denominator > 0.0 && denominator <= kLargest;
     const double correction = -v.f / denominator;
     double next = tau + correction;
     // A last correction is taken where it lands inside the bracket; one
     // below tau's resolution may land on an end (tau itself, just made
     // one), and tau is then the root as well as doubles hold it.
-    if (denominator > 0.0 && std::fabs(correction) <= kLastCorrection * std::fabs(tau)) {
+    if (steady && std::fabs(correction) <= kLastCorrection * std::fabs(tau)) {
       if (next > lo && next < hi) tau = next;
       break;
     }
     const bool newton =
-        denominator > 0.0 && next > lo && next < hi && std::fabs(correction) <= 0.5 * step_before;
+        steady && next > lo && next < hi && std::fabs(correction) <= 0.5 * step_before;
     if (at_noise && !newton) break;
     if (!newton) next = split_point(lo, hi);
     if (next == tau || !(next > lo && next < hi)) break;
@@ -255,6 +262,11 @@ AccurateRoot refine_at(const AccurateSecular& s, index_t i, double origin, doubl
 }
 
 }  // namespace
+
+SecularPoint secular_at(const AccurateSecular& s, double x) {
+  const SecularValue v = extended_value(s, x, 0.0);
+  return {v.f, v.slope};
+}
 
 void complete_secular(AccurateSecular& s) {
   s.rho_inverse = reciprocal(s.rho);

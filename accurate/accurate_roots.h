@@ -62,6 +62,15 @@ struct AccurateRoot {
   bool extended = false;  // f was evaluated in double-double to finish tau
 };
 
+// f(x) and f'(x) at a point x that is no pole, f in double-double
+// arithmetic (the terms' cancellation costs it nothing up to about
+// 2^-100 of their magnitude).
+struct SecularPoint {
+  double f = 0.0;
+  double slope = 0.0;
+};
+SecularPoint secular_at(const AccurateSecular& secular, double x);
+
 // Sets rho_inverse and upper_offset from pole, weight and rho.
 void complete_secular(AccurateSecular& secular);
 

@@ -40,8 +40,17 @@ void normalise(index_t n, double* x) {
 
 }  // namespace
 
+double entry_scale(index_t n, const double* z) {
+  double largest = 0.0;
+  for (index_t r = 0; r < n; ++r) {
+    const double magnitude = std::fabs(z[r]);
+    if (magnitude > largest) largest = magnitude;
+  }
+  return largest > 0.0 ? guard::power_of_two(1019 - guard::exponent_of(largest)) : 1.0;
+}
+
 void accurate_root_vector(index_t n, const double* d, const double* z, const AccurateRoot& root,
-                          double* column) {
+                          double scale, double* column) {
   if (n <= 0) return;  // (and the length below is always used)
   const double o = root.origin;
   const double tau = root.tau;
@@ -49,7 +58,7 @@ void accurate_root_vector(index_t n, const double* d, const double* z, const Acc
   // A zero weight gives a zero entry even where its pole would round onto
   // the root.
   for (index_t r = 0; r < n; ++r) {
-    const double entry = z[r] * (mu / ((d[r] - o) - tau));
+    const double entry = z[r] * (scale * (mu / ((d[r] - o) - tau)));
     column[r] = z[r] == 0.0 ? 0.0 : entry;
   }
   normalise(n, column);

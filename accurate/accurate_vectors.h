@@ -11,10 +11,11 @@
 // entries of the unit vector are accurate to O(n eps) relative to
 // themselves, the small ones as well as the large ones.
 //
-// The entries are formed as z_r * (mu / (d_r - lambda)), mu the root's
-// distance to the nearer pole of its bracket, which no |d_r - lambda| falls
-// below (to 4/3): no quotient overflows however close the root lies to a
-// pole.
+// The entries are formed as z_r * (s * (mu / (d_r - lambda))), mu the
+// root's distance to the nearer pole of its bracket, which no |d_r - lambda|
+// falls below (to 4/3), and s a power of two (entry_scale): no quotient
+// overflows however close the root lies to a pole, and no product
+// underflows that the unit vector could hold.
 //
 // The eigenvalues that are poles (a run of g equal poles with weights w
 // gives g - 1 of them, all g when w = 0) get an orthonormal basis of the
@@ -29,10 +30,18 @@
 
 namespace sorvenat::accurate {
 
+// The factor of the entries before their normalisation, from z(0..n): the
+// power of two that brings the largest weight near 2^1019. Every quotient
+// mu / (d_r - lambda) lies in [2^-972, 4/3] (mu >= 2^-969 of ||A||, every
+// distance below 4 ||A||), so z_r times it scaled so is below 2^1021 and
+// underflows only where the unit entry would be a subnormal: an entry of
+// 1e-224 beside a root 1e-284 from its pole keeps its digits.
+double entry_scale(index_t n, const double* z);
+
 // The unit eigenvector of `root` over rows d(0..n), z(0..n) into column
-// (n doubles).
+// (n doubles); scale from entry_scale(n, z).
 void accurate_root_vector(index_t n, const double* d, const double* z, const AccurateRoot& root,
-                          double* column);
+                          double scale, double* column);
 
 // Column c (0-based, c < g - 1 when w != 0, c < g when w = 0) of the
 // orthonormal basis of w's complement over the g rows of a run, written to

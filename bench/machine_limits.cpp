@@ -1,8 +1,9 @@
 // The machine's own limits beside what the solver reaches, all measured in
 // this run: the divider against the evaluation and midpoint passes of each
 // instruction set's lane kernels on one thread, and the memory bandwidth on
-// all threads against the eigenvector path at a large order. Prints
-// markdown tables.
+// all threads against the eigenvector path at a large order, and what the
+// worker pool's threads cost a call before any work. Prints markdown
+// tables.
 //
 //   sorvenat-limits [n_for_vectors]   (default 8000)
 #include <algorithm>
@@ -12,24 +13,14 @@
 
 #include "bench/memory_floor.h"
 #include "bench/pass_limits.h"
+#include "bench/table_cells.h"
+#include "bench/wake_up_cost.h"
+#include "contract/call_environment.h"
 #include "driver/execution_plan.h"
 #include "simd/lane_kernels.h"
 
 namespace sorvenat::bench {
 namespace {
-
-const char* level_name(SimdLevel level) {
-  switch (level) {
-    case SimdLevel::kSse2:
-      return "SSE2";
-    case SimdLevel::kAvx2:
-      return "AVX2";
-    case SimdLevel::kAvx512:
-      return "AVX-512";
-    default:
-      return "none";
-  }
-}
 
 void print_passes() {
   const int n = 2000;
@@ -93,6 +84,24 @@ void print_memory(int n) {
       "vectors less the call without; fastest of 15, the bandwidths the best of 15.\n");
 }
 
+void print_wake_up() {
+  const int threads = plan_for(contract::context_from_environment(), 46340).threads;
+  std::printf(
+      "\nA batch of empty tasks on the worker pool (median of 101, microseconds; per worker: "
+      "the batch less the one-thread batch, over the workers)\n\n");
+  std::printf(
+      "| threads | workers spinning | per worker | workers asleep | per worker |\n"
+      "|---:|---:|---:|---:|---:|\n");
+  const std::vector<WakeUpCost> costs = wake_up_costs(threads);
+  const WakeUpCost& one = costs.front();
+  for (const WakeUpCost& c : costs) {
+    const int workers = std::max(c.threads - 1, 1);
+    std::printf("| %d | %.1f | %.2f | %.1f | %.2f |\n", c.threads, c.spinning_us,
+                (c.spinning_us - one.spinning_us) / workers, c.asleep_us,
+                (c.asleep_us - one.asleep_us) / workers);
+  }
+}
+
 }  // namespace
 }  // namespace sorvenat::bench
 
@@ -100,5 +109,6 @@ int main(int argc, char** argv) {
   const int n = argc > 1 ? std::atoi(argv[1]) : 8000;
   sorvenat::bench::print_passes();
   sorvenat::bench::print_memory(n);
+  sorvenat::bench::print_wake_up();
   return 0;
 }

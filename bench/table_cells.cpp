@@ -20,4 +20,17 @@ std::string ratio(const std::optional<double>& num, const std::optional<double>&
   return text;
 }
 
+const char* level_name(SimdLevel level) {
+  switch (level) {
+    case SimdLevel::kSse2:
+      return "SSE2";
+    case SimdLevel::kAvx2:
+      return "AVX2";
+    case SimdLevel::kAvx512:
+      return "AVX-512";
+    default:
+      return "none";
+  }
+}
+
 }  // namespace sorvenat::bench

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "simd/lane_kernels.h"
+
 namespace sorvenat::bench {
 
 // Seconds as milliseconds, with four significant digits or so.
@@ -12,5 +14,8 @@ std::string milliseconds(const std::optional<double>& seconds);
 
 // num / den with two decimals below 10, whole above.
 std::string ratio(const std::optional<double>& num, const std::optional<double>& den);
+
+// "SSE2", "AVX2", "AVX-512"; "none" for kScalar.
+const char* level_name(SimdLevel level);
 
 }  // namespace sorvenat::bench

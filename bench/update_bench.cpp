@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/dense_update_baseline.h"
+#include "bench/multiply_add_peak.h"
 #include "bench/table_cells.h"
 #include "contract/call_environment.h"
 #include "driver/execution_plan.h"
@@ -157,7 +159,6 @@ void speed_table(const std::vector<int>& orders) {
       const int n = orders[row];
       const UpdateData data = make_data(n, start, 1000u + static_cast<unsigned>(n));
       const Eigen::MatrixXd b = dense_matrix(data);
-      Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> solver(n);
       // The dense path once per order (it does not see the deflation).
       static std::vector<std::pair<int, double>> dense_seconds;
       double dense = -1;
@@ -165,7 +166,7 @@ void speed_table(const std::vector<int>& orders) {
         if (order == n) dense = s;
       }
       if (dense < 0) {
-        dense = fastest(n >= 1500 ? 1 : 2, [&] { solver.compute(b, Eigen::ComputeEigenvectors); });
+        dense = dense_solve_seconds(b.data(), n, n >= 1500 ? 1 : 2);
         dense_seconds.emplace_back(n, dense);
       }
       Eigen::VectorXd lambda(n);
@@ -188,15 +189,22 @@ void speed_table(const std::vector<int>& orders) {
 }
 
 void product_table(const std::vector<int>& orders) {
-  const int threads = plan_for(contract::context_from_environment(), 46340).threads;
+  const ExecutionPlan plan = plan_for(contract::context_from_environment(), 46340);
+  const int threads = plan.threads;
+  const SimdLevel level = plan.simd;
   std::printf(
-      "\n### The product U0*Q against Eigen's matrix product (GFLOP/s, fastest of 5; "
-      "2n^3 flops)\n\n");
+      "\n### The product U0*Q against the machine's peak and Eigen's matrix product (GFLOP/s; "
+      "2n^3 flops)\n\n"
+      "Peak: independent multiplies and adds (never fused) with the %s registers on all %d "
+      "threads, measured beside each product (rounds of one peak loop and one product, the "
+      "fastest of 5 of each); one thread: %.1f. Eigen's product is compiled for this machine "
+      "(fused multiply-adds where it has them), as the dense solver is.\n\n",
+      level_name(level), threads, multiply_add_peak(level, 1));
   std::printf(
-      "| n | Eigen, 1 thread | Eigen, %d independent products at once | U0*Q, %d threads "
-      "| U0*Q / independent |\n",
+      "| n | Eigen, 1 thread | Eigen, %d independent products at once | peak | U0*Q, %d threads "
+      "| U0*Q / independent | U0*Q / peak |\n",
       threads, threads);
-  std::printf("|---:|---:|---:|---:|---:|\n");
+  std::printf("|---:|---:|---:|---:|---:|---:|---:|\n");
   for (const int n : orders) {
     std::mt19937_64 random(7u + static_cast<unsigned>(n));
     const Eigen::MatrixXd a = random_orthonormal(n, random);
@@ -210,11 +218,22 @@ void product_table(const std::vector<int>& orders) {
     const double together = fastest(3, [&] {
       parallel_for(threads, [&](int t) { outputs[static_cast<std::size_t>(t)].noalias() = a * q; });
     });
-    const double ours =
-        fastest(5, [&] { update::eigenvector_product(n, a.data(), q.data(), c.data(), threads); });
-    std::printf("| %d | %s | %s | %s | %s |\n", n, fixed(flops / eigen * 1e-9, 1).c_str(),
-                fixed(threads * flops / together * 1e-9, 1).c_str(),
-                fixed(flops / ours * 1e-9, 1).c_str(), fixed(together / threads / ours, 2).c_str());
+    // The peak and the product in alternation, so that both see the same
+    // load of a shared machine.
+    double peak = 0.0;
+    double ours = 1e300;
+    for (int round = 0; round < 5; ++round) {
+      peak = std::max(peak, multiply_add_peak(level, threads));
+      ours =
+          std::min(ours, seconds_of([&] {
+                     update::eigenvector_product(n, a.data(), q.data(), c.data(), threads, level);
+                   }));
+    }
+    const double rate = flops / ours * 1e-9;
+    std::printf("| %d | %s | %s | %s | %s | %s | %s |\n", n, fixed(flops / eigen * 1e-9, 1).c_str(),
+                fixed(threads * flops / together * 1e-9, 1).c_str(), fixed(peak, 1).c_str(),
+                fixed(rate, 1).c_str(), fixed(together / threads / ours, 2).c_str(),
+                fixed(rate / peak, 2).c_str());
     std::fflush(stdout);
   }
 }

@@ -88,6 +88,35 @@ int check_order_with_vectors(const Outputs& out) {
   return SORVENAT_OK;
 }
 
+std::size_t extent(std::ptrdiff_t rows, std::ptrdiff_t columns, std::ptrdiff_t ld) {
+  if (rows <= 0 || columns <= 0) return 0;
+  return static_cast<std::size_t>(columns - 1) * static_cast<std::size_t>(ld) +
+         static_cast<std::size_t>(rows);
+}
+
+namespace {
+
+// Whether [a, a + a_count) and [b, b + b_count) share an element, compared
+// as addresses (pointers into different arrays have no order of their own).
+bool overlap(const double* a, std::size_t a_count, const double* b, std::size_t b_count) {
+  if (a_count == 0 || b_count == 0) return false;
+  const auto a_first = reinterpret_cast<std::uintptr_t>(a);
+  const auto b_first = reinterpret_cast<std::uintptr_t>(b);
+  return a_first < b_first + b_count * sizeof(double) &&
+         b_first < a_first + a_count * sizeof(double);
+}
+
+}  // namespace
+
+const double* apart_from_outputs(const double* x, std::size_t count, const Outputs& out,
+                                 std::vector<double>& copy) {
+  const bool shared = overlap(x, count, out.lambda, extent(out.n, 1, out.n)) ||
+                      (out.q != nullptr && overlap(x, count, out.q, extent(out.n, out.n, out.ldq)));
+  if (!shared) return x;
+  copy.assign(x, x + count);
+  return copy.data();
+}
+
 void mark_failed(const Outputs& out, int code) {
   if (out.n < 0) return;
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "solver/types.h"
 
@@ -39,6 +40,17 @@ int refuse_not_finite(const char* name, const double* x, index_t count, const ch
 // address space can hold (ORDER_TOO_LARGE, as the MATLAB functions call a
 // Q too large to make).
 int check_order_with_vectors(const Outputs& out);
+
+// The elements of a rows-by-columns matrix at leading dimension ld, first
+// to last: (columns - 1) ld + rows, 0 when it has none.
+std::size_t extent(std::ptrdiff_t rows, std::ptrdiff_t columns, std::ptrdiff_t ld);
+
+// x (count doubles) as the computation may read it: x itself, or a copy
+// made in `copy` when it overlaps lambda or Q, so that the outputs may
+// share storage with the inputs in any way (the results are written while
+// the inputs are still read).
+const double* apart_from_outputs(const double* x, std::size_t count, const Outputs& out,
+                                 std::vector<double>& copy);
 
 // A failed call's outputs: lambda NaN (when n >= 0 and it is not null), so
 // that a result read without looking at the code cannot pass for an answer;

@@ -1,6 +1,7 @@
 // The body of a C function run so that nothing is thrown across the C
-// interface: what escapes it becomes a code. The thread's message is
-// cleared first and holds the failure's text afterwards (capi/messages.h).
+// interface (what escapes it becomes a code), in the default floating-point
+// environment with the caller's put back afterwards. The thread's message
+// is cleared first and holds the failure's text afterwards (capi/messages.h).
 #pragma once
 
 #include <sorvenat/sorvenat.h>
@@ -8,6 +9,7 @@
 #include <new>
 
 #include "capi/messages.h"
+#include "driver/floating_point_state.h"
 
 namespace sorvenat::capi {
 
@@ -24,6 +26,7 @@ int code_of_body(Body&& body) noexcept {
 
 template <class Body>
 int code_of_call(Body&& body) noexcept {
+  const DefaultFloatingPointEnvironment environment;
   clear_message();
   const int code = code_of_body(body);
   ensure_message(code);

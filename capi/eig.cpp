@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "capi/arguments.h"
 #include "capi/call_guard.h"
@@ -42,6 +43,9 @@ int solve_eig(const sorvenat_options* options, const double* d, const double* z,
   if (const int code = check_finite(n, d, z, rho)) return code;
   if (const int code = check_order_with_vectors(out)) return code;
   const auto size = static_cast<std::size_t>(n);
+  std::vector<double> d_copy, z_copy;
+  d = apart_from_outputs(d, size, out, d_copy);
+  z = apart_from_outputs(z, size, out, z_copy);
   // rank_one_eig checks the rank-one term itself (kNotRepresentable).
   return code_of(rank_one_eig(context, std::span<const double>(d, size),
                               std::span<const double>(z, size), rho,

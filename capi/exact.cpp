@@ -47,6 +47,9 @@ int solve_exact(const sorvenat_options* options, const double* d, const double* 
   const auto n = static_cast<index_t>(out.n);
   if (const int code = check_finite(n, d, z, rho)) return code;
   if (const int code = check_rules(d, z, rho, out)) return code;
+  std::vector<double> d_copy, z_copy;
+  d = apart_from_outputs(d, static_cast<std::size_t>(n), out, d_copy);
+  z = apart_from_outputs(z, static_cast<std::size_t>(n), out, z_copy);
 
   // Q straight into the caller's array when its leading dimension is n.
   const auto size = static_cast<std::size_t>(n);

@@ -125,12 +125,21 @@ int code_of(EigStatus status) {
                                                 : SORVENAT_OUT_OF_RANGE;
 }
 
-int solve_update(const sorvenat_options* options, const UpdateInputs& in, const Outputs& out) {
+int solve_update(const sorvenat_options* options, const UpdateInputs& given, const Outputs& out) {
   CallContext context;
   if (const int code = context_of(options, context)) return code;
-  if (const int code = check_update_arguments(in, out)) return code;
+  if (const int code = check_update_arguments(given, out)) return code;
   const auto n = static_cast<index_t>(out.n);
-  const auto k = static_cast<index_t>(in.k);
+  const auto k = static_cast<index_t>(given.k);
+  std::vector<double> lambda0_copy, u0_copy, v_copy, rho_copy;
+  const UpdateInputs in = {
+      given.k,
+      apart_from_outputs(given.lambda0, extent(n, 1, n), out, lambda0_copy),
+      apart_from_outputs(given.u0, extent(n, n, given.ldu0), out, u0_copy),
+      given.ldu0,
+      apart_from_outputs(given.v, extent(n, given.k, given.ldv), out, v_copy),
+      given.ldv,
+      apart_from_outputs(given.rho, extent(given.k, 1, given.k), out, rho_copy)};
   if (const int code = check_finite_inputs(n, in)) return code;
   std::vector<double> u0_packed;
   const double* u0 = packed_matrix(n, n, in.u0, in.ldu0, u0_packed);

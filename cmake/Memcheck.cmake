@@ -28,12 +28,13 @@ function(sorvenat_add_memcheck_tests)
     --errors-for-leak-kinds=definite,indirect --show-leak-kinds=definite,indirect)
   # The decoder of fuzz inputs over the committed corpus; the module's
   # gateways; the C API through the static library, and the modules it is
-  # held to.
+  # held to (but for the floating-point modes, which valgrind's simulated
+  # MXCSR does not honour).
   set(programs
     "fuzz_corpus:fuzz_replay:${PROJECT_SOURCE_DIR}/fuzz/corpus"
-    gateway_tests:gateway_tests
+    "gateway_tests:gateway_tests:--gtest_filter=-GatewayFloatingPoint.*"
     gateway_eig_tests:gateway_eig_tests
-    capi_tests:capi_tests
+    "capi_tests:capi_tests:--gtest_filter=-FloatingPointEnvironment.*"
     gateway_update_tests:gateway_update_tests)
   foreach(program IN LISTS programs)
     string(REPLACE ":" ";" parts "${program}")

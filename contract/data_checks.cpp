@@ -28,8 +28,7 @@ index_t first_zero_weight(index_t n, const double* z) {
 }
 
 bool rank_one_representable(index_t n, const double* z, double rho) {
-  const double norm = guard::scaled_norm(n, z);
-  return std::isfinite((std::fabs(rho) * norm) * norm);
+  return guard::rank_one_representable(n, z, rho);
 }
 
 }  // namespace sorvenat::contract

@@ -6,11 +6,12 @@
 // default state), so the state is captured and applied explicitly.
 #pragma once
 
+#include <cfenv>
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <xmmintrin.h>
 #define SORVENAT_FP_STATE_IN_MXCSR 1
 #else
-#include <cfenv>
 #define SORVENAT_FP_STATE_IN_MXCSR 0
 #endif
 
@@ -53,6 +54,43 @@ class FloatingPointState {
 #else
   std::fenv_t environment_;
 #endif
+};
+
+// The IEEE default environment for the length of a call made at a door:
+// round to nearest, every exception masked, no flush-to-zero, denormals
+// honoured, on the calling thread (and so on every thread the call hands
+// work to, which takes the caller's state). The caller's environment, its
+// modes and its exception flags, is put back exactly when it ends: a caller
+// that unmasked an exception, chose another rounding or flushes subnormals
+// gets the bits of a call in the default environment, and its own state.
+class DefaultFloatingPointEnvironment {
+ public:
+  DefaultFloatingPointEnvironment() {
+    std::fegetenv(&caller_);
+#if SORVENAT_FP_STATE_IN_MXCSR
+    caller_control_ = _mm_getcsr();
+#endif
+    std::fesetenv(FE_DFL_ENV);
+#if SORVENAT_FP_STATE_IN_MXCSR
+    _mm_setcsr(kDefaultControl);
+#endif
+  }
+  ~DefaultFloatingPointEnvironment() {
+    std::fesetenv(&caller_);
+#if SORVENAT_FP_STATE_IN_MXCSR
+    _mm_setcsr(caller_control_);
+#endif
+  }
+  DefaultFloatingPointEnvironment(const DefaultFloatingPointEnvironment&) = delete;
+  DefaultFloatingPointEnvironment& operator=(const DefaultFloatingPointEnvironment&) = delete;
+
+ private:
+#if SORVENAT_FP_STATE_IN_MXCSR
+  // Every exception masked, round to nearest, neither FTZ nor DAZ, no flag.
+  static constexpr unsigned kDefaultControl = 0x1F80u;
+  unsigned caller_control_ = 0;
+#endif
+  std::fenv_t caller_;
 };
 
 }  // namespace sorvenat

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <new>
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN
@@ -13,11 +14,11 @@
 #endif
 #include <windows.h>
 #else
+#include <pthread.h>
+
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 #endif
 
@@ -43,10 +44,13 @@ struct Batch {
   std::atomic<int> inside{0};  // workers that joined and have not left
 };
 
-void take_tasks(Batch& batch) {
+// Claims and runs tasks until none is left, or, for a worker, until the pool
+// is told to stop (the caller then claims what the worker leaves).
+void take_tasks(Batch& batch, const std::atomic<bool>* stop = nullptr) {
   for (int t = batch.next.fetch_add(1, std::memory_order_relaxed); t < batch.tasks.count;
        t = batch.next.fetch_add(1, std::memory_order_relaxed)) {
     batch.tasks.run(batch.tasks.context, t);
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
   }
 }
 
@@ -63,22 +67,24 @@ class Pool {
   Pool(const Pool&) = delete;
   Pool& operator=(const Pool&) = delete;
 
-#if !defined(_WIN32)
-  ~Pool() {
-    {
-      const std::lock_guard<std::mutex> hold(mutex_);
-      stop_ = true;
-    }
-    work_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+  // The end of the workers: at exit, or as the binary is unloaded. Later
+  // batches run on their callers, and workers leave between tasks. On Linux
+  // idle workers are woken and joined before the code they run is unmapped;
+  // a batch in flight (exit() from another thread) is not waited for.
+  void retire() {
+    lock();
+    stop_.store(true, std::memory_order_relaxed);
+    const bool in_flight = current_ != nullptr;
+    unlock();
+    end_threads(in_flight);
   }
-#endif
 
   void run(const PoolTasks& tasks) {
     Batch batch(tasks);
     lock();
-    if (current_ != nullptr) {
-      // Another batch holds the workers: this one runs here.
+    if (current_ != nullptr || stop_.load(std::memory_order_relaxed)) {
+      // Another batch holds the workers, or there are none any more: this
+      // one runs here.
       unlock();
       for (int t = 0; t < tasks.count; ++t) tasks.run(tasks.context, t);
       return;
@@ -130,6 +136,14 @@ class Pool {
     unlock();
   }
 
+#if !defined(_WIN32)
+  // In a child of fork(): frees the list of the parent's threads without
+  // touching them (their handles mean nothing here).
+  void forget_copied_threads() {
+    std::allocator<pthread_t>().deallocate(threads_.data(), threads_.capacity());
+  }
+#endif
+
   int workers() {
     lock();
     const int alive = alive_;
@@ -151,7 +165,7 @@ class Pool {
       lock();
       Batch* batch = nullptr;
       for (;;) {
-        if (stop_) break;
+        if (stop_.load(std::memory_order_relaxed)) break;
         if (current_ != nullptr && generation_.load(std::memory_order_relaxed) != seen) {
           batch = current_;
           break;
@@ -172,7 +186,7 @@ class Pool {
       seen = generation_.load(std::memory_order_relaxed);
       batch->inside.fetch_add(1, std::memory_order_relaxed);
       unlock();
-      take_tasks(*batch);
+      take_tasks(*batch, &stop_);
       // The batch may be gone once inside drops to zero: only the pool is
       // touched after that. Passing through the lock orders the drop
       // against a caller between its check and its wait; every waiting
@@ -210,6 +224,10 @@ class Pool {
     return SleepConditionVariableSRW(&work_, &lock_, kIdleMilliseconds, 0) ||
            GetLastError() != ERROR_TIMEOUT;
   }
+  // Nothing to wake or join: each worker ends by itself, releasing the
+  // module, once its idle time is up; at process exit the system ends them
+  // (inside a DLL, before its destructors run).
+  void end_threads(bool) {}
   // The new worker holds a reference to this module until it ends.
   bool start_worker() {
     HMODULE self = nullptr;
@@ -269,10 +287,14 @@ class Pool {
     unlock();
     try {
       const std::lock_guard<std::mutex> hold(threads_mutex_);
-      threads_.reserve(threads_.size() + 1);
-      threads_.emplace_back([this] { work(); });
-      return true;
-    } catch (const std::system_error&) {
+      pthread_t thread;
+      if (!threads_ended_) {
+        threads_.reserve(threads_.size() + 1);
+        if (pthread_create(&thread, nullptr, &worker_main, this) == 0) {
+          threads_.push_back(thread);
+          return true;
+        }
+      }
     } catch (const std::bad_alloc&) {
     }
     lock();
@@ -280,32 +302,85 @@ class Pool {
     unlock();
     return false;
   }
+  // Joins the workers, or lets them go where a batch is in flight (they end
+  // after their task, and the process is ending) and for the thread that
+  // retires the pool, if it is a worker itself.
+  void end_threads(bool in_flight) {
+    wake_workers();
+    const std::lock_guard<std::mutex> hold(threads_mutex_);
+    threads_ended_ = true;
+    for (const pthread_t thread : threads_) {
+      if (in_flight || pthread_equal(thread, pthread_self())) {
+        pthread_detach(thread);
+      } else {
+        pthread_join(thread, nullptr);
+      }
+    }
+    std::vector<pthread_t>().swap(threads_);  // the list too: the module may be unloaded next
+  }
+  // Plain threads, which keep nothing of their own on the heap: in a child
+  // of fork() the parent's leave nothing behind but their list.
+  static void* worker_main(void* pool) {
+    static_cast<Pool*>(pool)->work();
+    return nullptr;
+  }
 
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable left_;
-  std::mutex threads_mutex_;  // only for threads_
-  std::vector<std::thread> threads_;
+  std::mutex threads_mutex_;  // only for the two below
+  std::vector<pthread_t> threads_;
+  bool threads_ended_ = false;
 #endif
 
   Batch* current_ = nullptr;             // the open batch; all below under the lock
   std::atomic<unsigned> generation_{0};  // of the latest batch (also read unlocked)
   int alive_ = 0;
   int sleeping_ = 0;
-  bool stop_ = false;
+  std::atomic<bool> stop_{false};  // set once, by retire (also read unlocked)
 };
 
-// Never destroyed on Windows: at process exit the workers are gone before
-// the module's destructors run, and at FreeLibrary none is left (each held
-// the module). On Linux its destructor joins them at unload or exit.
-Pool& pool() {
-#if defined(_WIN32)
-  static Pool* const instance = new Pool;
-  return *instance;
-#else
-  static Pool instance;
-  return instance;
+// The pool's storage is never freed: a batch may arrive after the pool has
+// retired (from a static destructor that runs later) or while it retires
+// (from a thread still running at exit), and each finds a valid object.
+alignas(Pool) unsigned char pool_storage[sizeof(Pool)];
+
+Pool& stored_pool() {
+  return *std::launder(reinterpret_cast<Pool*>(pool_storage));
+}
+
+#if !defined(_WIN32)
+// In a child of fork() only the forking thread exists: the parent's workers,
+// and any lock or batch they held, are not copied. The child starts from a
+// pool of its own over the copied one, which is never destroyed (that would
+// join threads and wait on locks the child does not have).
+void fresh_pool_in_child() {
+  stored_pool().forget_copied_threads();
+  ::new (pool_storage) Pool;
+}
 #endif
+
+// The pool's lifetime: made at the first batch, retired when this binary
+// ends (this object's destructor runs at exit, or as the module is
+// unloaded). Static objects built before the first batch are destroyed
+// after it: their calls run on their own thread.
+struct PoolLifetime {
+  PoolLifetime() {
+    ::new (pool_storage) Pool;
+#if !defined(_WIN32)
+    pthread_atfork(nullptr, nullptr, &fresh_pool_in_child);
+#endif
+  }
+  PoolLifetime(const PoolLifetime&) = delete;
+  PoolLifetime& operator=(const PoolLifetime&) = delete;
+  ~PoolLifetime() {
+    stored_pool().retire();
+  }
+};
+
+Pool& pool() {
+  static PoolLifetime lifetime;
+  return stored_pool();
 }
 
 #if defined(_WIN32)

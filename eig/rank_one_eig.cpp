@@ -10,6 +10,7 @@
 #include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
 #include "guard/guarded_update.h"
+#include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
 
 namespace sorvenat {
@@ -85,8 +86,22 @@ EigStatus rank_one_eig(const CallContext& context, std::span<const double> d,
   if (!all_finite(d) || !all_finite(z) || !std::isfinite(rho)) return EigStatus::kNotFinite;
   const index_t n = static_cast<index_t>(size);
   if (n == 0) return EigStatus::kOk;
-  const double norm = guard::scaled_norm(n, z.data());
-  if (!std::isfinite((std::fabs(rho) * norm) * norm)) return EigStatus::kNotRepresentable;
+  // rho = 0: A = diag(d), whatever z. Otherwise rho ||z||^2 must be a
+  // double; where ||z|| itself overflows but the product does not, z is
+  // brought to max|z| in [1, 2) by a power of two and rho takes its square
+  // (the same matrix, but for weights below the range that the scaling
+  // rounds, far below eps ||A||).
+  std::vector<double> z_scaled;
+  if (rho != 0.0) {
+    const double norm = guard::scaled_norm(n, z.data());
+    if (!std::isfinite((std::fabs(rho) * norm) * norm)) {
+      const guard::WeightsNearOne scaling = guard::weights_near_one(n, z.data(), rho);
+      if (!scaling.representable) return EigStatus::kNotRepresentable;
+      z_scaled = scaling.z;
+      rho = scaling.rho;
+      z = z_scaled;
+    }
+  }
 
   // rho < 0: the eigenvalues of diag(-d) + |rho| zz', negated, in reverse.
   const bool negate = rho < 0.0;

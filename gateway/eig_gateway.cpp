@@ -30,8 +30,8 @@ EigStatus solve_page(const CallContext& context, const EigProblem& problem, doub
 
 }  // namespace
 
-std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
-                                        const mx_pointer* prhs) {
+std::optional<GatewayError> run_sorvenat_eig(const mx_int* nlhs, mx_pointer* plhs,
+                                             const mx_int* nrhs, const mx_pointer* prhs) {
   const CallContext context = contract::context_from_environment();
   EigProblem problem;
   if (auto fault = check_eig_inputs(*nlhs, *nrhs, prhs, problem)) return fault;
@@ -63,5 +63,7 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
   if (*nlhs >= 2) plhs[1] = q.handle;
   return std::nullopt;
 }
+
+const GatewayFunction kModuleFunction = run_sorvenat_eig;
 
 }  // namespace sorvenat::gateway

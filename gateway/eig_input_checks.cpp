@@ -83,26 +83,6 @@ std::optional<GatewayError> check_rho_shape(Shape rho, std::int64_t pages) {
                         rho.rows, rho.cols, static_cast<long long>(pages)));
 }
 
-// Q is n-by-n-by-p: its elements must be addressable, and its columns as
-// the host counts them (n*p) must fit the 32-bit sizes.
-std::optional<GatewayError> check_order(index_t n, std::int64_t pages, bool want_vectors) {
-  if (!want_vectors) return std::nullopt;
-  if (auto fault = check_order_with_vectors(n, want_vectors)) return fault;
-  // In integers: n^2 <= 2^31 and p < 2^31, so n^2 p fits 64 bits (and no
-  // 64-bit integer becomes a double, which 32-bit x86 would do on x87).
-  const std::int64_t elements = static_cast<std::int64_t>(n) * n * pages;
-  const auto addressable =
-      static_cast<std::int64_t>(std::numeric_limits<std::ptrdiff_t>::max() / sizeof(double));
-  if (static_cast<std::int64_t>(n) * pages > std::numeric_limits<mx_int>::max() ||
-      elements > addressable) {
-    return failure("sorvenat:orderTooLarge",
-                   format("Q would be %d-by-%d-by-%lld, too large an array; expected at most one "
-                          "output (eigenvalues only) or fewer pages.",
-                          n, n, static_cast<long long>(pages)));
-  }
-  return std::nullopt;
-}
-
 std::optional<GatewayError> check_rank_one_pages(const EigProblem& problem) {
   for (std::int64_t k = 0; k < problem.pages; ++k) {
     const double rho = problem.rho[problem.rho_per_page ? k : 0];
@@ -214,7 +194,7 @@ std::optional<GatewayError> check_eig_inputs(mx_int nlhs, mx_int nrhs, const mx_
 
   // Q only when it is handed back (nlhs = 0 gives lambda as ans).
   const bool want_vectors = nlhs == 2;
-  if (auto fault = check_order(n, pages, want_vectors)) return fault;
+  if (auto fault = check_order_with_vectors(n, pages, want_vectors)) return fault;
 
   problem.n = n;
   problem.pages = pages;

@@ -9,8 +9,8 @@
 
 namespace sorvenat::gateway {
 
-std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
-                                        const mx_pointer* prhs) {
+std::optional<GatewayError> run_sorvenat(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
+                                         const mx_pointer* prhs) {
   const CallContext context = contract::context_from_environment();
   Problem problem;
   if (auto fault = check_inputs(*nlhs, *nrhs, prhs, problem)) {
@@ -71,5 +71,7 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
   if (*nlhs >= 2) plhs[1] = q.handle;
   return std::nullopt;
 }
+
+const GatewayFunction kModuleFunction = run_sorvenat;
 
 }  // namespace sorvenat::gateway

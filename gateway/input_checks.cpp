@@ -67,7 +67,7 @@ std::optional<GatewayError> check_inputs(mx_int nlhs, mx_int nrhs, const mx_poin
   // Q only when it is handed back: with no output requested only lambda can
   // become ans, so nlhs = 0 is the call with one output.
   const bool want_vectors = nlhs == 2;
-  if (auto fault = check_order_with_vectors(n, want_vectors)) return fault;
+  if (auto fault = check_order_with_vectors(n, 1, want_vectors)) return fault;
   if (auto fault = check_rank_one(n, z, *rho)) return fault;
 
   problem.n = n;

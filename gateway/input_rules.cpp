@@ -1,6 +1,7 @@
 #include "gateway/input_rules.h"
 
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "contract/data_checks.h"
@@ -83,13 +84,6 @@ std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rh
   return failure("sorvenat:rankOneOverflow", contract::rank_one_overflow_message());
 }
 
-std::optional<GatewayError> check_order_with_vectors(index_t n, bool want_vectors) {
-  if (!want_vectors || n <= kMaxOrderWithVectors) return std::nullopt;
-  return failure("sorvenat:orderTooLarge",
-                 contract::vectors_too_large_message(n, kMaxOrderWithVectors,
-                                                     "at most one output (eigenvalues only)"));
-}
-
 std::optional<GatewayError> vector_order(const mx_pointer* array, const char* identifier,
                                          const char* name, const char* what, index_t& n) {
   const mx_int rows = MX_GETM(array);
@@ -101,6 +95,29 @@ std::optional<GatewayError> vector_order(const mx_pointer* array, const char* id
   } else {
     return failure(identifier,
                    format("%s is %d-by-%d; expected a vector of %s.", name, rows, cols, what));
+  }
+  return std::nullopt;
+}
+
+std::optional<GatewayError> check_order_with_vectors(index_t n, std::int64_t pages,
+                                                     bool want_vectors) {
+  if (!want_vectors) return std::nullopt;
+  if (n > kMaxOrderWithVectors) {
+    return failure("sorvenat:orderTooLarge",
+                   contract::vectors_too_large_message(n, kMaxOrderWithVectors,
+                                                       "at most one output (eigenvalues only)"));
+  }
+  // In integers: n^2 <= 2^31 and p < 2^31, so n^2 p fits 64 bits (and no
+  // 64-bit integer becomes a double, which 32-bit x86 would do on x87).
+  const std::int64_t elements = static_cast<std::int64_t>(n) * n * pages;
+  const auto addressable =
+      static_cast<std::int64_t>(std::numeric_limits<std::ptrdiff_t>::max() / sizeof(double));
+  if (static_cast<std::int64_t>(n) * pages > std::numeric_limits<mx_int>::max() ||
+      elements > addressable) {
+    return failure("sorvenat:orderTooLarge",
+                   format("Q would be %d-by-%d-by-%lld, too large an array; expected at most one "
+                          "output (eigenvalues only) or fewer pages.",
+                          n, n, static_cast<long long>(pages)));
   }
   return std::nullopt;
 }

@@ -49,12 +49,16 @@ std::optional<GatewayError> data_of(const mx_pointer* array, int input, const ch
 // x[0..count) finite; name(j) in the message, counted from 1.
 std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name);
 
-// Eigenvectors (two outputs) only up to the order the host's 32-bit sizes
-// hold as n-by-n arrays (contract/order_limits.h).
-std::optional<GatewayError> check_order_with_vectors(index_t n, bool want_vectors);
-
 // The matrix itself must be representable: |rho|*||z||^2 is its rank-one
 // term's norm.
 std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho);
+
+// With vectors, Q (n-by-n-by-pages; pages 1 but for sorvenat_eig's pages)
+// within the order every door admits, its elements addressable (on 32-bit
+// systems n above 23170 is refused here, not by the host failing the array)
+// and its columns, as the host counts them (n*pages), within its 32-bit
+// sizes: sorvenat:orderTooLarge otherwise. One check for every gateway.
+std::optional<GatewayError> check_order_with_vectors(index_t n, std::int64_t pages,
+                                                     bool want_vectors);
 
 }  // namespace sorvenat::gateway

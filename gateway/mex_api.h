@@ -147,11 +147,13 @@ using mex_function_t = void (*)(const mx_int* nlhs, mx_pointer* plhs, const mx_i
 #define SORVENAT_MEX_ENTRY extern "C" SORVENAT_EXPORT
 
 // Defines the module's entry point, which hands its arguments to
-// enter(nlhs, plhs, nrhs, prhs) as the gateways take them.
-#define SORVENAT_DEFINE_ENTRY_POINT(enter)                                                      \
+// enter(nlhs, plhs, nrhs, prhs) as the gateways take them and, as its last
+// act (a tail call), hands what enter returned, if not null, to leave.
+#define SORVENAT_DEFINE_ENTRY_POINT(enter, leave)                                               \
   SORVENAT_MEX_ENTRY void MEXFUNCTION(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, \
                                       const mx_pointer* prhs) {                                 \
-    enter(nlhs, plhs, nrhs, prhs);                                                              \
+    const auto held = enter(nlhs, plhs, nrhs, prhs);                                            \
+    if (held != nullptr) leave(held);                                                           \
   }
 
 // Every size of this host fits the gateways' 32-bit counts.
@@ -255,13 +257,20 @@ inline void MEXERRMSGIDANDTXT(const char* identifier, const char* message,
 }
 
 // Defines mexFunction, which hands its arguments to
-// enter(nlhs, plhs, nrhs, prhs) as the gateways take them.
-#define SORVENAT_DEFINE_ENTRY_POINT(enter)                                         \
-  extern "C" SORVENAT_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, \
-                                              const mxArray* prhs[]) {             \
-    const mx_int nlhs32 = nlhs;                                                    \
-    const mx_int nrhs32 = nrhs;                                                    \
-    enter(&nlhs32, plhs, &nrhs32, const_cast<mxArray* const*>(prhs));              \
+// enter(nlhs, plhs, nrhs, prhs) as the gateways take them and, as its last
+// act (a tail call), hands what enter returned, if not null, to leave. The
+// counts are made by reference in a frame of their own, gone by then.
+#define SORVENAT_DEFINE_ENTRY_POINT(enter, leave)                                           \
+  [[gnu::noinline]] static auto sorvenat_enter_by_value(int nlhs, mxArray** plhs, int nrhs, \
+                                                        const mxArray** prhs) {             \
+    const mx_int nlhs32 = nlhs;                                                             \
+    const mx_int nrhs32 = nrhs;                                                             \
+    return enter(&nlhs32, plhs, &nrhs32, const_cast<mxArray* const*>(prhs));                \
+  }                                                                                         \
+  extern "C" SORVENAT_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs,          \
+                                              const mxArray* prhs[]) {                      \
+    const auto held = sorvenat_enter_by_value(nlhs, plhs, nrhs, prhs);                      \
+    if (held != nullptr) leave(held);                                                       \
   }
 
 #endif  // SORVENAT_C_MEX_API

@@ -1,5 +1,5 @@
 // The module's one export, the same for every module and both host
-// interfaces (gateway/mex_api.h): the module's own work is its run_gateway
+// interfaces (gateway/mex_api.h): the module's own work is its kModuleFunction
 // (gateway.h).
 //
 // Nothing thrown inside may leave it: an exception crossing into the host
@@ -21,8 +21,10 @@
 #include <exception>
 #include <new>
 
+#include "driver/floating_point_state.h"
 #include "gateway/gateway.h"
 #include "gateway/mex_api.h"
+#include "gateway/module_reference.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
         return true;
       }
     }
-    const auto fault = sorvenat::gateway::run_gateway(nlhs, plhs, nrhs, prhs);
+    const auto fault = sorvenat::gateway::kModuleFunction(nlhs, plhs, nrhs, prhs);
     if (!fault) return false;
     set_error(error, fault->identifier, fault->message.c_str());
   } catch (const std::bad_alloc&) {
@@ -78,15 +80,64 @@ void set_error(ErrorText& error, const char* identifier, const char* message) {
   return true;
 }
 
-// The entry point's body: the call, then the error as its last act.
-void enter_module(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
-                  const mx_pointer* prhs) {
+// The call and, on a fault, its error as its last act. The error call does
+// not return into the module (the host unwinds it), so the call's reference
+// is dropped just before it; a host that unloads the module while another
+// thread's call raises its error can still unmap it under that call
+// (docs/development.md, "The pool's lifetime"). Returns the reference left
+// to drop (null: none). Not noexcept: the host's error may pass as an
+// exception of its own.
+[[gnu::noinline]] sorvenat::gateway::ModuleReference call_and_raise(
+    sorvenat::gateway::ModuleReference self, const mx_int* nlhs, mx_pointer* plhs,
+    const mx_int* nrhs, const mx_pointer* prhs) {
   ErrorText error;
-  if (!call_gateway(nlhs, plhs, nrhs, prhs, error)) return;
+  bool failed = false;
+  {
+    // The caller's floating-point environment is back before an error
+    // leaves the call.
+    const sorvenat::DefaultFloatingPointEnvironment environment;
+    failed = call_gateway(nlhs, plhs, nrhs, prhs, error);
+  }
+  if (!failed) return self;
+  if (self != nullptr) sorvenat::gateway::release_module(self);
   MEXERRMSGIDANDTXT(error.identifier, error.message, std::strlen(error.identifier),
                     std::strlen(error.message));
+  return nullptr;
 }
 
 }  // namespace
 
-SORVENAT_DEFINE_ENTRY_POINT(enter_module)
+// The whole call, holding a reference to the module for its length; returns
+// the reference for the entry point to drop, as its last instruction: a jump
+// into the system's release, which, if the host unloaded the module during
+// the call, unmaps it and returns straight into the host.
+extern "C" [[gnu::used, gnu::noinline]] sorvenat::gateway::ModuleReference sorvenat_module_call(
+    const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs, const mx_pointer* prhs) {
+  return call_and_raise(sorvenat::gateway::hold_this_module(), nlhs, plhs, nrhs, prhs);
+}
+
+#if defined(_WIN32) && defined(__i386__) && !defined(SORVENAT_C_MEX_API)
+// There FreeLibrary pops its argument and the host pops MEXFUNCTION's, so no
+// compiler makes that jump: it is written out. The reference goes where the
+// return address was, and the return address below it, so that FreeLibrary
+// returns to the host with the stack as a plain return leaves it.
+SORVENAT_MEX_ENTRY [[gnu::naked]] void MEXFUNCTION(const mx_int*, mx_pointer*, const mx_int*,
+                                                   const mx_pointer*) {
+  asm("pushl 16(%esp)\n\t"
+      "pushl 16(%esp)\n\t"
+      "pushl 16(%esp)\n\t"
+      "pushl 16(%esp)\n\t"
+      "call _sorvenat_module_call\n\t"
+      "addl $16, %esp\n\t"
+      "testl %eax, %eax\n\t"
+      "jz 1f\n\t"
+      "movl (%esp), %ecx\n\t"
+      "movl %eax, (%esp)\n\t"
+      "pushl %ecx\n\t"
+      "jmp *__imp__FreeLibrary@4\n"
+      "1:\n\t"
+      "ret");
+}
+#else
+SORVENAT_DEFINE_ENTRY_POINT(sorvenat_module_call, sorvenat::gateway::release_module)
+#endif

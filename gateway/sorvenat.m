@@ -34,12 +34,13 @@
 %   coupling RHO*norm(Z)*abs(Z(j)) is below 2^-512*norm(A) leaves D(j) an
 %   eigenvalue with eigenvector e_j (its column of Q is that unit vector).
 %   With two outputs every column of Q is checked: its residual
-%   norm(A*q - lambda*q) must be within 8*n*eps*norm(A)*norm(q). Results
+%   norm(A*q - lambda*q) must be within 8*n*u*norm(A)*norm(q), u = eps/2 =
+%   2^-53 (the unit roundoff, the unit of every figure sorvenat states). Results
 %   that fail (or come out NaN, Inf or out of order) are computed once more
-%   with both rewritings taken, weights below eps*norm(A)/(2*sqrt(n))
+%   with both rewritings taken, weights below u*norm(A)/(2*sqrt(n))
 %   deflated the same way, and a rank-one term beyond 2^64*max|D| capped
-%   there (the interior eigenpairs move by less than eps*norm(A); the
-%   largest eigenvalue is then u'*A*u, u = Z/norm(Z)). What fails again
+%   there (the interior eigenpairs move by less than u*norm(A); the
+%   largest eigenvalue is then v'*A*v, v = Z/norm(Z)). What fails again
 %   raises sorvenat:outOfRange. Where the second computation was needed,
 %   LAMBDA may differ in its last bits from the one-output call.
 %

@@ -42,23 +42,30 @@
 %   threads. When any column fails, the call raises that column's error
 %   (the first such column) and returns nothing.
 %
-%   Accuracy, with normA = max(abs(D)) + abs(RHO)*norm(Z)^2:
-%     every eigenvalue within 16*eps*normA of the exact one;
-%     orthonormal columns: max(max(abs(Q'*Q - eye(n)))) <= 10*n*eps;
+%   Accuracy, with normA = max(abs(D)) + abs(RHO)*norm(Z)^2 and u = eps/2 =
+%   2^-53 (the unit roundoff, the unit of every figure sorvenat states; eps
+%   is 2^-52):
+%     every eigenvalue within 16*u*normA of the exact one;
+%     orthonormal columns: max(max(abs(Q'*Q - eye(n)))) <= 10*n*u;
 %     residuals: max over j of norm(A*Q(:,j) - LAMBDA(j)*Q(:,j)) is at most
-%     10*n*eps*normA.
+%     10*n*u*normA.
 %   Zero and negligible weights, and equal or close entries of D, are
 %   deflated at tolerances that keep these bounds. The results are the same
 %   bits on every build and every thread count.
-%   With 'accurate', for data whose terms do not cancel beyond 1/(n*eps)
+%   With 'accurate', for data whose terms do not cancel beyond 1/(n*u)
 %   (every family measured, eigenvalues down to 1e-13*normA among them):
-%     every eigenvalue within 10*n*eps of itself, abs(lambda(j)) the unit;
-%     every entry of a column of a simple eigenvalue within 10*n*eps of
+%     every eigenvalue within 10*n*u of itself, abs(lambda(j)) the unit;
+%     every entry of a column of a simple eigenvalue within 10*n*u of
 %     itself (zero entries exactly zero).
-%   Only exact zeros of Z (and weights whose squares leave the double
-%   range) and equal entries of D are deflated then. Data whose roots lie
-%   closer to a pole than doubles resolve (within 2^-969*normA) get the
-%   results of the call without the option.
+%   Only exact zeros of Z and equal entries of D are deflated then. A
+%   weight whose square leaves the double range (abs(Z(j)) below about
+%   2^-511*max(abs(Z))) keeps its eigenvalue D(j) to the last bit and the
+%   tiny entries of its vectors. The relative claims cannot hold, and the
+%   results are those of the call without the option (the bounds above),
+%   where a root lies closer to a pole or to 0 than doubles resolve
+%   (within 2^-969*normA) other than as such a weight, where entries of D
+%   lie subnormals apart, or where a computed vector fails its residual
+%   check (none known): every result meets the bounds above.
 %
 %   With two outputs, n may be at most 46340.
 %

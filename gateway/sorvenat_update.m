@@ -43,12 +43,13 @@
 %
 %   Accuracy, per term, with normB = norm(B) and U0 orthonormal to working
 %   precision: max over j of norm(B*U(:,j) - LAMBDA(j)*U(:,j)) is within
-%   10*n*eps*normB, and max(max(abs(U'*U - eye(n)))) within 10*n*eps; the
-%   tests find the eigenvalues within 32*eps*normB of B's (11*eps*normB at
+%   10*n*u*normB, and max(max(abs(U'*U - eye(n)))) within 10*n*u (u = eps/2 =
+%   2^-53, the unit roundoff, the unit of every figure sorvenat states); the
+%   tests find the eigenvalues within 32*u*normB of B's (11*u*normB at
 %   worst, part of it from U0's own rounding).
 %   Successive calls, each from the last one's output, add their rounding
 %   to U's orthogonality: over 100 updates at n = 500 max(abs(U'*U - I))
-%   grew from 0.07*n*eps to 0.22*n*eps (docs/development.md). The results are
+%   grew from 0.07*n*u to 0.22*n*u (docs/development.md). The results are
 %   the same bits for every thread count, and on every build.
 %
 %   With two outputs, n may be at most 46340.

@@ -5,7 +5,8 @@
 //   [U, s, V] = sorvenat_svd_delete(U, s, V, j, dim, k)
 // (trailing inputs optional: dim 2 = a column, j its 1-based position, by
 // default after the last for insert; k the rank kept, by default all).
-// Checks in the order of the C functions, then svd/svd_modify.h.
+// Checks in the order of the C functions, then svd/svd_modify.h; the
+// module's kModuleFunction is run_svd_change.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -228,8 +229,8 @@ std::optional<GatewayError> value_fault(svd::SvdFault fault) {
 
 }  // namespace
 
-std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
-                                        const mx_pointer* prhs) {
+std::optional<GatewayError> run_svd_change(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
+                                           const mx_pointer* prhs) {
   const CallContext context = contract::context_from_environment();
   if (auto fault = check_svd_counts(*nlhs, *nrhs)) return fault;
   SvdCallInputs c;
@@ -269,5 +270,8 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
   if (*nlhs >= 3) plhs[2] = v.handle;
   return std::nullopt;
 }
+
+// The module's function (one per module: this file is compiled once for each).
+const GatewayFunction kModuleFunction = run_svd_change;
 
 }  // namespace sorvenat::gateway

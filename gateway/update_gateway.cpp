@@ -30,8 +30,8 @@ GatewayError term_error(const update::UpdateOutcome& outcome) {
 
 }  // namespace
 
-std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, const mx_int* nrhs,
-                                        const mx_pointer* prhs) {
+std::optional<GatewayError> run_sorvenat_update(const mx_int* nlhs, mx_pointer* plhs,
+                                                const mx_int* nrhs, const mx_pointer* prhs) {
   const CallContext context = contract::context_from_environment();
   UpdateProblem problem;
   if (auto fault = check_update_inputs(context, *nlhs, *nrhs, prhs, problem)) return fault;
@@ -68,5 +68,7 @@ std::optional<GatewayError> run_gateway(const mx_int* nlhs, mx_pointer* plhs, co
   if (*nlhs >= 2) plhs[1] = u.handle;
   return std::nullopt;
 }
+
+const GatewayFunction kModuleFunction = run_sorvenat_update;
 
 }  // namespace sorvenat::gateway

@@ -152,7 +152,7 @@ std::optional<GatewayError> check_update_inputs(const CallContext& context, mx_i
 
   // Q and U are n-by-n arrays of the host's 32-bit sizes.
   const bool want_vectors = nlhs == 2;
-  if (auto fault = check_order_with_vectors(n, want_vectors)) return fault;
+  if (auto fault = check_order_with_vectors(n, 1, want_vectors)) return fault;
 
   const double* data[4] = {nullptr, nullptr, nullptr, nullptr};
   const std::int64_t counts[4] = {n, static_cast<std::int64_t>(n) * n,

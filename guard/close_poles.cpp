@@ -13,9 +13,14 @@ FoldedPoles fold_close_poles(const double* d, const std::vector<index_t>& kept,
   FoldedPoles folded;
   folded.kept.reserve(kept.size());
   folded.weights.reserve(kept.size());
+  // The first pole of the run being folded: a run spans at most `gap`, so
+  // that its rotations together move A by at most that. (Measured from the
+  // last pole kept instead, a chain of n poles one gap apart folded into
+  // one, and moved the largest eigenvalue by sqrt(n)/4 eps ||A||.)
+  index_t run_start = 0;
   for (std::size_t r = 0; r < kept.size(); ++r) {
     const index_t k = kept[r];
-    if (!folded.kept.empty() && d[k] - d[folded.kept.back()] <= gap) {
+    if (!folded.kept.empty() && d[k] - d[run_start] <= gap) {
       const index_t j = folded.kept.back();
       const double uj = folded.weights.back();
       const double uk = weights[r];
@@ -27,6 +32,7 @@ FoldedPoles fold_close_poles(const double* d, const std::vector<index_t>& kept,
       folded.weights.back() = radius;
       continue;
     }
+    run_start = k;
     folded.kept.push_back(k);
     folded.weights.push_back(weights[r]);
   }

@@ -7,8 +7,10 @@
 // when that gap is negligible against ||A||, d_j is an eigenvalue with the
 // eigenvector c e_j - s e_k, and the rest of the problem keeps d_k with the
 // weight r. Runs of close poles are folded one after another into the last
-// pole of the run. Needed where the solver cannot resolve the gap: the
-// distances to a root between the two poles would be subnormal, and the
+// pole of the run; a run spans at most the tolerance from its first pole,
+// so that the rotations of one run move A by at most the tolerance in all
+// (each moves it by at most its own gap, and the gaps add up to the span). Needed where the solver
+// cannot resolve the gap: the distances to a root between the two poles would be subnormal, and the
 // squares of the weights over them overflow.
 //
 // Cost: O(n) to find and fold the pairs; O(n) per rotation to turn the
@@ -38,7 +40,8 @@ struct FoldedPoles {
 };
 
 // Folds, among the poles `kept` (ascending indices into d) with weights
-// `weights`, every pole whose gap to the next kept one is at most `gap`.
+// `weights`, every pole into the next one while the run they form spans at
+// most `gap`.
 FoldedPoles fold_close_poles(const double* d, const std::vector<index_t>& kept,
                              const std::vector<double>& weights, double gap);
 

@@ -239,7 +239,16 @@ UnsoundResult first_unsound_eigenvalue(index_t n, const double* d, const double*
   return {};
 }
 
-UnsoundResult guarded_eigen_update(const CallContext& context, const GuardedArrays& arrays) {
+UnsoundResult guarded_eigen_update(const CallContext& context, const GuardedArrays& given) {
+  // Weights whose norm overflows though rho ||z||^2 does not: the same
+  // matrix with z near 1 (rank_one_scaling.h). Other data are as given.
+  GuardedArrays arrays = given;
+  WeightsNearOne near_one;
+  if (!std::isfinite(scaled_norm(given.n, given.z))) {
+    near_one = weights_near_one(given.n, given.z, given.rho);
+    arrays.z = near_one.z.data();
+    arrays.rho = near_one.rho;
+  }
   const UnsoundResult first = attempt(context, arrays, false);
   if (!first.found) return first;
   return attempt(context, arrays, true);

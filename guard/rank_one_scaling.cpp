@@ -60,6 +60,28 @@ double scaled_norm(index_t n, const double* z) {
   return scale * std::sqrt(sum);
 }
 
+WeightsNearOne weights_near_one(index_t n, const double* z, double rho) {
+  double largest = 0.0;
+  for (index_t j = 0; j < n; ++j) {
+    const double magnitude = std::fabs(z[j]);
+    if (magnitude > largest) largest = magnitude;
+  }
+  WeightsNearOne s;
+  const int e = largest > 0.0 ? exponent_of(largest) : 0;
+  s.z.resize(static_cast<std::size_t>(n));
+  for (index_t j = 0; j < n; ++j) s.z[static_cast<std::size_t>(j)] = times_power_of_two(z[j], -e);
+  s.rho = times_power_of_two(rho, 2 * e);
+  const double norm = scaled_norm(n, s.z.data());
+  s.representable = std::isfinite(s.rho) && std::isfinite((std::fabs(s.rho) * norm) * norm);
+  return s;
+}
+
+bool rank_one_representable(index_t n, const double* z, double rho) {
+  const double norm = scaled_norm(n, z);
+  if (std::isfinite((std::fabs(rho) * norm) * norm)) return true;
+  return std::isfinite(norm) ? false : weights_near_one(n, z, rho).representable;
+}
+
 RankOneScaling rank_one_scaling(index_t n, const double* d, const double* z, double rho,
                                 bool always) {
   RankOneScaling scaling;

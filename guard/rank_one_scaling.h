@@ -83,4 +83,19 @@ double largest_eigenvalue_of_dominant(index_t n, const double* d, const double* 
 // largest weight overflows nor the smallest underflows.
 double scaled_norm(index_t n, const double* z);
 
+// The same matrix with z brought to max|z| in [1, 2) by a power of two and
+// rho times its square, for weights whose norm overflows though
+// rho ||z||^2 does not (z = 1.5e308, rho = 5e-324): exact but for weights
+// that the scaling takes below the normal range, which move A by far less
+// than eps ||A||. representable: rho ||z||^2 is a double.
+struct WeightsNearOne {
+  std::vector<double> z;
+  double rho = 0.0;
+  bool representable = false;
+};
+WeightsNearOne weights_near_one(index_t n, const double* z, double rho);
+
+// rho ||z||^2 is a double, whether or not ||z|| is.
+bool rank_one_representable(index_t n, const double* z, double rho);
+
 }  // namespace sorvenat::guard

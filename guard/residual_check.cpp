@@ -131,15 +131,28 @@ bool column_within_bound(index_t m, const double* d, const double* z, double rho
   return true;
 }
 
-// The bound on ||A u - lambda u|| for ||u|| = 1.
+// The bound on ||A u - lambda u|| for ||u|| = 1 and ||A|| = norm_a, in
+// rounding units eps ||A|| + 2^-1074: where ||A|| lies in the subnormals,
+// the spacing of the doubles, not eps ||A||, is what every rounding of the
+// residual can reach.
+double residual_bound_of(index_t m, double norm_a) {
+  return kResidualBound * static_cast<double>(m) * (kEpsilon * norm_a + 0x1p-1074);
+}
+
 double residual_bound(index_t m, const double* lambda) {
   const double first = std::fabs(lambda[0]);
   const double last = std::fabs(lambda[m - 1]);
-  const double norm_a = first > last ? first : last;
-  return kResidualBound * static_cast<double>(m) * kEpsilon * norm_a;
+  return residual_bound_of(m, first > last ? first : last);
 }
 
 }  // namespace
+
+bool column_residual_within_bound(index_t m, const double* d, const double* z, double rho,
+                                  double lambda, const double* column, double norm_a) {
+  // (Without normalising, the column is only read.)
+  const double bound = residual_bound_of(m, norm_a);
+  return column_within_bound(m, d, z, rho, lambda, const_cast<double*>(column), bound, false);
+}
 
 void ResidualColumns::column(index_t j, double* q_column) {
   if (!sound()) return;

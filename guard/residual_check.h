@@ -33,6 +33,12 @@ inline constexpr double kResidualBound = 8.0;
 bool residuals_within_bound(int threads, index_t m, const double* d, const double* z, double rho,
                             const double* lambda, double* q, bool normalise = false);
 
+// The same check for one column u (m entries, any scaling) of the
+// eigenvalue lambda, ||A|| taken as norm_a: its residual within
+// kResidualBound m eps norm_a ||u||.
+bool column_residual_within_bound(index_t m, const double* d, const double* z, double rho,
+                                  double lambda, const double* column, double norm_a);
+
 // The same check (without normalising), one column at a time as the
 // assembly's threads finish them (ColumnCheck): sound() once every column
 // has been handed over. d, z, rho and lambda as above; lambda is read only

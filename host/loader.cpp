@@ -1,5 +1,7 @@
 #include "host/loader.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -295,13 +297,35 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
   mxh_fail_creation(options.fail_creation);
   mxh_reset_peak_live_bytes();
   const auto start = std::chrono::steady_clock::now();
+  const unsigned host_control = _mm_getcsr();
+  if (options.entry_control) _mm_setcsr(*options.entry_control);
   const bool returned = entry_returned(reinterpret_cast<mex_function_t>(entry_), &lhs_count,
                                        plhs.data(), &rhs_count, prhs.data());
+  if (options.entry_control) {
+    result.entry_control_after = _mm_getcsr();
+    _mm_setcsr(host_control);
+  }
   result.entry_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.peak_array_bytes = mxh_peak_live_bytes();
   mxh_fail_creation(0);
   const std::vector<mx_pointer> created = arrays_created_since(mark);
+  // As the host does at the end of a call: whatever the call made goes,
+  // returned or not, and the inputs with it, also when copying them out
+  // runs out of memory (the bad_alloc then leaves with nothing leaked).
+  struct FreedAtEnd {
+    const std::vector<mx_pointer>& created;
+    std::vector<mx_pointer>& inputs;
+    bool freed = false;
+    void free_all() {
+      if (freed) return;
+      freed = true;
+      for (const mx_pointer array : created) mxh_destroy(array);
+      inputs.pop_back();
+      for (const mx_pointer array : inputs) mxh_destroy(array);
+    }
+    ~FreedAtEnd() { free_all(); }
+  } freed_at_end{created, prhs};
   result.arrays_created = static_cast<int>(mxh_creation_count() - mark);
   for (const mx_pointer array : created)
     result.created_shapes.emplace_back(mxh_rows(array), mxh_cols(array));
@@ -348,11 +372,7 @@ CallResult Module::call(int nlhs, const std::vector<ArrayValue>& inputs,
   for (std::size_t k = 0; k < inputs.size(); ++k)
     result.inputs_after.push_back(read_array(prhs[k]));
 
-  // As the host does at the end of a call: whatever the call made goes,
-  // returned or not (returned ones have been copied out above).
-  for (const mx_pointer array : created) mxh_destroy(array);
-  prhs.pop_back();
-  for (const mx_pointer array : prhs) mxh_destroy(array);
+  freed_at_end.free_all();
   collect_library_faults(result.faults);
   return result;
 }

@@ -53,11 +53,17 @@ struct CallOptions {
   // When k >= 1, the k-th array creation made by the module during the call
   // fails (the library returns 0).
   int fail_creation = 0;
+  // x86: the MXCSR (rounding, exception masks, FTZ/DAZ) the entry point is
+  // called under, as a caller's floating-point environment; the host's own
+  // work runs in the default one. CallResult::entry_control_after is the
+  // MXCSR the entry point left, flags included.
+  std::optional<unsigned> entry_control;
 };
 
 struct CallResult {
-  bool raised = false;     // the module raised an error (and was left by longjmp)
-  std::string identifier;  // its identifier and message
+  unsigned entry_control_after = 0;  // with CallOptions::entry_control
+  bool raised = false;               // the module raised an error (and was left by longjmp)
+  std::string identifier;            // its identifier and message
   std::string message;
   // Slots 1..max(nlhs, 1); a slot the module did not assign is empty. All
   // empty when an error was raised.

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "driver/call_context.h"
+#include "driver/floating_point_state.h"
 #include "python/errors.h"
 
 namespace sorvenat::python {
@@ -19,12 +20,15 @@ namespace sorvenat::python {
 CallContext call_context(pybind11::handle threads);
 
 // body() with the GIL released, so that other Python threads run
-// meanwhile; body must touch no Python object. An allocation failure is
-// sorvenat:outOfMemory, anything else it throws sorvenat:internalError.
+// meanwhile, in the default floating-point environment (the caller's put
+// back after it: driver/floating_point_state.h); body must touch no Python
+// object. An allocation failure is sorvenat:outOfMemory, anything else it
+// throws sorvenat:internalError.
 template <class Body>
 auto without_gil(const Body& body) {
   try {
     const pybind11::gil_scoped_release released;
+    const DefaultFloatingPointEnvironment environment;
     return body();
   } catch (const Failure&) {
     throw;

@@ -3,6 +3,7 @@
 // the operating system support (the compiler's cpu-feature query checks that
 // the OS saves the wide registers, too).
 #include "simd/lane_kernels.h"
+#include "simd/product_kernels.h"
 
 namespace sorvenat {
 namespace {
@@ -82,6 +83,26 @@ const AssemblyKernels* assembly_kernels(SimdLevel level) {
       break;
   }
   return nullptr;
+}
+
+const ProductKernels& product_kernels(SimdLevel level) {
+  const ProductKernels* kernels = nullptr;
+  if (supported(level)) {
+    switch (level) {
+      case SimdLevel::kSse2:
+        kernels = sse2::product_kernels();
+        break;
+      case SimdLevel::kAvx2:
+        kernels = avx2::product_kernels();
+        break;
+      case SimdLevel::kAvx512:
+        kernels = avx512::product_kernels();
+        break;
+      case SimdLevel::kScalar:
+        break;
+    }
+  }
+  return kernels != nullptr ? *kernels : plain::product_kernels();
 }
 
 }  // namespace sorvenat

@@ -2,12 +2,14 @@
 // -mavx2 and is only entered after the processor has been found to have it;
 // everything it defines is in sorvenat::avx2 (see lane_kernels_impl.h).
 #include "simd/lane_kernels.h"
+#include "simd/product_kernels.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
 
 #define SORVENAT_LANE_NAMESPACE avx2
 #include "simd/lane_kernels_impl.h"
+#include "simd/product_kernels_impl.h"
 
 namespace sorvenat::avx2 {
 namespace {
@@ -37,6 +39,7 @@ struct Ops {
 
 constexpr LaneKernels kKernels = make_kernels<Ops>(SimdLevel::kAvx2);
 constexpr AssemblyKernels kAssemblyKernels = make_assembly_kernels<Ops>(SimdLevel::kAvx2);
+constexpr ProductKernels kProductKernels = make_product_kernels<Ops, 2, 6>(SimdLevel::kAvx2);
 
 }  // namespace
 
@@ -48,6 +51,10 @@ const AssemblyKernels* assembly_kernels() {
   return &kAssemblyKernels;
 }
 
+const ProductKernels* product_kernels() {
+  return &kProductKernels;
+}
+
 }  // namespace sorvenat::avx2
 
 #else
@@ -57,6 +64,9 @@ const LaneKernels* kernels() {
   return nullptr;
 }
 const AssemblyKernels* assembly_kernels() {
+  return nullptr;
+}
+const ProductKernels* product_kernels() {
   return nullptr;
 }
 }  // namespace sorvenat::avx2

@@ -3,12 +3,14 @@
 // processor has been found to have it; everything it defines is in
 // sorvenat::avx512 (see lane_kernels_impl.h).
 #include "simd/lane_kernels.h"
+#include "simd/product_kernels.h"
 
 #if defined(__AVX512F__)
 #include <immintrin.h>
 
 #define SORVENAT_LANE_NAMESPACE avx512
 #include "simd/lane_kernels_impl.h"
+#include "simd/product_kernels_impl.h"
 
 namespace sorvenat::avx512 {
 namespace {
@@ -35,6 +37,7 @@ struct Ops {
 
 constexpr LaneKernels kKernels = make_kernels<Ops>(SimdLevel::kAvx512);
 constexpr AssemblyKernels kAssemblyKernels = make_assembly_kernels<Ops>(SimdLevel::kAvx512);
+constexpr ProductKernels kProductKernels = make_product_kernels<Ops, 3, 8>(SimdLevel::kAvx512);
 
 }  // namespace
 
@@ -46,6 +49,10 @@ const AssemblyKernels* assembly_kernels() {
   return &kAssemblyKernels;
 }
 
+const ProductKernels* product_kernels() {
+  return &kProductKernels;
+}
+
 }  // namespace sorvenat::avx512
 
 #else
@@ -55,6 +62,9 @@ const LaneKernels* kernels() {
   return nullptr;
 }
 const AssemblyKernels* assembly_kernels() {
+  return nullptr;
+}
+const ProductKernels* product_kernels() {
   return nullptr;
 }
 }  // namespace sorvenat::avx512

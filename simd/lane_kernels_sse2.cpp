@@ -1,12 +1,14 @@
 // Lane kernels for SSE2: two roots per register. The baseline of every x86
 // build, 32-bit included.
 #include "simd/lane_kernels.h"
+#include "simd/product_kernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
 #define SORVENAT_LANE_NAMESPACE sse2
 #include "simd/lane_kernels_impl.h"
+#include "simd/product_kernels_impl.h"
 
 namespace sorvenat::sse2 {
 namespace {
@@ -38,6 +40,12 @@ struct Ops {
 
 constexpr LaneKernels kKernels = make_kernels<Ops>(SimdLevel::kSse2);
 constexpr AssemblyKernels kAssemblyKernels = make_assembly_kernels<Ops>(SimdLevel::kSse2);
+// Eight registers on 32-bit x86, sixteen on x86-64.
+#if defined(__x86_64__)
+constexpr ProductKernels kProductKernels = make_product_kernels<Ops, 2, 4>(SimdLevel::kSse2);
+#else
+constexpr ProductKernels kProductKernels = make_product_kernels<Ops, 2, 2>(SimdLevel::kSse2);
+#endif
 
 }  // namespace
 
@@ -49,6 +57,10 @@ const AssemblyKernels* assembly_kernels() {
   return &kAssemblyKernels;
 }
 
+const ProductKernels* product_kernels() {
+  return &kProductKernels;
+}
+
 }  // namespace sorvenat::sse2
 
 #else
@@ -58,6 +70,9 @@ const LaneKernels* kernels() {
   return nullptr;
 }
 const AssemblyKernels* assembly_kernels() {
+  return nullptr;
+}
+const ProductKernels* product_kernels() {
   return nullptr;
 }
 }  // namespace sorvenat::sse2

@@ -1,9 +1,8 @@
 // The products that turn the bases, U*Qu and V*Qv, Qu and Qv the core's
-// small vector matrices: Eigen's matrix product on the project's threads,
-// tiles of kRowBlock rows by 128 columns, the depth summed in fixed
-// chunks of kDepthChunk added in order (update/eigenvector_product.h's
-// scheme), so that the bits depend neither on the thread count nor on the
-// cache sizes.
+// small vector matrices: driver/matrix_product.h's kernels on the project's
+// threads (every entry summed over the depth in ascending order, the same
+// bits on every instruction set and thread count), and the vector passes
+// of the reductions.
 #pragma once
 
 #include <span>

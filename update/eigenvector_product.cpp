@@ -1,19 +1,15 @@
 #include "update/eigenvector_product.h"
 
-#include <Eigen/Core>
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <vector>
 
+#include "driver/matrix_product.h"
 #include "driver/parallel_for.h"
 
 namespace sorvenat::update {
 namespace {
-
-using Matrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor>;
-using ConstView = Eigen::Map<const Matrix, Eigen::Unaligned, Eigen::OuterStride<>>;
-using View = Eigen::Map<Matrix, Eigen::Unaligned, Eigen::OuterStride<>>;
 
 // The columns of q by kind, and the rows the dense ones use.
 struct Split {
@@ -75,28 +71,10 @@ void sparse_column(std::size_t n, const double* u0, const double* q_column, doub
   if (first) std::fill(u_column, u_column + n, 0.0);
 }
 
-// out (n-by-cols, leading dimension n) = a (n-by-depth) * b (depth-by-cols),
-// the depth in chunks of kDepthChunk added in order.
-void chunked_product(const ConstView& a, const ConstView& b, View& out) {
-  const Eigen::Index depth = a.cols();
-  if (depth == 0) {
-    out.setZero();
-    return;
-  }
-  for (Eigen::Index first = 0; first < depth; first += kDepthChunk) {
-    const Eigen::Index size = std::min<Eigen::Index>(kDepthChunk, depth - first);
-    if (first == 0) {
-      out.noalias() = a.middleCols(first, size) * b.middleRows(first, size);
-    } else {
-      out.noalias() += a.middleCols(first, size) * b.middleRows(first, size);
-    }
-  }
-}
-
 }  // namespace
 
 ProductShape eigenvector_product(index_t n, const double* u0, const double* q, double* u,
-                                 int threads) {
+                                 int threads, SimdLevel level) {
   const auto size = static_cast<std::size_t>(n);
   ProductShape shape;
   if (size == 0) return shape;
@@ -123,54 +101,40 @@ ProductShape eigenvector_product(index_t n, const double* u0, const double* q, d
   }
   const double* b_data = whole ? q : b_packed.data();
 
-  // Work items: the tiles of U(:, C) (kRowBlock rows by kColumnBlock
-  // columns), then the sparse columns in groups. A tile's entries are
-  // computed from its rows of U0(:, R) and its columns of Q(R, C) alone.
-  const std::size_t row_blocks = (size + kRowBlock - 1) / kRowBlock;
-  const std::size_t tiles = row_blocks * ((cols + kColumnBlock - 1) / kColumnBlock);
-  constexpr std::size_t kSparseGroup = 16;
-  const std::size_t groups = (split.sparse.size() + kSparseGroup - 1) / kSparseGroup;
+  // The dense product, straight into u when the columns of C are
+  // consecutive (nothing deflated, say), else into a block of its own whose
+  // columns are then put in place.
+  const bool consecutive =
+      cols > 0 && static_cast<std::size_t>(split.dense.back() - split.dense.front()) == cols - 1;
+  std::vector<double> dense_out(consecutive ? 0 : size * cols);
+  double* product =
+      consecutive ? u + static_cast<std::size_t>(split.dense.front()) * size : dense_out.data();
+  const auto depth_index = static_cast<index_t>(depth);
+  const auto cols_index = static_cast<index_t>(cols);
+  if (cols > 0) {
+    multiply(ConstMatrixView{a_data, n, depth_index, n},
+             ConstMatrixView{b_data, depth_index, cols_index, std::max<index_t>(depth_index, 1)},
+             MatrixView{product, n, cols_index, n}, threads, level);
+  }
+
+  // Then the sparse columns in groups, and the dense block's columns
+  // moved to their places.
+  constexpr std::size_t kGroup = 16;
+  const std::size_t groups = (split.sparse.size() + kGroup - 1) / kGroup;
+  const std::size_t moves = consecutive ? 0 : (cols + kGroup - 1) / kGroup;
   std::atomic<std::size_t> next{0};
-  parallel_for(threads, [&](int) {
-    std::vector<double> tile_out;
-    for (std::size_t item = next.fetch_add(1); item < tiles + groups; item = next.fetch_add(1)) {
-      if (item < tiles) {
-        const std::size_t row = (item % row_blocks) * kRowBlock;
-        const std::size_t height = std::min<std::size_t>(kRowBlock, size - row);
-        const std::size_t first = (item / row_blocks) * kColumnBlock;
-        const std::size_t width = std::min<std::size_t>(kColumnBlock, cols - first);
-        const ConstView a(a_data + row, static_cast<Eigen::Index>(height),
-                          static_cast<Eigen::Index>(depth), Eigen::OuterStride<>(n));
-        const ConstView b(b_data + first * depth, static_cast<Eigen::Index>(depth),
-                          static_cast<Eigen::Index>(width),
-                          Eigen::OuterStride<>(static_cast<Eigen::Index>(depth)));
-        // Consecutive columns of C are written in place in u (the same
-        // operations: only where the sums are stored differs), others by
-        // way of the tile.
-        const auto column0 = static_cast<std::size_t>(split.dense[first]);
-        const bool consecutive =
-            static_cast<std::size_t>(split.dense[first + width - 1]) - column0 == width - 1;
-        if (consecutive) {
-          View out(u + column0 * size + row, static_cast<Eigen::Index>(height),
-                   static_cast<Eigen::Index>(width), Eigen::OuterStride<>(n));
-          chunked_product(a, b, out);
-          continue;
-        }
-        tile_out.resize(height * width);
-        View out(tile_out.data(), static_cast<Eigen::Index>(height),
-                 static_cast<Eigen::Index>(width),
-                 Eigen::OuterStride<>(static_cast<Eigen::Index>(height)));
-        chunked_product(a, b, out);
-        for (std::size_t c = 0; c < width; ++c) {
-          std::copy(tile_out.data() + c * height, tile_out.data() + (c + 1) * height,
-                    u + static_cast<std::size_t>(split.dense[first + c]) * size + row);
-        }
-      } else {
-        const std::size_t first = (item - tiles) * kSparseGroup;
-        const std::size_t last = std::min(first + kSparseGroup, split.sparse.size());
-        for (std::size_t s = first; s < last; ++s) {
+  parallel_for(groups + moves == 0 ? 1 : threads, [&](int) {
+    for (std::size_t item = next.fetch_add(1); item < groups + moves; item = next.fetch_add(1)) {
+      const bool sparse = item < groups;
+      const std::size_t first = (sparse ? item : item - groups) * kGroup;
+      const std::size_t last = std::min(first + kGroup, sparse ? split.sparse.size() : cols);
+      for (std::size_t s = first; s < last; ++s) {
+        if (sparse) {
           const auto j = static_cast<std::size_t>(split.sparse[s]);
           sparse_column(size, u0, q + j * size, u + j * size);
+        } else {
+          std::copy(dense_out.data() + s * size, dense_out.data() + (s + 1) * size,
+                    u + static_cast<std::size_t>(split.dense[s]) * size);
         }
       }
     }

@@ -11,25 +11,17 @@
 // Low-rank starting points and v in the span of a few columns of U0 leave a
 // small C, and the product shrinks with it.
 //
-// The dense product is Eigen's matrix product, run on the threads over
-// tiles of kRowBlock rows and kColumnBlock columns of U(:, C) (so that even
-// a small C keeps the threads busy) and summed over R in chunks of
-// kDepthChunk rows, the chunks added in order. The row and depth sizes are
-// fixed, so the grouping of every entry depends neither on the thread count
-// nor on the cache sizes Eigen reads from the processor (its own depth
-// blocking only splits depths beyond about 400 on a 32 KiB level-1 cache);
-// the tiles' width does not enter the grouping at all (tried: widths 36 to
-// 256 give the same bits), only the time.
+// The dense product is the project's own (driver/matrix_product.h): every
+// entry summed over R in ascending order, so that U has the same bits on
+// every instruction set, thread count and cache size.
 #pragma once
 
+#include "simd/lane_kernels.h"
 #include "solver/types.h"
 
 namespace sorvenat::update {
 
 inline constexpr index_t kSparseColumn = 8;
-inline constexpr index_t kColumnBlock = 64;
-inline constexpr index_t kRowBlock = 256;
-inline constexpr index_t kDepthChunk = 256;
 
 // How Q splits (for the benchmark's account of the work).
 struct ProductShape {
@@ -39,8 +31,9 @@ struct ProductShape {
 };
 
 // u (n-by-n, leading dimension n) = u0 * q, u0 and q n-by-n with leading
-// dimension n; u must not overlap u0 or q. May throw std::bad_alloc.
+// dimension n; u must not overlap u0 or q. On up to `threads` threads with
+// the product kernels of `level`. May throw std::bad_alloc.
 ProductShape eigenvector_product(index_t n, const double* u0, const double* q, double* u,
-                                 int threads);
+                                 int threads, SimdLevel level);
 
 }  // namespace sorvenat::update

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/execution_plan.h"
+#include "driver/matrix_product.h"
 #include "driver/parallel_for.h"
 #include "guard/rank_one_scaling.h"
 #include "update/eigenvector_product.h"
@@ -60,7 +61,9 @@ std::vector<GroupReflection> reduce_term(index_t n, const double* lambda, const 
 // With eigenvectors: U carried through the terms. The last term writes the
 // caller's u; the others alternate between u and one scratch basis so that
 // it does.
-UpdateOutcome update_with_vectors(const CallContext& context, const UpdateArrays& a, int threads) {
+UpdateOutcome update_with_vectors(const CallContext& context, const UpdateArrays& a,
+                                  const ExecutionPlan& plan) {
+  const int threads = plan.threads;
   const auto n = static_cast<std::size_t>(a.n);
   const index_t terms = std::max<index_t>(a.k, 1);
   std::vector<double> zeros(a.k == 0 ? n : 0, 0.0);
@@ -98,7 +101,8 @@ UpdateOutcome update_with_vectors(const CallContext& context, const UpdateArrays
     const EigStatus status =
         rank_one_eig(context, lambda_in, z, rho, std::span<double>(a.lambda, n), q.get(), a.n);
     if (status != EigStatus::kOk) return UpdateOutcome{status, c, dense_columns};
-    dense_columns += eigenvector_product(a.n, basis, q.get(), next, threads).dense_columns;
+    dense_columns +=
+        eigenvector_product(a.n, basis, q.get(), next, threads, plan.simd).dense_columns;
     basis = next;
     writable = next;
     std::copy(a.lambda, a.lambda + n, lambda_in.begin());
@@ -141,24 +145,35 @@ UpdateOutcome update_values(const CallContext& context, const UpdateArrays& a, i
   return UpdateOutcome{EigStatus::kOk, a.k};
 }
 
-// Threads for the products: n^3 multiply-adds, planned as the secular
-// sweep of the order with as many (root, pole) pairs over 8 (a pair of the
-// sweep costs about as much as 8 multiply-adds of the product), so that a
-// thread gets a share worth starting it for. An explicit thread count in the
-// context is taken as it is.
-int product_threads(const CallContext& context, index_t n) {
-  const double order = std::sqrt(static_cast<double>(n) * n * n / 8.0);
-  const double capped = std::min(order, 46340.0);
-  return plan_for(context, static_cast<index_t>(capped)).threads;
-}
-
 }  // namespace
 
-UpdateOutcome rank_k_update(const CallContext& context, const UpdateArrays& arrays) {
-  if (arrays.n == 0) return UpdateOutcome{EigStatus::kOk, arrays.k};
-  const int threads = product_threads(context, arrays.n);
-  return arrays.u != nullptr ? update_with_vectors(context, arrays, threads)
-                             : update_values(context, arrays, threads);
+UpdateOutcome rank_k_update(const CallContext& context, const UpdateArrays& given) {
+  if (given.n == 0) return UpdateOutcome{EigStatus::kOk, given.k};
+  // The products' plan (n^3 multiply-adds) serves every pass of the update.
+  const ExecutionPlan plan = product_plan(context, given.n, given.n, given.n);
+  // A term whose ||v|| overflows though rho ||v||^2 does not is the same
+  // term with v near 1 and rho times the square of the factor
+  // (rank_one_scaling.h): otherwise U'v overflows, or every weight falls
+  // below its rounding level and the term is lost.
+  UpdateArrays arrays = given;
+  std::vector<double> v_near_one, rho_near_one;
+  for (index_t c = 0; c < given.k; ++c) {
+    const double* v_c = given.v + static_cast<std::size_t>(c) * static_cast<std::size_t>(given.n);
+    if (std::isfinite(guard::scaled_norm(given.n, v_c))) continue;
+    if (v_near_one.empty()) {
+      const auto size = static_cast<std::size_t>(given.n) * static_cast<std::size_t>(given.k);
+      v_near_one.assign(given.v, given.v + size);
+      rho_near_one.assign(given.rho, given.rho + given.k);
+      arrays.v = v_near_one.data();
+      arrays.rho = rho_near_one.data();
+    }
+    const guard::WeightsNearOne near_one = guard::weights_near_one(given.n, v_c, given.rho[c]);
+    std::copy(near_one.z.begin(), near_one.z.end(),
+              v_near_one.begin() + static_cast<std::ptrdiff_t>(c) * given.n);
+    rho_near_one[static_cast<std::size_t>(c)] = near_one.rho;
+  }
+  return arrays.u != nullptr ? update_with_vectors(context, arrays, plan)
+                             : update_values(context, arrays, plan.threads);
 }
 
 }  // namespace sorvenat::update

@@ -9,8 +9,11 @@
  * Arrays are plain doubles: d and z of n elements, lambda of n, and Q
  * column-major with leading dimension ldq >= max(1, n) (column j at
  * q + j*ldq, rows 0..n-1; rows n..ldq-1 are never touched). The inputs are
- * only read; the outputs (lambda, q) must not overlap the inputs or each
- * other. When a function returns a non-zero code, lambda is NaN in all
+ * only read, and the outputs may share storage with them in any way (lambda
+ * over d, Q over d and z, ...): an input that overlaps an output is copied
+ * before anything is written, and the results are those of separate arrays
+ * (the outputs, lambda and q, must not overlap each other). When a function
+ * returns a non-zero code, lambda is NaN in all
  * n elements (when n >= 0 and lambda is not NULL), so that an ignored code
  * cannot pass for an answer; Q is left as it was when the data are refused,
  * and is NaN in every column when the computation itself failed
@@ -50,6 +53,9 @@ extern "C" {
 #else
 #define SORVENAT_NOEXCEPT
 #endif
+
+/* The largest order with eigenvectors, at every door (46340^2 < 2^31). */
+#define SORVENAT_MAX_ORDER_WITH_VECTORS 46340
 
 /* The codes, each with the identifier sorvenat_error_id gives for it. The
  * numbers stay as they are from one release to the next; new ones are
@@ -112,6 +118,8 @@ enum sorvenat_code {
  * rho (d in any order, with repeats; z with zeros; rho of either sign or
  * 0), as the MATLAB function sorvenat_eig(d, z, rho) gives them:
  *   lambda  n eigenvalues, ascending, each within 16 eps ||A|| of the exact
+ *           (eps = 2^-53 here and in every figure of the documentation:
+ *           the unit roundoff, half MATLAB's eps)
  *           one (||A|| = max|d_i| + |rho| ||z||^2);
  *   q       NULL: eigenvalues only (no n-by-n array anywhere). Otherwise
  *           orthonormal eigenvectors: column j belongs to lambda[j], row i
@@ -154,7 +162,7 @@ SORVENAT_API int sorvenat_exact(ptrdiff_t n, const double* d, const double* z, d
  * NULL, and the result is lambda0 sorted with U0's columns in that order.
  * The orthonormality of U0 is the caller's to ensure (checking it would
  * cost a dense product); only the length of every column is checked.
- * The outputs must not overlap the inputs. Inputs with a leading dimension
+ * Inputs with a leading dimension
  * above n are copied to n rows first (n^2 + nk doubles): for one term
  * without eigenvectors, where the rest is one pass over U0, that copy
  * nearly doubles the time (about 1.1x with eigenvectors, n = 2000).

@@ -109,10 +109,24 @@ inline void call_into(const char* function, CFunction solve, std::span<const dou
         solve(n, d.data(), z.data(), rho, lambda.data(), q.empty() ? nullptr : q.data(), ldq));
 }
 
+// Q's storage for order n, made only for an order the C functions take
+// with vectors: beyond it (where n*n may also wrap around in 32 bits) the
+// call is made with a Q of one element that the C function refuses before
+// touching it, so that the error is the C function's own, in its order.
+inline bool order_with_vectors(std::size_t n) {
+  return n <= SORVENAT_MAX_ORDER_WITH_VECTORS;
+}
+
 inline Eigenpairs pairs(const char* function, CFunction solve, std::span<const double> d,
                         std::span<const double> z, double rho) {
   Eigenpairs e;
   e.n = static_cast<std::ptrdiff_t>(d.size());
+  if (!order_with_vectors(d.size())) {
+    std::vector<double> lambda(d.size());
+    double unused = 0.0;
+    check(function, solve(e.n, d.data(), z.data(), rho, lambda.data(), &unused, e.n));
+    check(function, SORVENAT_ORDER_TOO_LARGE);  // (not reached)
+  }
   e.lambda.resize(d.size());
   e.q.resize(d.size() * d.size());
   call_into(function, solve, d, z, rho, e.lambda, e.q, e.n > 1 ? e.n : 1);
@@ -264,6 +278,17 @@ inline Eigenpairs update(std::span<const double> lambda0, std::span<const double
                          std::span<const double> v, std::span<const double> rho) {
   Eigenpairs e;
   e.n = static_cast<std::ptrdiff_t>(lambda0.size());
+  if (!detail::order_with_vectors(lambda0.size())) {
+    // (See pairs: the C function's own error, Q never touched.)
+    const std::vector<double> rho_terms = detail::update_terms(lambda0, u0, v, rho);
+    std::vector<double> lambda(lambda0.size());
+    double unused = 0.0;
+    detail::check("sorvenat_update",
+                  sorvenat_update(e.n, static_cast<std::ptrdiff_t>(rho_terms.size()),
+                                  lambda0.data(), u0.data(), e.n, v.data(), e.n, rho_terms.data(),
+                                  lambda.data(), &unused, e.n));
+    detail::check("sorvenat_update", SORVENAT_ORDER_TOO_LARGE);  // (not reached)
+  }
   e.lambda.resize(lambda0.size());
   e.q.resize(lambda0.size() * lambda0.size());
   detail::update_into(lambda0, u0, v, rho, e.lambda, e.q, e.n > 1 ? e.n : 1);

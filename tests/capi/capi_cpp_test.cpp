@@ -97,6 +97,24 @@ TEST(CppApi, BadDataAndSpansThrowTheIdentifier) {
   sorvenat::exact(kD, kZ, kRho, lambda, q, 5);
 }
 
+// Orders beyond the eigenvectors' limit are refused before Q is made: with
+// the C function's code (orderTooLarge, or an earlier one in its order),
+// not std::length_error, and not success with an empty Q where n*n wraps
+// around in 32 bits (n = 65536).
+TEST(CppApi, OrdersBeyondTheLimitThrowBeforeQIsMade) {
+  for (const std::size_t n : {std::size_t{46341}, std::size_t{65536}}) {
+    std::vector<double> d(n), z(n, 1.0);
+    for (std::size_t j = 0; j < n; ++j) d[j] = static_cast<double>(j);
+    expect_error([&] { sorvenat::eig(d, z, 1.0); }, SORVENAT_ORDER_TOO_LARGE,
+                 "sorvenat_eig: sorvenat:orderTooLarge");
+    expect_error([&] { sorvenat::exact(d, z, 1.0); }, SORVENAT_ORDER_TOO_LARGE,
+                 "sorvenat_exact: sorvenat:orderTooLarge");
+    d[1] = std::numeric_limits<double>::quiet_NaN();
+    expect_error([&] { sorvenat::eig(d, z, 1.0); }, SORVENAT_NOT_FINITE,
+                 "sorvenat_eig: sorvenat:notFinite");
+  }
+}
+
 // The accurate option: the bits of sorvenat_eig_accurate in each form, and
 // its name in the errors.
 TEST(CppApi, AccuracyOptionIsTheAccurateCFunction) {

@@ -153,5 +153,34 @@ TEST(RankOneEig, BadInputsAreReported) {
             EigStatus::kNotRepresentable);
 }
 
+// Matrices of doubles whose ||z|| overflows: rho = 0 (A = diag(d)), and a
+// rho so small that rho ||z||^2 is a double. Both answered, normwise, with
+// and without the option.
+TEST(RankOneEig, HugeWeightsWithAMatrixOfDoubles) {
+  struct Row {
+    std::vector<double> d, z;
+    double rho;
+    std::vector<double> lambda;  // to 16 eps ||A||
+  };
+  const double big = 1.797e308;
+  const Row rows[] = {
+      {{1, -0.0, -1e300}, {big, big, big}, 0.0, {-1e300, -0.0, 1}},
+      {{0, 1}, {1.5e308, 1.5e308}, 5e-324, {0.5, 2 * 5e-324 * 1.5e308 * 1.5e308}},
+  };
+  for (const Row& row : rows) {
+    for (const EigAccuracy accuracy : {EigAccuracy::kNormwise, EigAccuracy::kRelative}) {
+      const std::size_t n = row.d.size();
+      std::vector<double> lambda(n), q(n * n);
+      ASSERT_EQ(rank_one_eig(CallContext{}, row.d, row.z, row.rho, lambda, q.data(),
+                             static_cast<std::ptrdiff_t>(n), accuracy),
+                EigStatus::kOk);
+      const double norm_a = std::max(std::fabs(row.lambda.front()), std::fabs(row.lambda.back()));
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_LE(std::fabs(lambda[i] - row.lambda[i]), 16 * 0x1p-53 * norm_a) << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sorvenat

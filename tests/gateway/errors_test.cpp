@@ -18,26 +18,10 @@ using host::ArrayClass;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct BadCall {
-  const char* name;
-  int nlhs;
-  std::vector<ArrayValue> inputs;
-  const char* identifier;
-};
-
-ArrayValue of_class(ArrayValue value, ArrayClass array_class) {
-  value.array_class = array_class;
-  return value;
-}
-ArrayValue complex_of(ArrayValue value) {
-  value.is_complex = true;
-  value.imag.assign(value.real.size(), 0.0);  // complex even with zero imaginary part
-  return value;
-}
-ArrayValue sparse_of(ArrayValue value) {
-  value.is_sparse = true;
-  return value;
-}
+using sorvenat::testing::BadCall;
+using sorvenat::testing::complex_of;
+using sorvenat::testing::of_class;
+using sorvenat::testing::sparse_of;
 
 // d = 1..n and z of equal non-zero weights: a sound problem but for its size.
 std::vector<ArrayValue> large_problem(int n) {
@@ -104,13 +88,19 @@ std::vector<BadCall> bad_calls() {
 }
 
 TEST(GatewayErrors, EveryBadInputHasItsIdentifier) {
-  for (const BadCall& bad : bad_calls()) {
-    SCOPED_TRACE(bad.name);
-    const CallResult r = call_module(bad.nlhs, bad.inputs);
-    // Checked before anything was made: no array, no output.
-    sorvenat::testing::expect_refused_before_making_anything(r, bad.inputs, bad.identifier,
-                                                             nullptr);
-  }
+  // Checked before anything was made: no array, no output.
+  sorvenat::testing::expect_every_call_refused(SORVENAT_MODULE_PATH, bad_calls());
+}
+
+// On 32-bit systems an n-by-n Q of n above 23170 is not addressable: the
+// gateway refuses it up front, as sorvenat_eig and sorvenat_update do (one
+// check for all), rather than leaving it to the host to fail the array.
+TEST(GatewayErrors, VectorsBeyondTheAddressSpaceRefusedUpFront) {
+  if (sizeof(void*) > 4) GTEST_SKIP() << "every n up to 46340 is addressable here";
+  const CallResult two = call_module(2, large_problem(23171));
+  EXPECT_TRUE(two.raised);
+  EXPECT_EQ(two.identifier, "sorvenat:orderTooLarge");
+  EXPECT_EQ(two.arrays_created, 0);
 }
 
 // Eigenvectors need n*n elements counted in 32 bits; eigenvalues alone do

@@ -3,7 +3,9 @@
 // really leaves (at once on Linux, where the unload ends the workers; on
 // Windows once the workers, which hold it, have ended after their idle
 // time), and a new load computes as before. A module unloaded under live
-// threads would crash this process.
+// threads would crash this process. And the module unloaded by one host
+// thread while another is inside a call (tests/gateway/held_module.cpp):
+// it stays mapped until the call returns.
 //
 // Its own executable: the other gateway tests keep the module open for the
 // whole process, so that it could never leave.
@@ -11,14 +13,18 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "driver/worker_pool.h"
+#include "gateway/mex_api.h"
 #include "host/dynamic_library.h"
 #include "host/loader.h"
+#include "tests/gateway/held_call.h"
 
 namespace sorvenat::test {
 namespace {
@@ -54,10 +60,10 @@ void call_with_threads(host::Module& module, int nlhs, int n) {
 }
 
 // Whether the module leaves the process within a few idle times.
-bool module_leaves() {
+bool module_leaves(const std::string& path = kPath) {
   const auto until =
       std::chrono::steady_clock::now() + 8 * std::chrono::milliseconds(kIdleMilliseconds);
-  while (host::library_is_loaded(kPath)) {
+  while (host::library_is_loaded(path)) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -88,6 +94,67 @@ TEST(ModuleUnload, LoadedAgainBeforeTheWorkersEnd) {
     module.reset();
   }
   EXPECT_TRUE(module_leaves());
+}
+
+// One step of a host thread handed to another, and back.
+class Handover {
+ public:
+  void signal() {
+    const std::lock_guard<std::mutex> hold(mutex_);
+    ++steps_;
+    changed_.notify_all();
+  }
+  void wait_for(int steps) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [&] { return steps_ >= steps; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int steps_ = 0;
+};
+
+const std::string kHeldPath = SORVENAT_HELD_MODULE_PATH;
+using Entry = void (*)(const mx_int*, mx_pointer*, const mx_int*, const mx_pointer*);
+
+// The host unloads the module from this thread while another thread's call
+// is inside it (with and without workers): the call completes, the module
+// stays mapped until it returns, and leaves once it has.
+TEST(ModuleUnload, WhileAnotherThreadIsInsideACall) {
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE("threads " + std::to_string(threads));
+    ASSERT_FALSE(host::library_is_loaded(kHeldPath));
+    std::string why;
+    void* library = host::open_library(kHeldPath, why);
+    ASSERT_NE(library, nullptr) << why;
+    const auto entry = reinterpret_cast<Entry>(host::find_symbol(library, "MEXFUNCTION"));
+    ASSERT_NE(entry, nullptr);
+
+    Handover handover;
+    HeldCall held{threads,
+                  [](void* context) {
+                    auto& h = *static_cast<Handover*>(context);
+                    h.signal();     // 1: inside the call
+                    h.wait_for(2);  // 2: unloaded by the host
+                  },
+                  &handover, 0};
+    std::thread caller([&] {
+      const mx_int nlhs = 0;
+      const mx_int nrhs = 1;
+      mx_pointer plhs[1] = {0};
+      const mx_pointer prhs[1] = {reinterpret_cast<mx_pointer>(&held)};
+      entry(&nlhs, plhs, &nrhs, prhs);
+    });
+    handover.wait_for(1);
+    host::close_library(library);
+    const bool mapped_during_call = host::library_is_loaded(kHeldPath);
+    handover.signal();
+    caller.join();
+    EXPECT_TRUE(mapped_during_call);
+    EXPECT_EQ(held.tasks_run, 2 * threads);
+    EXPECT_TRUE(module_leaves(kHeldPath));
+  }
 }
 
 }  // namespace

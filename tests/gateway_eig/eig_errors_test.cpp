@@ -17,27 +17,10 @@ using host::ArrayClass;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct BadCall {
-  const char* name;
-  int nlhs;
-  std::vector<ArrayValue> inputs;
-  const char* identifier;
-  const char* message_part;  // a piece of the message that names the fault
-};
-
-ArrayValue of_class(ArrayValue value, ArrayClass array_class) {
-  value.array_class = array_class;
-  return value;
-}
-ArrayValue complex_of(ArrayValue value) {
-  value.is_complex = true;
-  value.imag.assign(value.real.size(), 0.0);
-  return value;
-}
-ArrayValue sparse_of(ArrayValue value) {
-  value.is_sparse = true;
-  return value;
-}
+using sorvenat::testing::BadCall;
+using sorvenat::testing::complex_of;
+using sorvenat::testing::of_class;
+using sorvenat::testing::sparse_of;
 
 ArrayValue text(const std::string& characters) {
   return char_row(characters);
@@ -191,14 +174,7 @@ std::vector<BadCall> bad_calls() {
 }
 
 TEST(EigErrors, EachBadInputHasItsIdentifier) {
-  for (const BadCall& bad : bad_calls()) {
-    SCOPED_TRACE(bad.name);
-    const int live_before = mxh_live_count();
-    const CallResult r = call_eig(bad.nlhs, bad.inputs);
-    sorvenat::testing::expect_refused_before_making_anything(r, bad.inputs, bad.identifier,
-                                                             bad.message_part);
-    EXPECT_EQ(mxh_live_count(), live_before);
-  }
+  sorvenat::testing::expect_every_call_refused(SORVENAT_EIG_MODULE_PATH, bad_calls());
 }
 
 // Eigenvectors beyond the 32-bit element count of an n-by-n array are
@@ -220,17 +196,9 @@ TEST(EigErrors, CreationFailuresAreReported) {
   const std::vector<ArrayValue> inputs = {ArrayValue::matrix(3, 2, {2, 1, 1, 0, 1, 2}),
                                           ArrayValue::matrix(3, 2, {.5, .5, .5, .5, .5, .5}),
                                           ArrayValue::scalar(1.0)};
-  for (const auto& [k, what] : std::vector<std::pair<int, const char*>>{
-           {1, "output lambda (3-by-2"}, {2, "eigenvector array Q (3-by-3-by-2"}}) {
-    SCOPED_TRACE(what);
-    host::CallOptions options;
-    options.fail_creation = k;
-    const CallResult r = call_eig(2, inputs, options);
-    ASSERT_TRUE(r.raised);
-    EXPECT_EQ(r.identifier, "sorvenat:arrayCreationFailed");
-    EXPECT_NE(r.message.find(what), std::string::npos) << r.message;
-    for (const auto& output : r.outputs) EXPECT_FALSE(output);
-  }
+  sorvenat::testing::expect_creation_failures_reported(
+      SORVENAT_EIG_MODULE_PATH, 2, inputs,
+      {{1, "output lambda (3-by-2"}, {2, "eigenvector array Q (3-by-3-by-2"}});
 }
 
 }  // namespace

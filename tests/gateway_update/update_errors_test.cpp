@@ -26,13 +26,7 @@ CallResult call_update(int nlhs, const std::vector<ArrayValue>& inputs,
   return sorvenat::testing::call_module_file(SORVENAT_UPDATE_MODULE_PATH, nlhs, inputs, options);
 }
 
-struct BadCall {
-  const char* name;
-  int nlhs;
-  std::vector<ArrayValue> inputs;
-  const char* identifier;
-  const char* message_part;
-};
+using sorvenat::testing::BadCall;
 
 ArrayValue changed(ArrayValue value, ArrayClass array_class, bool complex, bool sparse) {
   value.array_class = array_class;
@@ -98,14 +92,7 @@ std::vector<BadCall> bad_calls() {
 using sorvenat::testing::bits;
 
 TEST(UpdateErrors, EachBadInputHasItsIdentifier) {
-  for (const BadCall& bad : bad_calls()) {
-    SCOPED_TRACE(bad.name);
-    const int live_before = mxh_live_count();
-    const CallResult r = call_update(bad.nlhs, bad.inputs);
-    sorvenat::testing::expect_refused_before_making_anything(r, bad.inputs, bad.identifier,
-                                                             bad.message_part);
-    EXPECT_EQ(mxh_live_count(), live_before);
-  }
+  sorvenat::testing::expect_every_call_refused(SORVENAT_UPDATE_MODULE_PATH, bad_calls());
 }
 
 // Eigenvalues that leave the double range after a term are an error, with
@@ -124,17 +111,9 @@ TEST(UpdateErrors, CreationFailuresAreReported) {
   const std::vector<ArrayValue> inputs = {
       ArrayValue::column({1.0, 2.0}), ArrayValue::matrix(2, 2, {1.0, 0.0, 0.0, 1.0}),
       ArrayValue::matrix(2, 1, {1.0, 1.0}), ArrayValue::scalar(1.0)};
-  for (const auto& [k, what] : std::vector<std::pair<int, const char*>>{
-           {1, "output lambda (2-by-1"}, {2, "eigenvector array U (2-by-2"}}) {
-    SCOPED_TRACE(what);
-    host::CallOptions options;
-    options.fail_creation = k;
-    const CallResult r = call_update(2, inputs, options);
-    ASSERT_TRUE(r.raised);
-    EXPECT_EQ(r.identifier, "sorvenat:arrayCreationFailed");
-    EXPECT_NE(r.message.find(what), std::string::npos) << r.message;
-    for (const auto& output : r.outputs) EXPECT_FALSE(output);
-  }
+  sorvenat::testing::expect_creation_failures_reported(
+      SORVENAT_UPDATE_MODULE_PATH, 2, inputs,
+      {{1, "output lambda (2-by-1"}, {2, "eigenvector array U (2-by-2"}});
 }
 
 }  // namespace

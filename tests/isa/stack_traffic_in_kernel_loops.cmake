@@ -22,20 +22,13 @@
 #
 #   cmake -DOBJDUMP=prog -DFILES="libsolver.a" -DSETS="sse2;avx2" -P stack_traffic_in_kernel_loops.cmake
 cmake_minimum_required(VERSION 3.20)
-foreach(var OBJDUMP FILES SETS)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} is required")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/binary_checks.cmake)
+require_variables(OBJDUMP FILES SETS)
 
-set(kernel_names "")
+kernel_name_regex(kernel_regex)
 foreach(set IN LISTS SETS)
-  string(LENGTH "${set}" length)
-  list(APPEND kernel_names "${length}${set}")
   set(loops_${set} 0)
 endforeach()
-list(JOIN kernel_names "|" kernel_names)
-set(kernel_regex "^_?_ZZ?N8sorvenat(${kernel_names})")
 
 set(faults 0)
 
@@ -97,12 +90,7 @@ endmacro()
 
 foreach(file IN LISTS FILES)
   get_filename_component(name "${file}" NAME)
-  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${file}
-    OUTPUT_VARIABLE listing
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} failed on ${file}")
-  endif()
+  disassembly(listing ${file})
   string(REPLACE ";" "," listing "${listing}")
   string(REGEX MATCHALL "[^\n]+" lines "${listing}")
   set(function "")

@@ -2,9 +2,7 @@
 # modules) holds an instruction of a wider instruction set than the baseline
 # outside the lane kernels of that set. The kernels of a set keep all of
 # their code in the namespace sorvenat::<set> (SETS lists the sets built
-# in), so the mangled name of every function that may hold such
-# instructions begins with _ZN8sorvenat<length><set> (_ZZN... for a lambda's
-# body, one more leading underscore on 32-bit Windows). Anywhere else, such
+# in; tests/support/binary_checks.cmake, kernel_name_regex). Anywhere else, such
 # an instruction would run on processors without the set and fault there:
 # a weak definition emitted in a kernel's file and kept by the linker for
 # other code, or a helper of the kernels inlined elsewhere.
@@ -21,30 +19,18 @@
 #
 #   cmake -DOBJDUMP=prog -DFILES="a.a;b.so" -DSETS="avx2;avx512" -P wide_code_in_kernels.cmake
 cmake_minimum_required(VERSION 3.20)
-foreach(var OBJDUMP FILES SETS)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} is required")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/binary_checks.cmake)
+require_variables(OBJDUMP FILES SETS)
 
-set(kernel_names "")
+kernel_name_regex(kernel_regex)
 foreach(set IN LISTS SETS)
-  string(LENGTH "${set}" length)
-  list(APPEND kernel_names "${length}${set}")
   set(in_kernels_${set} 0)
 endforeach()
-list(JOIN kernel_names "|" kernel_names)
-set(kernel_regex "^_?_ZZ?N8sorvenat(${kernel_names})")
 set(legacy_v_regex "^v(err|erw|mcall|mlaunch|mresume|mxoff|mxon|mread|mwrite|mptrld|mptrst|mclear|mrun|mload|msave|mmcall|mfunc)$")
 
 set(found 0)
 foreach(file IN LISTS FILES)
-  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${file}
-    OUTPUT_VARIABLE listing
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} failed on ${file}")
-  endif()
+  disassembly(listing ${file})
   # Only the function labels and the lines that may hold a wide instruction.
   string(REGEX MATCHALL "[^\n]*(>:|\t[vk{]|%[yz]mm|%k[0-7])[^\n]*" lines "${listing}")
   set(function "")

@@ -1,6 +1,10 @@
 """sorvenat.eig: accuracy against mpmath truth, the pages, the inputs NumPy
 converts, and the same bits as the C function sorvenat_eig."""
 
+import ctypes
+import ctypes.util
+import sys
+
 import numpy as np
 import pytest
 
@@ -164,3 +168,19 @@ def test_thread_counts_of_one_large_problem_give_the_same_bits(vectors):
             assert same_bits(other[0], results[0][0]) and same_bits(other[1], results[0][1])
         else:
             assert same_bits(other, results[0])
+
+
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="libm's fesetround by ctypes")
+@pytest.mark.parametrize("rounding", [0x400, 0x800, 0xC00])  # x86: down, up, toward zero
+def test_the_callers_rounding_gives_the_default_bits_and_is_kept(rounding):
+    libm = ctypes.CDLL(ctypes.util.find_library("m"))
+    rng = np.random.default_rng(7)
+    d, z = rng.standard_normal(300), rng.standard_normal(300)
+    lam, q = sorvenat.eig(d, z, 0.7)
+    assert libm.fesetround(rounding) == 0
+    try:
+        lam_r, q_r = sorvenat.eig(d, z, 0.7)
+        assert libm.fegetround() == rounding
+    finally:
+        libm.fesetround(0)
+    assert same_bits(lam_r, lam) and same_bits(q_r, q)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "host/loader.h"
@@ -28,6 +29,32 @@ std::vector<host::ArrayValue> column_inputs(std::vector<double> d, std::vector<d
 void expect_refused_before_making_anything(const host::CallResult& r,
                                            const std::vector<host::ArrayValue>& inputs,
                                            const char* identifier, const char* message_part);
+
+// A row of the error tables: a call with bad inputs, the identifier it must
+// raise and a piece of the message that names the fault (null: any text).
+struct BadCall {
+  const char* name;
+  int nlhs;
+  std::vector<host::ArrayValue> inputs;
+  const char* identifier;
+  const char* message_part = nullptr;
+};
+
+// Each call of the module file at `path` refused before anything was made
+// (expect_refused_before_making_anything), and no host array left behind.
+void expect_every_call_refused(const char* path, const std::vector<BadCall>& calls);
+
+// For each (k, what): with the k-th array creation of the call failing, the
+// call raises sorvenat:arrayCreationFailed naming `what` and hands back
+// nothing.
+void expect_creation_failures_reported(const char* path, int nlhs,
+                                       const std::vector<host::ArrayValue>& inputs,
+                                       const std::vector<std::pair<int, const char*>>& failures);
+
+// The value as another class, as complex (zero imaginary part), as sparse.
+host::ArrayValue of_class(host::ArrayValue value, host::ArrayClass array_class);
+host::ArrayValue complex_of(host::ArrayValue value);
+host::ArrayValue sparse_of(host::ArrayValue value);
 
 // Bit patterns, for exact comparisons that also tell -0 from 0.
 std::vector<std::uint64_t> bits(const std::vector<double>& x);

@@ -47,8 +47,8 @@ TEST_P(EigenvectorProduct, IsTheProductOnEveryThreadCount) {
   const auto size = static_cast<std::size_t>(c.n) * static_cast<std::size_t>(c.n);
   std::vector<double> u(size), u_threads(size);
   const update::ProductShape shape =
-      update::eigenvector_product(c.n, u0.data(), q.data(), u.data(), 1);
-  update::eigenvector_product(c.n, u0.data(), q.data(), u_threads.data(), 6);
+      update::eigenvector_product(c.n, u0.data(), q.data(), u.data(), 1, SimdLevel::kScalar);
+  update::eigenvector_product(c.n, u0.data(), q.data(), u_threads.data(), 6, widest_simd_level());
   EXPECT_EQ(std::memcmp(u.data(), u_threads.data(), size * sizeof(double)), 0);
 
   // Only the live weights' eigenvectors need the dense product, on the rows
@@ -60,6 +60,30 @@ TEST_P(EigenvectorProduct, IsTheProductOnEveryThreadCount) {
   const Eigen::Map<const Eigen::MatrixXd> qm(q.data(), c.n, c.n), um(u.data(), c.n, c.n);
   const double error = (um - u0 * qm).cwiseAbs().maxCoeff();
   EXPECT_LE(error, 4.0 * c.n * kEps);
+}
+
+// U has the same bits on every instruction set and thread count, and with
+// the cache sizes Eigen would have blocked its own product by set to 16 KiB
+// (its default when it cannot read them): at n = 600, deeper than one
+// 256-deep chunk, that changed U when the product was Eigen's.
+TEST(EigenvectorProductBits, HoldOnEverySetThreadCountAndCacheSize) {
+  const ProductCase c{"deep", 600, 600, 0};
+  const std::vector<double> q = deflated_q(c);
+  const Eigen::MatrixXd u0 = test::random_orthonormal(c.n, 5);
+  const auto size = static_cast<std::size_t>(c.n) * static_cast<std::size_t>(c.n);
+  std::vector<double> expected(size), u(size);
+  update::eigenvector_product(c.n, u0.data(), q.data(), expected.data(), 1, SimdLevel::kScalar);
+  std::ptrdiff_t l1 = 0, l2 = 0, l3 = 0;
+  Eigen::internal::manage_caching_sizes(Eigen::GetAction, &l1, &l2, &l3);
+  Eigen::setCpuCacheSizes(16 * 1024, 256 * 1024, 2 * 1024 * 1024);
+  for (const SimdLevel level : {SimdLevel::kSse2, SimdLevel::kAvx2, SimdLevel::kAvx512}) {
+    for (const int threads : {1, 4, 15}) {
+      update::eigenvector_product(c.n, u0.data(), q.data(), u.data(), threads, level);
+      EXPECT_EQ(std::memcmp(u.data(), expected.data(), size * sizeof(double)), 0)
+          << "level " << static_cast<int>(level) << ", threads " << threads;
+    }
+  }
+  Eigen::setCpuCacheSizes(l1, l2, l3);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -11,19 +11,11 @@
 # compiler runtime such as libstdc++-6.dll, libgcc_s_*.dll or
 # libwinpthread-1.dll) would have to be shipped with the file and is a fault.
 cmake_minimum_required(VERSION 3.20)
-foreach(var OBJDUMP FILE MACHINE)
-  if(NOT DEFINED ${var})
-    message(FATAL_ERROR "${var} is required")
-  endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/binary_checks.cmake)
+require_variables(OBJDUMP FILE MACHINE)
 set(system_dll_regex "^(kernel32|msvcrt|ucrtbase|ntdll|user32|advapi32|api-ms-win-[a-z0-9-]+)\\.dll$")
 
-execute_process(COMMAND ${OBJDUMP} -p ${FILE}
-  OUTPUT_VARIABLE listing
-  RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p failed on ${FILE}")
-endif()
+tool_listing(listing ${OBJDUMP} -p ${FILE})
 get_filename_component(name "${FILE}" NAME)
 set(faults "")
 
@@ -70,15 +62,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-if(DEFINED EXPORTS)
-  set(want_exports ${EXPORTS})
-  list(SORT want_exports)
-  set(got_exports ${exports})
-  list(SORT got_exports)
-  if(NOT got_exports STREQUAL want_exports)
-    list(APPEND faults "exports are [${got_exports}], want exactly [${want_exports}]")
-  endif()
-endif()
+check_exports(exports)
 
 set(host_dlls "")
 foreach(dll IN LISTS HOST_DLLS)

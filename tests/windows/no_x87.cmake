@@ -9,18 +9,12 @@
 #
 #   cmake -DOBJDUMP=prog -DFILES="a.a;b.a" -P no_x87.cmake
 cmake_minimum_required(VERSION 3.20)
-if(NOT DEFINED OBJDUMP OR NOT DEFINED FILES)
-  message(FATAL_ERROR "OBJDUMP and FILES are required")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/binary_checks.cmake)
+require_variables(OBJDUMP FILES)
 
 set(found 0)
 foreach(file IN LISTS FILES)
-  execute_process(COMMAND ${OBJDUMP} -d --no-show-raw-insn ${file}
-    OUTPUT_VARIABLE listing
-    RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} failed on ${file}")
-  endif()
+  disassembly(listing ${file})
   string(REPLACE "\n" ";" lines "${listing}")
   set(function "")
   set(count 0)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <string>
 
 #include "host/dynamic_library.h"
@@ -160,7 +161,16 @@ std::string usage_text() {
          "     malformed line)\n"
          "  3  the decomposition check failed\n"
          "  4  the module file could not be loaded, or a call broke the host's rules\n"
-         "     (a host fault, reported on standard error)\n";
+         "     (a host fault, reported on standard error), or memory ran out\n"
+         "  5  the results could not be written (standard output closed or full)\n";
+}
+
+// The input stream broke (a read error, standard input closed), which
+// reads as an empty input otherwise: reported, and the run fails.
+bool input_failed(std::istream& in) {
+  const bool failed = in.bad() || (&in == &std::cin && std::ferror(stdin));
+  if (failed) std::fprintf(stderr, "sorvenat-run: cannot read the input\n");
+  return failed;
 }
 
 // One line saying what is wrong, and where the whole syntax is.
@@ -192,9 +202,8 @@ std::string unknown_option(const std::string& given) {
   return "unknown option " + given + (meant.empty() ? "" : " (did you mean " + meant + "?)");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program but for the failures every mode shares (see main).
+int run(int argc, char** argv) {
   bool demo = false;
   bool batch = false;
   sorvenat::run::ProblemOptions options;
@@ -276,9 +285,33 @@ int main(int argc, char** argv) {
   }
   std::istream& in = file.is_open() ? static_cast<std::istream&>(file) : std::cin;
   if (options.function == ModuleFunction::kSorvenatUpdate) {
-    return batch ? sorvenat::run::run_update_batch(*module, in)
-                 : sorvenat::run::run_update_problem(*module, in, options);
+    const int status = batch ? sorvenat::run::run_update_batch(*module, in)
+                             : sorvenat::run::run_update_problem(*module, in, options);
+    return input_failed(in) ? sorvenat::run::kExitBadInput : status;
   }
-  if (batch) return sorvenat::run::run_batch(*module, in, options.function, options.accurate);
-  return sorvenat::run::run_problem(*module, in, options);
+  const int status = batch
+                         ? sorvenat::run::run_batch(*module, in, options.function, options.accurate)
+                         : sorvenat::run::run_problem(*module, in, options);
+  return input_failed(in) ? sorvenat::run::kExitBadInput : status;
+}
+
+}  // namespace
+
+// A status that says success only when the results reached standard output
+// and the input was read to its end: memory that ran out (in the host's
+// copies as anywhere) is exit 4, output that could not be written exit 5.
+int main(int argc, char** argv) {
+  int status = sorvenat::run::kExitOk;
+  try {
+    status = run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "sorvenat-run: out of memory\n");
+    return sorvenat::run::kExitHostFault;
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "sorvenat-run: cannot write the results to standard output\n");
+    return sorvenat::run::kExitOutputFailed;
+  }
+  return status;
 }
