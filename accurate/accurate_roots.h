@@ -1,39 +1,9 @@
-// The roots of the secular equation to full relative accuracy.
-//
-//     f(lambda) = 1/rho + sum_j w_j / (p_j - lambda),   w_j = z_j^2 (pooled),
-//
-// for strictly ascending poles p, positive weights w held exactly (as
-// double-double sums of exact squares) and rho > 0.
-//
-// Each root is held as lambda = o + tau with o its origin, the point nearest
-// to the root among the two poles of its bracket and 0 (when 0 lies in the
-// bracket). The distances p_j - lambda = (p_j - o) - tau are then accurate
-// to 3 eps relative in plain double arithmetic: |p_j - o| <= 2 |p_j - lambda|
-// because o is nearest. And |tau| <= |lambda|, so fl(o + tau) is the root
-// to eps plus tau's own relative error.
-//
-// tau is found by Newton's method on
-//
-//     H(tau) = (tau - a) (b - tau) f(o + tau),
-//
-// where a < tau < b are the bracket's poles in tau's coordinates (for the
-// largest root, H = (tau - a) f). H has the sign of f in the bracket but no
-// pole at its ends, so its Newton steps take a root 1e-30 from its pole as
-// readily as one in mid-gap. A step that leaves the bracket (kept by the
-// signs of f) or fails to halve the step before is replaced by a split of
-// the bracket by the doubles' bit patterns, which reaches any root within
-// 64 splits.
-//
-// The relative error of tau is that of f's value, amplified by
-//
-//     kappa = (1/rho + sum_j |w_j / (p_j - lambda)|) / (|tau| f'(lambda)),
-//
-// the magnitude of f's terms over tau times its slope. kappa is about 1 or 2
-// for a root near a pole or in mid-gap (the terms hardly cancel), and large
-// where they do: a root near 0 between poles of opposite signs, whose value
-// is what is left of large terms. Only then is f evaluated in double-double
-// arithmetic, which holds tau to eps as long as kappa stays below about
-// 1/(n eps).
+// The roots of the secular equation 1/rho + sum_j w_j / (p_j - lambda) = 0
+// to full relative accuracy, for strictly ascending poles p, positive
+// weights w held exactly (double-double sums of exact squares) and rho > 0.
+// Each root is held as origin plus offset and found by Newton's method on a
+// pole-free form of f, in double-double only where f's terms cancel; see
+// docs/accurate.md, "Roots as origin plus offset" and "The iteration".
 #pragma once
 
 #include <vector>

@@ -1,28 +1,8 @@
 // Eigenvectors of diag(d) + rho*z*z' to full relative accuracy, entry by
-// entry.
-//
-// For a root lambda = o + tau (accurate_roots.h) the eigenvector is
-// v_r = z_r / (d_r - lambda), for every row r, equal poles and zero weights
-// included. Each distance (d_r - o) - tau is accurate to 3 eps relative (o
-// is the nearest point of the root's bracket, so |d_r - o| <= 2 |d_r -
-// lambda|), and tau's relative error moves it by no more than that of tau
-// (|d_r - lambda| >= |tau|, to a factor 4/3). So every entry carries a few
-// eps plus tau's error, and the normalisation adds about n/2 eps: the
-// entries of the unit vector are accurate to O(n eps) relative to
-// themselves, the small ones as well as the large ones.
-//
-// The entries are formed as z_r * (s * (mu / (d_r - lambda))), mu the
-// root's distance to the nearer pole of its bracket, which no |d_r - lambda|
-// falls below (to 4/3), and s a power of two (entry_scale): no quotient
-// overflows however close the root lies to a pole, and no product
-// underflows that the unit vector could hold.
-//
-// The eigenvalues that are poles (a run of g equal poles with weights w
-// gives g - 1 of them, all g when w = 0) get an orthonormal basis of the
-// complement of w in the run's rows: the columns but one of the Householder
-// reflection that maps w onto the last row, accurate to a few eps normwise
-// (the eigenvalue is multiple, so its vectors are determined only as a
-// space).
+// entry: v_r = z_r / (d_r - lambda) with each distance taken from the root's
+// origin, scaled so that nothing overflows beside a pole. Eigenvalues that
+// are poles get a Householder basis, accurate normwise. See
+// docs/accurate.md, "Vectors".
 #pragma once
 
 #include "accurate/accurate_roots.h"

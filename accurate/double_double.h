@@ -1,19 +1,7 @@
-// Double-double arithmetic: a value held as an unevaluated sum hi + lo of
-// two doubles with |lo| <= ulp(hi)/2, about 106 bits.
-//
-// Built from the two error-free transformations of IEEE double arithmetic
-// in round-to-nearest: two_sum gives a + b = s + e exactly, two_product
-// gives a * b = p + e exactly. Fused multiply-add is never used (every
-// build has -ffp-contract=off, and 32-bit x86 computes in SSE2), so the
-// product's error comes from Veltkamp's split of each factor into two
-// halves of 26 bits, whose partial products are exact. Every operation is
-// a fixed sequence of double operations, so the results are the same bits
-// on every build.
-//
-// Range: the split multiplies by 2^27 + 1, so a factor must stay below
-// about 2^996; the low parts lose their bits where they fall below the
-// normal range (hi below about 2^-969). The callers keep their data near
-// unit size by exact powers of two.
+// Double-double arithmetic (hi + lo, about 106 bits) from two_sum and a
+// Veltkamp-split two_product, never fused, so the bits are the same on every
+// build. A factor must stay below about 2^996, and lo loses bits for hi
+// below about 2^-969. See docs/accurate.md, "Double-double arithmetic".
 #pragma once
 
 namespace sorvenat::accurate {

@@ -1,21 +1,8 @@
-// The product formula for the eigenvectors.
-//
-// In exact arithmetic
-//
-//     prod_j (d_i - lambda_j) / prod_{j != i} (d_i - d_j) = -rho z_i^2,
-//
-// so the left-hand side, formed from the computed roots, gives the z-tilde for
-// which those roots are the exact eigenvalues of diag(d) + rho z~ z~'. With it
-// the vectors z~_i / (d_i - lambda_j) are orthogonal to working accuracy even
-// when roots are close, which the input z would not give. Every factor is a
-// ratio of two differences that are each accurate (delta_ij is carried by the
-// root solver, d_i - d_j is formed from data), so nothing cancels.
-//
-// Row i of the result depends only on row i of the workspace, d_i, z_i and
-// d: each running product z_i is its own, and it must receive its factors in
-// ascending j. The rows can therefore be split among threads (never the
-// columns, which would split one product), and within a block the loops over
-// i are elementwise and may run several rows per instruction.
+// The product formula for the eigenvectors: z~ from the computed roots, for
+// which they are exact eigenvalues, so the columns z~_i / (d_i - lambda_j)
+// are orthogonal even for close roots. Each z~_i takes its factors in
+// ascending j, so threads split rows, never columns. See docs/numerics.md,
+// "The product formula for the eigenvectors".
 #include "driver/eigenvector_assembly.h"
 
 #include <algorithm>

@@ -1,19 +1,8 @@
-// The blocking of C = A*B, in row panels of at most kPanelRows rows:
-// - A's panel is packed once, on the threads, into strips of the kernel's
-//   height, chunk by chunk of kDepthChunk columns (a strip's chunk is one
-//   contiguous run, column after column);
-// - then the tiles of the panel (kTileRows rows by some columns) are shared
-//   out. A tile sweeps the depth chunk by chunk and runs the kernel over
-//   every (A strip, B strip) pair, the B strip (the chunk's rows of the
-//   kernel's width of B columns, read in place: packing B across its columns
-//   cost a quarter of the time in cache misses) outermost so that it stays
-//   in the level-1 cache while the tile's A block (kTileRows x kDepthChunk,
-//   384 KiB) is read from level 2.
-// A tile costs no packing of its own, so the tiles can be small enough for
-// the threads to share them evenly. Every later chunk adds to the sums the
-// earlier ones stored, so each entry still takes its terms in ascending
-// order: the blocking only decides when a sum is stored and read back,
-// never how it is grouped, and the tiles may be cut for the threads at will.
+// The blocking of C = A*B: row panels, A packed into the kernel's strips
+// chunk by chunk of the depth, tiles shared out over the threads. The
+// blocking decides only when a sum is stored, never how it is grouped, so
+// every entry keeps its ascending order. See docs/development.md, "The
+// product's blocking".
 #include "driver/matrix_product.h"
 
 #include <algorithm>

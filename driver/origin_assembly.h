@@ -1,17 +1,7 @@
-// Eigenvectors without a workspace of distances.
-//
-// The three-argument computation keeps every root's distances d_i - lambda_j
-// (n^2 doubles) for its product formula, beside Q. Where the bits of that
-// computation are not asked for, the same formula can form each distance
-// when it is needed, from where the root was found: d_i - lambda_j =
-// (d_i - d_k) - tau_j, with k the root's origin pole. That difference is as
-// accurate as the carried one (d_i - d_k is exact for neighbouring poles,
-// and tau_j carries all that lambda_j rounds away), and the memory is Q
-// alone, plus O(n).
-//
-// Cost: the roots as in the sweep; the vectors 2n^2 divisions and 3n^2
-// subtractions, in row blocks over the plan's threads (each block keeps its
-// own running products, ascending in j as in the carried formula).
+// Eigenvectors without a workspace of distances: each d_i - lambda_j formed
+// when needed as (d_i - d_k) - tau_j from the root's origin pole k, as
+// accurate as the carried one, in memory Q plus O(n). See docs/numerics.md,
+// "Eigenvectors from the roots' origins".
 #pragma once
 
 #include <cstddef>

@@ -1,22 +1,10 @@
 // Runs task(t) for t = 0 .. count - 1: task 0 on the calling thread, the
 // others on the waiting workers of worker_pool.h (or on the caller, for
-// those no worker claims). Returns only when every task has ended; nothing
-// that fails in here ends the process.
-//
-// - Each task first takes the caller's floating-point control state
-//   (rounding, flush-to-zero, denormals-are-zero), so that a task computes
-//   the same bits on any thread.
-// - An exception thrown by a task is caught on its own thread; the other
-//   tasks still run, and once all have ended the first exception caught is
-//   rethrown on the calling thread.
-//
-// With a `start`, the tasks run on threads of their own started for this
-// call instead (a test passes one that fails): start(t, body) starts the
-// thread of task t running `body` and returns it, or throws (an empty
-// std::thread counts as not started). The storage for the threads is had
-// before the first one starts; when it cannot be had, or a thread cannot be
-// started, no further thread is tried and the tasks without a thread run on
-// the calling thread after task 0. Every task runs exactly once.
+// those no worker claims). Each task takes the caller's floating-point
+// control state, so it computes the same bits on any thread; returns when
+// every task has ended. An exception is caught on its task's thread, the
+// other tasks still run, and the first one caught is rethrown on the caller;
+// nothing that fails in here ends the process.
 #pragma once
 
 #include <atomic>
@@ -83,6 +71,13 @@ void parallel_for(int count, const Task& task) {
   failures.rethrow();
 }
 
+// The tasks on threads of their own started for this call (a test passes a
+// `start` that fails): start(t, body) starts the thread of task t running
+// `body` and returns it, or throws (an empty std::thread counts as not
+// started). The storage for the threads is had before the first one starts;
+// when it cannot be had, or a thread cannot be started, no further thread is
+// tried and the tasks without a thread run on the caller after task 0.
+// Every task runs exactly once.
 template <class Task, class Start>
 void parallel_for(int count, const Task& task, const Start& start) {
   detail::FirstFailure failures;

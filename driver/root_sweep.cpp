@@ -1,18 +1,8 @@
-// The roots are independent of each other: each reads d, z and rho and
-// writes only its own lambda and delta vector. So they can be computed in any
-// order and on any thread with the same bits. The largest root is the first
-// item, so that it never trails the others; the interior roots follow in
-// small groups, each taken by whichever thread is free. Without eigenvectors
-// the largest root writes the work vector itself (nobody else does), so that
-// it ends holding that root's delta vector, as after the one-thread sweep.
-// With eigenvectors, once every root is done the same threads take blocks of
-// rows of the assembly's weights, then columns of its quotients.
-//
-// Nothing that fails here ends the process or leaves a thread running: a
-// task that fails (or a test's injected fault) makes the others stop at
-// their next item, every task ends before the call returns, and the caller
-// either falls back to the plain sweep (the inputs are untouched until the
-// assembly begins) or gets the exception.
+// The roots on the threads: each root writes only its own lambda and delta
+// vector, so any order and thread gives the same bits. The largest root goes
+// first; a failing task stops the others, and the caller falls back to the
+// plain sweep or gets the exception. See docs/development.md, "The threaded
+// sweep".
 #include "driver/root_sweep.h"
 
 #include <algorithm>

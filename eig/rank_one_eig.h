@@ -1,26 +1,8 @@
 // eig(diag(d) + rho*z*z') for any real d, z and rho: ascending eigenvalues
-// and, on request, orthonormal eigenvectors.
-//
-// Method: d sorted (stably, the permutation kept); for rho < 0 the negated
-// problem, lambda(diag(d) + rho zz') = -lambda(diag(-d) + |rho| zz'), with
-// its order reversed; rho = 0 or z = 0 is diag(d) itself. Otherwise zero and
-// negligible weights are deflated and equal or close poles folded by plane
-// rotations, at a tolerance relative to ||A|| = max|d| + |rho| ||z||^2 that
-// keeps every residual within eps ||A|| (negligible_weights.h,
-// close_poles.h); the reduced problem (strictly ascending poles, non-zero
-// weights, rho > 0, z at unit length, A scaled by a power of four) goes to
-// the secular solver, whose eigenvectors are checked by their residuals,
-// then normalised, rotated back and put in the caller's row order.
-//
-// With EigAccuracy::kRelative the sort and the sign flip are the same, and
-// the sorted problem goes to accurate_eig.h instead: no deflation or folding
-// at a tolerance, every eigenvalue and vector entry to full relative
-// accuracy.
-//
-// Cost: O(n log n) for the sort and the deflation, O(n^2) for the roots and
-// for the eigenvectors, which are formed from where each root was found
-// (origin_assembly.h): memory O(n) beside Q when ldq = n, n^2 + O(n)
-// otherwise.
+// and, on request, orthonormal eigenvectors. Sorts, flips the sign of
+// rho < 0, deflates at a tolerance relative to ||A|| and hands the reduced
+// problem to the secular solver (or, for kRelative, to accurate_eig.h).
+// Method and cost: docs/numerics.md, "Any d, z and rho: rank_one_eig".
 #pragma once
 
 #include <cstddef>

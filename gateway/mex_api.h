@@ -1,18 +1,8 @@
-// Every name the module binds in its host, in one place, for each of the
-// two host interfaces a module file can be built against:
-//
-// - by reference (the default): the entry point MEXFUNCTION and the
-//   uppercase calls of the host's array library (libmx) and MEX library
-//   (libmex), every argument by reference. The module files .mexa64,
-//   .mexw64 and .mexw32 and the stand-in host (host/) use it.
-// - the C interface (SORVENAT_C_MEX_API defined, the host's own mex.h on the
-//   include path): the entry point mexFunction and the mx and mex calls by
-//   value, 64-bit mwSize. The .mex files for GNU Octave, and what
-//   sorvenat_build.m builds in MATLAB, use it.
-//
-// The gateways see one interface, the by-reference one below with 32-bit
-// sizes; for the C interface each name is an inline adapter over the host's
-// call. Binding the module to another host means editing this file alone.
+// Every name the module binds in its host, for both host interfaces: by
+// reference (MEXFUNCTION, the .mexa64/.mexw64/.mexw32 files and host/) and
+// the C interface (SORVENAT_C_MEX_API, mexFunction over the host's mex.h).
+// The gateways see the by-reference one; binding to another host means
+// editing this file alone. See docs/development.md, "Host interfaces".
 #pragma once
 
 #include <cstddef>
@@ -114,26 +104,12 @@ SORVENAT_MX_API mx_int MXISCHAR(const mx_pointer* array);
 SORVENAT_MX_API mx_int MX_GETSTRING(const mx_pointer* array, char* text, const mx_int* length,
                                     mx_char_length text_length);
 
-// libmex: raises an error with identifier and message.
-//
-// In the by-reference convention a character argument is the address of its
-// first character together with its length, and the lengths travel as hidden
-// arguments after all the others, one per string in the order of the
-// strings: here strlen(identifier), then strlen(message) (the module also
-// ends both with a NUL, for a host that reads them as C strings). The lengths
-// are pointer-sized, as current compilers of the convention pass them, which
-// is also the width that is safe either way: on 32-bit x86 both widths are
-// the same, and on 64-bit x86 each length arrives in a register of its own
-// (all four arguments are register arguments on the Windows and the System V
-// ABI alike), so a host that reads 32 bits of it sees the same value. A host
-// that does not read them at all is not harmed: with the C calling
-// convention the caller removes its own arguments.
-//
-// In a real host the call does not return: it unwinds the module by longjmp
-// or by an exception of the host's own, and neither may pass a live C++
-// object with a destructor or a try block. MEXFUNCTION therefore makes the
-// call as its very last act, with nothing but plain characters in its frame,
-// and does not rely on the call not returning either.
+// libmex: raises an error with identifier and message. The two string
+// lengths travel as hidden pointer-sized arguments after all the others
+// (strlen(identifier), then strlen(message); both strings also end in NUL),
+// a width safe for hosts that read 32 bits or none. In a real host the call
+// does not return: MEXFUNCTION makes it as its very last act and does not
+// rely on that either. See docs/development.md, "Host interfaces".
 SORVENAT_MEX_API void MEXERRMSGIDANDTXT(const char* identifier, const char* message,
                                         mx_char_length identifier_length,
                                         mx_char_length message_length);

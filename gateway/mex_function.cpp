@@ -1,20 +1,7 @@
 // The module's one export, the same for every module and both host
-// interfaces (gateway/mex_api.h): the module's own work is its kModuleFunction
-// (gateway.h).
-//
-// Nothing thrown inside may leave it: an exception crossing into the host
-// (another runtime, perhaps another compiler) could not be caught there, so
-// whatever escapes becomes an error report.
-//
-// That report is raised last of all. In a real host MEXERRMSGIDANDTXT does
-// not return: it unwinds the module by longjmp or by an exception of the
-// host's own. A longjmp skips every destructor still due (undefined in C++),
-// and a foreign exception passing through a try block may be caught by its
-// catch (...) or run its cleanups. So the whole call runs in call_gateway,
-// out of line, which leaves at most plain characters behind in the entry
-// point's frame: by the time the error is raised every C++ object of the
-// call has been destroyed and no try block is open, and whatever unwinds
-// from the error call has nothing of the module to run or skip.
+// interfaces. No exception leaves it, and the host's error call, which may
+// longjmp, is raised last, after every C++ object of the call is destroyed
+// and with no try block open. See docs/development.md, "Errors raised last".
 #include <cstddef>
 #include <cstdio>
 #include <cstring>

@@ -1,21 +1,7 @@
-// Poles closer than the matrix can tell apart: a plane rotation deflates
-// one of them.
-//
-// For two poles d_j < d_k with weights u_j, u_k, the rotation G in the (j, k)
-// plane with c = u_k/r, s = u_j/r, r = hypot(u_j, u_k), turns the weights into
-// (0, r). G diag(d) G' differs from diag(d) by at most d_k - d_j in norm, so
-// when that gap is negligible against ||A||, d_j is an eigenvalue with the
-// eigenvector c e_j - s e_k, and the rest of the problem keeps d_k with the
-// weight r. Runs of close poles are folded one after another into the last
-// pole of the run; a run spans at most the tolerance from its first pole,
-// so that the rotations of one run move A by at most the tolerance in all
-// (each moves it by at most its own gap, and the gaps add up to the span). Needed where the solver
-// cannot resolve the gap: the distances to a root between the two poles would be subnormal, and the
-// squares of the weights over them overflow.
-//
-// Cost: O(n) to find and fold the pairs; O(n) per rotation to turn the
-// eigenvectors back, O(n^2) at most, column by column on the solver's
-// threads.
+// Poles closer than the matrix can tell apart: a plane rotation turns one
+// weight of the pair to 0, so that its pole deflates, and moves A by at most
+// the gap. The solver cannot resolve such gaps (subnormal distances, squares
+// that overflow). See docs/numerics.md, "Close poles".
 #pragma once
 
 #include <vector>
@@ -24,7 +10,8 @@
 
 namespace sorvenat::guard {
 
-// The plane of poles j < k (0-based, of the whole problem); c and s as above.
+// The plane of poles j < k (0-based, of the whole problem), with weights
+// u_j, u_k: c = u_k/r, s = u_j/r, r = hypot(u_j, u_k).
 struct PoleRotation {
   index_t j;
   index_t k;

@@ -1,23 +1,9 @@
 // The eigenvalues (and eigenvectors) of diag(d) + rho*z*z' for valid data of
-// any scale: d strictly ascending, z finite without zeros, rho > 0.
-//
-// The computation is eigen_update's. For data of ordinary scale it is
-// eigen_update on the data as given (z at unit length when sum z_j^2 > 1),
-// bit for bit. Data outside that range are first rewritten as the same
-// matrix (rank_one_scaling.h) and rid of weights too small to matter
-// (negligible_weights.h). When the results are not sound (a non-finite
-// value, an eigenvalue outside its interval), the whole computation is made
-// once more with both rewritings taken in full and deflation at the
-// classical level; results that are still not sound are reported, never
-// returned.
-//
-// Results: lambda ascending, d_i <= lambda_i <= d_{i+1}. Q (with vectors,
-// every column's residual checked, residual_check.h):
-// column j an eigenvector of lambda_j; for n >= 3 not normalised, as
-// eigen_update forms it, except that the eigenvector of a deflated weight is
-// the unit vector e_j, and a column whose scale-back would leave the double
-// range is returned scaled by a power of two that keeps its largest entry in
-// [1, 2).
+// any scale (d strictly ascending, z finite without zeros, rho > 0): the
+// data as given when of ordinary scale (eigen_update's bits), otherwise
+// rewritten to the same matrix in range; unsound results get a second
+// attempt with every rewriting, then are reported, never returned. See
+// docs/numerics.md, "Data of any scale".
 #pragma once
 
 #include "driver/call_context.h"
@@ -37,7 +23,7 @@ struct GuardedArrays {
   double* q = nullptr;       // n*n with vectors (leading dimension n)
   double* work = nullptr;    // n*n with vectors, n without (max(n, 4) when lean)
   // Eigenvectors formed from where each root was found, without the n-by-n
-  // workspace of distances (origin_assembly.h): accuracy as before, other
+  // workspace of distances (origin_assembly.h): the same accuracy, other
   // bits, and unit columns (normalised where the residual check forms their
   // norms); the largest root carried on to the last bits (with or without
   // vectors). Only for callers that do not ask for the bits of eigen_update.
@@ -52,6 +38,12 @@ struct UnsoundResult {
   double value = 0.0;    // its value
 };
 
+// Results: lambda ascending, d_i <= lambda_i <= d_{i+1}; with vectors, column
+// j of Q an eigenvector of lambda_j, residual checked (residual_check.h), for
+// n >= 3 not normalised, as eigen_update forms it, except that a deflated
+// weight's is e_j and a column whose scale-back would leave the double range
+// comes with its largest entry in [1, 2).
+//
 // Solves into lambda (and q). Returns an empty UnsoundResult when the results
 // are sound, otherwise the first fault of the last attempt; rho*||z||^2 must
 // be finite. May throw std::bad_alloc (O(n) index lists).

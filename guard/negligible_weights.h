@@ -1,22 +1,7 @@
-// Weights too small to move their pole's eigenvalue: deflation.
-//
-// Row and column j of A = diag(d) + rho*z*z' differ from d_j*e_j by the
-// coupling rho*z_j*z, of norm c_j = rho*||z||*|z_j|. Dropping z_j changes A
-// by at most 2*c_j in norm, so when c_j is negligible against ||A|| the pole
-// d_j is an eigenvalue with eigenvector e_j to that accuracy, and the other
-// eigenpairs are those of the problem without row j (with a 0 in row j).
-//
-// Two tolerances, relative to the size of A:
-// - kUnderflowCoupling, 2^-512: below it the weight's square, once A is of
-//   order 1, lies below the smallest normal double, where the solver's sums
-//   lose its digits or lose it altogether. Its eigenvalue is the pole to far
-//   below the rounding of the others, so nothing is lost by deflating it, and
-//   no weight of ordinary scale meets it. Pole gaps below it are folded
-//   (close_poles.h) for the same reason.
-// - retry_coupling(n), eps/(2*sqrt(n)): the classical deflation level, used
-//   only for a second attempt after the plain one failed. The perturbation
-//   of all deflated weights together is at most 2*rho*||z_D||*||z|| <= eps*||A||:
-//   every eigenvalue stays within eps*||A||, every residual within eps*||A||.
+// Deflation of weights too small to move their pole's eigenvalue: d_j with
+// the eigenvector e_j when the coupling rho*||z||*|z_j| is negligible against
+// ||A||, at 2^-512 of the size on the first attempt and eps/(2 sqrt(n)) on
+// the second. See docs/numerics.md, "Negligible weights".
 #pragma once
 
 #include <vector>
@@ -26,6 +11,9 @@
 
 namespace sorvenat::guard {
 
+// The first attempt's level: below it a weight's square, once A is of order
+// 1, lies below the smallest normal double; no weight of ordinary scale
+// meets it.
 inline constexpr double kUnderflowCoupling = 0x1p-512;
 
 // eps/2, the numerator of the retry level eps/(2 sqrt(n)).

@@ -1,28 +1,8 @@
-// The same matrix diag(d) + rho*z*z', written so that the solver's
-// arithmetic stays inside the double range.
-//
-// The solver's sums and models hold squares and products of the data: z_j^2,
-// (z_j/delta_j)^2, products of two distances, 1/rho. Two exact rewritings
-// keep them in range without changing an eigenvalue:
-//
-// - d and rho times 4^k: every eigenvalue is multiplied by 4^k, the not
-//   normalised eigenvectors the solver forms (z-hat_i/(d_i - lambda_j),
-//   z-hat = sqrt(rho)*|z~|) by 2^-k. Taken when the size of A, max|d| +
-//   rho*||z||^2, lies outside [2^-128, 2^128]; k brings it into [1, 4).
-// - z/||z|| and rho*||z||^2: for n >= 3 with sum z_j^2 > 1 (the largest
-//   root's bracket is (d_n, d_n + rho]), where ||z|| < 2^-32, and with the
-//   power of four. A short z with a rho to match leaves the largest root's
-//   bracket (0, rho] many times too wide, and its stopping test loose: the
-//   root's error grows from about 15 eps*||A|| at unit length to 35 at
-//   ||z|| = 1e-14, 66 at 1e-40 and 89 at 1e-29 with weights of one size;
-//   and the solver's quadratics hold fourth powers of the weights.
-//
-// Neither is taken for data of ordinary scale, which keep every bit: the
-// power of four would not change the roots' bits only where no step of the
-// solver depends on the scale, and some do (the three-pole step divides its
-// quadratic by the largest of coefficients of different dimensions), and the
-// division by ||z|| changes the largest root's bracket. Data this far out
-// of scale keep the solver in range only once rewritten.
+// The same matrix diag(d) + rho*z*z', rewritten exactly so that the solver's
+// squares and products stay inside the double range: d and rho times a
+// power of four, z at unit length. Data of ordinary scale are left as given
+// and keep every bit. See docs/numerics.md, "Size of A and the power of
+// four" and "z at unit length".
 #pragma once
 
 #include <vector>

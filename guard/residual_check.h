@@ -1,15 +1,7 @@
-// An a-posteriori check of the eigenvectors: the residual of every column.
-//
-// A computation that lost its digits to under- or overflow (a pole gap far
-// below the size of the matrix, weights many decades apart) can still
-// produce finite eigenvectors that interlace nothing wrong with the
-// eigenvalues. The residual ||A u - lambda u|| of each column, against the
-// matrix the solver was given, tells: it is formed in O(n) per column from
-// A u = d .* u + rho * z * (z'u), without forming A.
-//
-// Cost: three passes over Q (4n^2 multiply-adds), next to the 3n^2
-// divisions of the assembly, shared out over the solver's threads. It
-// replaces the scan for non-finite entries: a column with one fails it.
+// An a-posteriori check of the eigenvectors: the residual ||A u - lambda u||
+// of every column, in O(n) per column without forming A. It catches finite
+// vectors that lost their digits to under- or overflow. See
+// docs/numerics.md, "Residual check".
 #pragma once
 
 #include <atomic>

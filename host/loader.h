@@ -1,16 +1,8 @@
-// Loads a MEX module file and calls it the way MATLAB does: inputs are made
-// as host arrays, the entry point is called with everything by reference,
-// and afterwards every array the call created is freed, returned or not.
-// An error raised by the module does not return into it: the error call
-// leaves by longjmp back into the loader, as a real host's may, and the call
-// then hands back no output.
-//
-// Each call is watched: the guard zones of every array (inputs and those the
-// call created) are checked, the caller's inputs are compared byte for byte
-// with what they held before, output slots beyond those requested must stay
-// untouched, and misuse seen by the array library is collected. Anything
-// found lands in CallResult::faults; an empty list is the only sign of a
-// clean call.
+// Loads a MEX module file and calls it the way MATLAB does, errors leaving by
+// longjmp as a real host's may, and watches each call: guard zones, inputs
+// unchanged, unrequested outputs untouched, library misuse. An empty
+// CallResult::faults is the only sign of a clean call. See
+// docs/development.md, "The stand-in host".
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,8 @@
-// The lane kernels, one table per instruction set: the O(n) passes of the
-// interior-root iteration for several roots at once, one root per SIMD lane
-// (LaneKernels, the solver's), and the elementwise loops of the eigenvector
-// assembly (AssemblyKernels, the driver's). All are one template
-// (lane_kernels_impl.h); the plain path is its instance at width 1, so every
-// lane runs exactly the operations, in exactly the order, of the one-root
-// loops. Lanes outside a root's own range of j are held by a blend, never by
-// adding a zero (which would turn -0 into +0).
-//
-// The delta vectors of the roots in flight are interleaved: element j of
-// lane l is lanes[j * width + l].
+// The lane kernels, one table per instruction set: the interior-root passes
+// for one root per SIMD lane (LaneKernels) and the assembly's elementwise
+// loops (AssemblyKernels), one template whose width-1 instance is the plain
+// path. Element j of lane l is lanes[j * width + l]. See
+// docs/development.md, "The lane kernels".
 #pragma once
 
 #include "simd/index_type.h"

@@ -1,31 +1,9 @@
-// The lane kernels, written once over a small set of vector operations and
-// instantiated per instruction set. Included only by the lane_kernels_*.cpp
-// files, each compiled for its own instruction set, which first define
-// SORVENAT_LANE_NAMESPACE to the set's name. Everything here then lives in
-// that set's own namespace, with internal linkage, and uses nothing of the
-// standard library or of a shared header that could be instantiated or
-// emitted out of line: a weak definition compiled for a wider set (a
-// standard template at -O0, say) could otherwise be the one the linker keeps
-// for the code that runs on a processor without it. The per-set namespace
-// also names every function of a wider set in the symbol table, where a test
-// of the disassembly looks for wide instructions outside them.
-//
-// Each operation maps to one IEEE operation per lane (add, sub, mul, div,
-// sign-bit clear, compare, bitwise select; lanes() makes the mask of a set of
-// lanes from its bits); the project compiles with -ffp-contract=off, so no
-// multiply and add are ever fused. The plain path is the same template over
-// PlainOps, one lane of plain doubles, so that every path takes the same
-// operations in the same order by construction; the wider sets use PlainOps
-// too, for the elements of an assembly loop that do not fill a register.
-//
-// Each loop body is written once. Where a pass runs over a range of j that
-// only some lanes take, the same body runs with a mask, and the lanes outside
-// their range keep their sums by a blend, never by adding a zero (which
-// would turn -0 into +0); where every lane takes the term, it runs with
-// EveryLane and no blend is made. The bodies are lambdas over the sums as
-// plain locals: a helper that took the sums as a struct or by reference let
-// the sanitizer build spill the AVX-512 loops' counter to the stack
-// (tests/isa).
+// The lane kernels, written once over a small set of per-lane IEEE
+// operations and instantiated per instruction set: included only by the
+// lane_kernels_*.cpp files, after they define SORVENAT_LANE_NAMESPACE.
+// Nothing here may be emitted out of line or fuse operations, so that every
+// set gives the plain path's bits; see docs/development.md, "The lane
+// kernels".
 #pragma once
 
 #include <cstddef>

@@ -1,14 +1,7 @@
-// The matrix-product kernels, one table per instruction set: the inner
-// block of C = A*B, a strip of `rows` rows by `cols` columns of C over a
-// strip of A packed for it and the columns of B as they are
-// (driver/matrix_product.h packs A and spreads the blocks over the threads).
-//
-// Every entry of C is summed in one fixed order: c_ij = 0, then
-// c_ij = c_ij + a_ip * b_pj for p = 0, 1, ..., depth - 1, one rounded
-// multiply and one rounded add each (never fused). Every set, the plain one
-// included, takes exactly these operations: the sets differ only in how many
-// entries one instruction holds. So the bits of C depend neither on the
-// set, nor on the blocking, nor on the threads, nor on any cache size.
+// The matrix-product kernels, one table per instruction set: a strip of C
+// over a packed strip of A and B's columns in place. Every entry is summed
+// in one fixed order, unfused, so C's bits depend on no set, blocking,
+// thread count or cache. See docs/development.md, "The product kernels".
 #pragma once
 
 #include "simd/index_type.h"

@@ -1,14 +1,7 @@
-// The matrix-product kernel, written once over the vector operations of
-// lane_kernels_impl.h (whose rules it follows: included by the per-set
-// files after that header, inside the set's own namespace, with nothing of
-// the standard library) and instantiated per set with its strip shape.
-//
-// A strip is R registers of rows by C columns: R * C sums held in registers
-// across the whole depth, each with its own chain of adds, so that the
-// multiplies and the adds of one step are all independent and both units
-// stay busy. Each step loads the R registers of column p of A (packed)
-// once and broadcasts each of the C entries of row p of B (read in place:
-// C columns of B, each in order) once.
+// The matrix-product kernel, written once over lane_kernels_impl.h's vector
+// operations (and under its rules) and instantiated per set with its strip
+// shape: R x C sums held in registers across the depth, each its own chain
+// of adds. See docs/development.md, "The product kernels".
 #pragma once
 
 #ifndef SORVENAT_LANE_NAMESPACE

@@ -1,24 +1,8 @@
-// The search that finishes a root when its rational iteration has used all
-// of its evaluations without meeting its stopping test.
-//
-// The rational models converge fast when the two poles they keep exact carry
-// most of f's curvature. When they do not (a weight far larger than the
-// others sits at a pole far from the root, or the first estimate lands many
-// decades from the root), each correction moves the estimate by a bounded
-// factor and 29 corrections do not reach the root: returning that last
-// estimate would be a finite wrong answer. This search starts from the
-// iteration's bracket (f increases in lambda, so an end where f has the
-// right sign bounds the root; each end is checked before it is used) and
-// shrinks it until the iteration's own stopping test holds or the bracket
-// has no double left in between. Newton steps give the fast convergence near the root; a step that
-// leaves the bracket, or two steps that do not halve it, are replaced by
-// bisection, so the search cannot stall. Bisection is geometric while the
-// ends lie more than a factor 4 apart: a root 1e-300 from its pole in a
-// bracket of width 1 is then found in a dozen steps, not a thousand.
-//
-// Cost: O(n) per evaluation, at most kMaxSearchEvaluations of them; only
-// roots whose iteration failed pay it, and roots that met their test keep
-// every bit.
+// The search that finishes a root whose rational iteration used all its
+// evaluations without meeting its stopping test: Newton steps inside the
+// iteration's bracket, bisection (geometric far from the root) where they
+// leave it or stall. Only failed roots pay it; roots that met their test
+// keep every bit. See docs/numerics.md, "The finishing search".
 #pragma once
 
 #include <cmath>

@@ -52,6 +52,24 @@ LargestRootEvaluation evaluate(index_t n, const double* z, const double* delta, 
   return e;
 }
 
+// f at the current delta summed with compensation (Neumaier: each
+// addition's rounding error carried in a second sum). Tightening the root
+// to the last bits needs f's sign right, and the plain recursive sum can be
+// off by about n eps times its largest term, more than f itself near the
+// root when a heavy weight comes first and many light ones follow it.
+double compensated_f(index_t n, const double* z, const double* delta, double rhoinv) {
+  double sum = rhoinv;
+  double carried = 0.0;
+  for (index_t j = 0; j < n; ++j) {
+    const double term = z[j] * (z[j] / delta[j]);
+    const double next = sum + term;
+    carried =
+        carried + (std::fabs(sum) >= std::fabs(term) ? (sum - next) + term : (term - next) + sum);
+    sum = next;
+  }
+  return sum + carried;
+}
+
 // First estimate: the root of the model in which d_{n-1} and d_n are exact
 // and every other term of f (with 1/rho) is frozen at its value K at the
 // midpoint tau = rho/2:  K - z_{n-1}^2/(del + tau) - z_n^2/tau = 0, that is
@@ -209,9 +227,10 @@ void tighten_largest_root(index_t n, const double* d, const double* z, double rh
   const auto evaluate_at = [&](double tau) {
     for (index_t j = 0; j < n; ++j) delta[j] = (d[j] - dn) - tau;
     const LargestRootEvaluation e = evaluate(n, z, delta, rhoinv, tau);
+    const double f = compensated_f(n, z, delta, rhoinv);
     // Never "converged": the search runs until f changes sign between
     // adjacent doubles.
-    return SearchEvaluation{e.f, e.dpsi + e.dphi, e.f == 0.0};
+    return SearchEvaluation{f, e.dpsi + e.dphi, f == 0.0};
   };
   double weight = 0.0;
   for (index_t j = 0; j < n; ++j) weight = weight + z[j] * z[j];

@@ -1,19 +1,7 @@
-// U = U0*Q for the eigenvectors Q of one term, using what deflation left.
-//
-// A deflated eigenvalue's column of Q is a unit vector e_j, or a few
-// rotations of one (close poles folded together); the other rows of the
-// undeflated columns are zero where a weight was deflated. So the columns of
-// Q fall in two kinds, found from Q itself (exact zeros):
-// - sparse columns (at most kSparseColumn non-zero entries): U's column is
-//   that short combination of U0's columns, n flops per entry;
-// - the rest, C, which are non-zero only on the rows R they use: U(:, C) =
-//   U0(:, R) * Q(R, C), one dense product of n*|R|*|C| multiply-adds.
-// Low-rank starting points and v in the span of a few columns of U0 leave a
-// small C, and the product shrinks with it.
-//
-// The dense product is the project's own (driver/matrix_product.h): every
-// entry summed over R in ascending order, so that U has the same bits on
-// every instruction set, thread count and cache size.
+// U = U0*Q for the eigenvectors Q of one term, using what deflation left:
+// sparse columns of Q as short combinations, the rest as one dense product
+// on the rows they use, with the same bits on every set, thread count and
+// cache. See docs/numerics.md, "The product with the basis".
 #pragma once
 
 #include "simd/lane_kernels.h"
@@ -21,6 +9,8 @@
 
 namespace sorvenat::update {
 
+// A column of Q with at most this many non-zero entries is formed as a short
+// combination of U0's columns rather than in the dense product.
 inline constexpr index_t kSparseColumn = 8;
 
 // How Q splits (for the benchmark's account of the work).

@@ -1,15 +1,7 @@
-// The weights of a term in the eigenvector basis: z = U'v for the columns
-// of V at once, Z = U'V.
-//
-// Each entry is a dot product of two columns of length n. Its grouping is
-// fixed (four running sums over the rows i = 0, 1, 2, 3 mod 4, added as
-// (s0 + s1) + (s2 + s3), then the last n mod 4 rows in order), so the bits do
-// not depend on the thread count, the array's alignment or the instruction
-// set; four sums also break the chain of dependent additions.
-//
-// Cost: n^2 k multiply-adds, one pass over U per call (the k columns of V
-// stay in cache while a column of U is read), the columns of U shared out
-// over the threads.
+// The weights of a term in the eigenvector basis, Z = U'V for the columns
+// of V at once, each entry a dot product of fixed grouping so that the bits
+// do not depend on threads, alignment or instruction set. See
+// docs/numerics.md, "The weights z = U'V".
 #pragma once
 
 #include <cstddef>

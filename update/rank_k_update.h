@@ -1,26 +1,9 @@
 // The eigendecomposition of A = U0*diag(lambda0)*U0' + sum_c rho_c v_c v_c',
-// the k terms applied in order.
-//
-// Term c in the current basis U (U0 before the first term) is the rank-one
-// problem diag(lambda) + rho_c z z' with z = U'v_c: its eigenvalues are the
-// new lambda, its eigenvectors Q give the new basis U*Q. So each term is
-//   z = U'v_c                    n^2 multiply-adds (projected_weights.h)
-//   eig(diag(lambda) + rho_c zz') rank_one_eig: sort, deflation, secular roots
-//   U <- U*Q                     the dense product on the undeflated block
-//                                only (eigenvector_product.h)
-// Without eigenvectors no basis is carried: Z = U0'V is formed once, and
-// after term c the weights of the later terms are Q_c' Z(:, c+1..k). For
-// k = 1 nothing n-by-n is made or multiplied; for k > 1 each term but the
-// last makes its n-by-n Q (not U) and applies it to the remaining weights.
-//
-// Precondition (not checked: it costs a dense product): U0 has orthonormal
-// columns. Then z = U'v has the norm of v, and each term's accuracy is
-// rank_one_eig's, plus the rounding of the product with U (about n eps per
-// entry of U'U - I).
-//
-// lambda0 in any order (column j of U0 belongs to lambda0(j)); results in
-// ascending order. k = 0 gives lambda0 sorted (stably) and U0's columns in
-// that order.
+// the k terms applied in order, each a rank-one problem in the current
+// basis. Precondition (not checked: it costs a dense product): U0 has
+// orthonormal columns. lambda0 in any order, results ascending; k = 0 gives
+// lambda0 sorted stably with U0's columns in that order. See
+// docs/numerics.md, "The terms in order".
 #pragma once
 
 #include "eig/rank_one_eig.h"

@@ -9,6 +9,7 @@
 //   std::vector<double> lambda = sorvenat::eig_values(d, z, rho);
 //   sorvenat::eig(d, z, rho, sorvenat::Accuracy::kRelative);   // 'accurate'
 //   const sorvenat::Eigenpairs u = sorvenat::update(lambda0, u0, v, rho);
+//   sorvenat::eig(d, z, rho, sorvenat::Accuracy::kNormwise, {.threads = 4});
 //   sorvenat::Svd a = ...;  a = sorvenat::svd_insert(a, x);  // SVD updates
 //   try { ... } catch (const sorvenat::Error& error) { error.identifier(); }
 //
@@ -50,6 +51,13 @@ class Error : public std::runtime_error {
   std::string message_;
 };
 
+// Settings of one call (sorvenat_options): threads = 0 is the default
+// (SORVENAT_NUM_THREADS, else by the problem's size), n >= 1 that many. The
+// results are the same bits for every count.
+struct Options {
+  int threads = 0;
+};
+
 // sorvenat_eig's accuracy: kNormwise, the bounds relative to ||A||;
 // kRelative, sorvenat_eig(d, z, rho, 'accurate') (sorvenat_eig_accurate).
 enum class Accuracy { kNormwise, kRelative };
@@ -68,8 +76,14 @@ struct Eigenpairs {
 
 namespace detail {
 
-using CFunction = int (*)(std::ptrdiff_t, const double*, const double*, double, double*, double*,
-                          std::ptrdiff_t);
+using CFunction = int (*)(const sorvenat_options*, std::ptrdiff_t, const double*, const double*,
+                          double, double*, double*, std::ptrdiff_t);
+
+inline sorvenat_options c_options(const Options& options) {
+  sorvenat_options c = SORVENAT_OPTIONS_DEFAULT;
+  c.threads = options.threads;
+  return c;
+}
 
 inline void check(const char* function, int code) {
   if (code != SORVENAT_OK) throw Error(function, code, sorvenat_error_message());
@@ -92,7 +106,7 @@ inline bool holds_matrix(std::span<const double> q, std::ptrdiff_t n, std::ptrdi
 // q.
 inline void call_into(const char* function, CFunction solve, std::span<const double> d,
                       std::span<const double> z, double rho, std::span<double> lambda,
-                      std::span<double> q, std::ptrdiff_t ldq) {
+                      std::span<double> q, std::ptrdiff_t ldq, const Options& options) {
   const auto n = static_cast<std::ptrdiff_t>(d.size());
   if (lambda.size() < d.size()) {
     throw Error(function, SORVENAT_INVALID_ARGUMENT,
@@ -105,8 +119,9 @@ inline void call_into(const char* function, CFunction solve, std::span<const dou
                     count_text(d.size()) + " columns of ldq = " + std::to_string(ldq) +
                     "; expected ldq >= max(1, n) and (n - 1)*ldq + n elements.");
   }
+  const sorvenat_options c = c_options(options);
   check(function,
-        solve(n, d.data(), z.data(), rho, lambda.data(), q.empty() ? nullptr : q.data(), ldq));
+        solve(&c, n, d.data(), z.data(), rho, lambda.data(), q.empty() ? nullptr : q.data(), ldq));
 }
 
 // Q's storage for order n, made only for an order the C functions take
@@ -118,30 +133,31 @@ inline bool order_with_vectors(std::size_t n) {
 }
 
 inline Eigenpairs pairs(const char* function, CFunction solve, std::span<const double> d,
-                        std::span<const double> z, double rho) {
+                        std::span<const double> z, double rho, const Options& options) {
   Eigenpairs e;
   e.n = static_cast<std::ptrdiff_t>(d.size());
   if (!order_with_vectors(d.size())) {
     std::vector<double> lambda(d.size());
     double unused = 0.0;
-    check(function, solve(e.n, d.data(), z.data(), rho, lambda.data(), &unused, e.n));
+    const sorvenat_options c = c_options(options);
+    check(function, solve(&c, e.n, d.data(), z.data(), rho, lambda.data(), &unused, e.n));
     check(function, SORVENAT_ORDER_TOO_LARGE);  // (not reached)
   }
   e.lambda.resize(d.size());
   e.q.resize(d.size() * d.size());
-  call_into(function, solve, d, z, rho, e.lambda, e.q, e.n > 1 ? e.n : 1);
+  call_into(function, solve, d, z, rho, e.lambda, e.q, e.n > 1 ? e.n : 1, options);
   return e;
 }
 
 inline std::vector<double> values(const char* function, CFunction solve, std::span<const double> d,
-                                  std::span<const double> z, double rho) {
+                                  std::span<const double> z, double rho, const Options& options) {
   std::vector<double> lambda(d.size());
-  call_into(function, solve, d, z, rho, lambda, {}, 1);
+  call_into(function, solve, d, z, rho, lambda, {}, 1, options);
   return lambda;
 }
 
 inline CFunction eig_function(Accuracy accuracy) {
-  return accuracy == Accuracy::kRelative ? sorvenat_eig_accurate : sorvenat_eig;
+  return accuracy == Accuracy::kRelative ? sorvenat_eig_accurate_with : sorvenat_eig_with;
 }
 inline const char* eig_name(Accuracy accuracy) {
   return accuracy == Accuracy::kRelative ? "sorvenat_eig_accurate" : "sorvenat_eig";
@@ -170,36 +186,43 @@ inline std::span<const double> exact_weights(std::span<const double> d, std::spa
 // sorvenat_eig (sorvenat.h): any finite real d, z (of d's length) and rho;
 // sorvenat_eig_accurate with Accuracy::kRelative.
 inline Eigenpairs eig(std::span<const double> d, std::span<const double> z, double rho,
-                      Accuracy accuracy = Accuracy::kNormwise) {
+                      Accuracy accuracy = Accuracy::kNormwise, const Options& options = {}) {
   detail::check_eig_sizes(d, z);
-  return detail::pairs(detail::eig_name(accuracy), detail::eig_function(accuracy), d, z, rho);
+  return detail::pairs(detail::eig_name(accuracy), detail::eig_function(accuracy), d, z, rho,
+                       options);
 }
 inline std::vector<double> eig_values(std::span<const double> d, std::span<const double> z,
-                                      double rho, Accuracy accuracy = Accuracy::kNormwise) {
+                                      double rho, Accuracy accuracy = Accuracy::kNormwise,
+                                      const Options& options = {}) {
   detail::check_eig_sizes(d, z);
-  return detail::values(detail::eig_name(accuracy), detail::eig_function(accuracy), d, z, rho);
+  return detail::values(detail::eig_name(accuracy), detail::eig_function(accuracy), d, z, rho,
+                        options);
 }
 // Into the caller's storage; q empty: eigenvalues only.
 inline void eig(std::span<const double> d, std::span<const double> z, double rho,
                 std::span<double> lambda, std::span<double> q, std::ptrdiff_t ldq,
-                Accuracy accuracy = Accuracy::kNormwise) {
+                Accuracy accuracy = Accuracy::kNormwise, const Options& options = {}) {
   detail::check_eig_sizes(d, z);
   detail::call_into(detail::eig_name(accuracy), detail::eig_function(accuracy), d, z, rho, lambda,
-                    q, ldq);
+                    q, ldq, options);
 }
 
 // sorvenat_exact (sorvenat.h): the bits of the MATLAB function sorvenat.
-inline Eigenpairs exact(std::span<const double> d, std::span<const double> z, double rho) {
-  return detail::pairs("sorvenat_exact", sorvenat_exact, d, detail::exact_weights(d, z), rho);
+inline Eigenpairs exact(std::span<const double> d, std::span<const double> z, double rho,
+                        const Options& options = {}) {
+  return detail::pairs("sorvenat_exact", sorvenat_exact_with, d, detail::exact_weights(d, z), rho,
+                       options);
 }
 inline std::vector<double> exact_values(std::span<const double> d, std::span<const double> z,
-                                        double rho) {
-  return detail::values("sorvenat_exact", sorvenat_exact, d, detail::exact_weights(d, z), rho);
+                                        double rho, const Options& options = {}) {
+  return detail::values("sorvenat_exact", sorvenat_exact_with, d, detail::exact_weights(d, z), rho,
+                        options);
 }
 inline void exact(std::span<const double> d, std::span<const double> z, double rho,
-                  std::span<double> lambda, std::span<double> q, std::ptrdiff_t ldq) {
-  detail::call_into("sorvenat_exact", sorvenat_exact, d, detail::exact_weights(d, z), rho, lambda,
-                    q, ldq);
+                  std::span<double> lambda, std::span<double> q, std::ptrdiff_t ldq,
+                  const Options& options = {}) {
+  detail::call_into("sorvenat_exact", sorvenat_exact_with, d, detail::exact_weights(d, z), rho,
+                    lambda, q, ldq, options);
 }
 
 namespace detail {
@@ -251,7 +274,8 @@ inline std::vector<double> update_terms(std::span<const double> lambda0, std::sp
 
 inline void update_into(std::span<const double> lambda0, std::span<const double> u0,
                         std::span<const double> v, std::span<const double> rho,
-                        std::span<double> lambda, std::span<double> u, std::ptrdiff_t ldu) {
+                        std::span<double> lambda, std::span<double> u, std::ptrdiff_t ldu,
+                        const Options& options) {
   const std::vector<double> rho_terms = update_terms(lambda0, u0, v, rho);
   const auto n = static_cast<std::ptrdiff_t>(lambda0.size());
   if (lambda.size() < lambda0.size() || (!u.empty() && !holds_matrix(u, n, ldu))) {
@@ -262,10 +286,11 @@ inline void update_into(std::span<const double> lambda0, std::span<const double>
                     "; expected n elements and n columns of ldu >= max(1, n).");
   }
   const std::ptrdiff_t ld = n > 1 ? n : 1;
+  const sorvenat_options c = c_options(options);
   check("sorvenat_update",
-        sorvenat_update(n, static_cast<std::ptrdiff_t>(rho_terms.size()), lambda0.data(), u0.data(),
-                        ld, v.data(), ld, rho_terms.data(), lambda.data(),
-                        u.empty() ? nullptr : u.data(), ldu));
+        sorvenat_update_with(&c, n, static_cast<std::ptrdiff_t>(rho_terms.size()), lambda0.data(),
+                             u0.data(), ld, v.data(), ld, rho_terms.data(), lambda.data(),
+                             u.empty() ? nullptr : u.data(), ldu));
 }
 
 }  // namespace detail
@@ -275,7 +300,8 @@ inline void update_into(std::span<const double> lambda0, std::span<const double>
 // column-major with leading dimension n, rho one value for every term or k;
 // q of the result is U, column j belonging to lambda[j].
 inline Eigenpairs update(std::span<const double> lambda0, std::span<const double> u0,
-                         std::span<const double> v, std::span<const double> rho) {
+                         std::span<const double> v, std::span<const double> rho,
+                         const Options& options = {}) {
   Eigenpairs e;
   e.n = static_cast<std::ptrdiff_t>(lambda0.size());
   if (!detail::order_with_vectors(lambda0.size())) {
@@ -283,39 +309,40 @@ inline Eigenpairs update(std::span<const double> lambda0, std::span<const double
     const std::vector<double> rho_terms = detail::update_terms(lambda0, u0, v, rho);
     std::vector<double> lambda(lambda0.size());
     double unused = 0.0;
+    const sorvenat_options c = detail::c_options(options);
     detail::check("sorvenat_update",
-                  sorvenat_update(e.n, static_cast<std::ptrdiff_t>(rho_terms.size()),
-                                  lambda0.data(), u0.data(), e.n, v.data(), e.n, rho_terms.data(),
-                                  lambda.data(), &unused, e.n));
+                  sorvenat_update_with(&c, e.n, static_cast<std::ptrdiff_t>(rho_terms.size()),
+                                       lambda0.data(), u0.data(), e.n, v.data(), e.n,
+                                       rho_terms.data(), lambda.data(), &unused, e.n));
     detail::check("sorvenat_update", SORVENAT_ORDER_TOO_LARGE);  // (not reached)
   }
   e.lambda.resize(lambda0.size());
   e.q.resize(lambda0.size() * lambda0.size());
-  detail::update_into(lambda0, u0, v, rho, e.lambda, e.q, e.n > 1 ? e.n : 1);
+  detail::update_into(lambda0, u0, v, rho, e.lambda, e.q, e.n > 1 ? e.n : 1, options);
   return e;
 }
 inline Eigenpairs update(std::span<const double> lambda0, std::span<const double> u0,
-                         std::span<const double> v, double rho) {
-  return update(lambda0, u0, v, std::span<const double>(&rho, 1));
+                         std::span<const double> v, double rho, const Options& options = {}) {
+  return update(lambda0, u0, v, std::span<const double>(&rho, 1), options);
 }
 // The eigenvalues alone (for one term nothing n-by-n is made).
 inline std::vector<double> update_values(std::span<const double> lambda0,
                                          std::span<const double> u0, std::span<const double> v,
-                                         std::span<const double> rho) {
+                                         std::span<const double> rho, const Options& options = {}) {
   std::vector<double> lambda(lambda0.size());
-  detail::update_into(lambda0, u0, v, rho, lambda, {}, 1);
+  detail::update_into(lambda0, u0, v, rho, lambda, {}, 1, options);
   return lambda;
 }
 inline std::vector<double> update_values(std::span<const double> lambda0,
                                          std::span<const double> u0, std::span<const double> v,
-                                         double rho) {
-  return update_values(lambda0, u0, v, std::span<const double>(&rho, 1));
+                                         double rho, const Options& options = {}) {
+  return update_values(lambda0, u0, v, std::span<const double>(&rho, 1), options);
 }
 // Into the caller's storage; u empty: eigenvalues only.
 inline void update(std::span<const double> lambda0, std::span<const double> u0,
                    std::span<const double> v, std::span<const double> rho, std::span<double> lambda,
-                   std::span<double> u, std::ptrdiff_t ldu) {
-  detail::update_into(lambda0, u0, v, rho, lambda, u, ldu);
+                   std::span<double> u, std::ptrdiff_t ldu, const Options& options = {}) {
+  detail::update_into(lambda0, u0, v, rho, lambda, u, ldu, options);
 }
 
 // An SVD A = U*diag(s)*V': U m-by-r and V n-by-r column-major (leading

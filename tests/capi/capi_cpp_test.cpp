@@ -213,6 +213,35 @@ TEST(CppApi, UpdateShapesThrowTheModulesIdentifiers) {
 
 // The header compiled as C90 (calls_from_c.c): its calls give what they
 // should; the number is the first that did not.
+// Options{.threads} reaches the C function: the bits of the default plan
+// for every count, and a negative count is the C function's refusal.
+TEST(CppApi, ThreadsPerCallKeepTheBits) {
+  const std::size_t n = 700;
+  std::vector<double> d(n), z(n), u0(n * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    d[i] = std::sin(1.0 + static_cast<double>(i));
+    z[i] = std::cos(2.0 * static_cast<double>(i)) + 1.5;
+    u0[i * n + i] = 1.0;
+  }
+  const Eigenpairs plain = eig(d, z, 0.5);
+  const Eigenpairs plain_update = update(d, u0, z, -0.25);
+  for (const int threads : {1, 4}) {
+    const Options options{.threads = threads};
+    const Eigenpairs own = eig(d, z, 0.5, Accuracy::kNormwise, options);
+    EXPECT_EQ(bits(own.lambda), bits(plain.lambda)) << threads;
+    EXPECT_EQ(bits(own.q), bits(plain.q)) << threads;
+    const Eigenpairs own_update = update(d, u0, z, -0.25, options);
+    EXPECT_EQ(bits(own_update.q), bits(plain_update.q)) << threads;
+  }
+  try {
+    (void)eig_values(d, z, 0.5, Accuracy::kNormwise, Options{.threads = -2});
+    ADD_FAILURE() << "a negative thread count was taken";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.identifier(), "sorvenat:invalidArgument");
+    EXPECT_NE(error.message().find("options->threads is -2"), std::string::npos) << error.what();
+  }
+}
+
 TEST(CApiFromC, HeaderIsPlainC) {
   EXPECT_EQ(sorvenat_calls_from_c(), 0);
 }

@@ -1,9 +1,9 @@
 // A chain of poles each one folding tolerance from the next,
 // d_j = j 2^-54 / 2^ceil(log2 sqrt n), z = (1, 2^-20, ..., 2^-20), rho = 1:
-// folded pole by pole into one, they moved the largest eigenvalue by about
-// sqrt(n)/4 eps ||A||. A run now spans one tolerance at most, and the
+// folded pole by pole into one, a run would move the largest eigenvalue by
+// about sqrt(n)/4 eps ||A||. A run spans one tolerance at most, and the
 // largest eigenvalue of sorvenat_eig stays within 16 eps ||A|| (eps =
-// 2^-52) of the MPFR root.
+// 2^-53, the unit of every documented bound) of the MPFR root.
 #include <gtest/gtest.h>
 #include <mpfr.h>
 
@@ -48,7 +48,7 @@ double largest_root_error(const std::vector<double>& d, const std::vector<double
 }
 
 TEST(ClosePoleChain, LargestEigenvalueWithinTheBoundAtEveryOrder) {
-  for (const int n : {1024, 4096, 16384}) {
+  for (const int n : {1024, 4096, 16384, 65536}) {
     const int k = static_cast<int>(std::ceil(std::log2(std::sqrt(static_cast<double>(n)))));
     std::vector<double> d(n), z(n, 0x1p-20);
     for (int j = 0; j < n; ++j) d[j] = std::ldexp((j + 1) * 0x1p-54, -k);
@@ -57,7 +57,7 @@ TEST(ClosePoleChain, LargestEigenvalueWithinTheBoundAtEveryOrder) {
     ASSERT_EQ(rank_one_eig(CallContext{}, d, z, 1.0, lambda, nullptr, 0), EigStatus::kOk);
     double squares = 0;
     for (const double w : z) squares += w * w;
-    const double unit = 0x1p-52 * (d.back() + squares);
+    const double unit = 0x1p-53 * (d.back() + squares);
     const double error = largest_root_error(d, z, 1.0, lambda.back(), unit);
     std::printf("n = %5d: largest eigenvalue %.2f eps ||A||\n", n, error);
     EXPECT_LE(error, 16.0) << n;

@@ -1,31 +1,7 @@
-// How well lambda and Q decompose A = diag(d) + rho*z*z', in O(n^2) memory
-// and, up to a few thousand columns, O(n^3) time spent in one blocked
-// product; no n-by-n A is formed.
-//
-//   residual       max_i ||A qn_i - lambda_i qn_i|| / u(||A||), every
-//                  column, with A qn = d .* qn + rho z (z' qn) and
-//                  u(x) = eps x + 2^-1074 (eps x at ordinary scales; below
-//                  them no double is closer than the subnormal spacing)
-//   orthogonality  max_ij |qn_i' qn_j - delta_ij|, over every column up to
-//                  CheckOptions::all_columns_up_to, above that over a seeded
-//                  sample of columns
-//
-// qn_i is column i of Q scaled to unit length (sorvenat's columns for
-// n >= 3 have arbitrary lengths) and ||A|| = max|d| + |rho| ||z||^2, a bound
-// on the 2-norm for rho of either sign and d in any order.
-//
-// For a function that promises orthonormal columns in ascending order of
-// lambda (sorvenat_eig, CheckOptions::unit_columns), the check also takes
-//
-//   orthonormality max_ij |q_i' q_j - delta_ij| on Q as returned, over the
-//                  columns of the orthogonality: the lengths count too
-//   ascending      whether lambda is in ascending order
-//
-// The residual is given in units of n u(||A||), the other figures in units
-// of n eps, eps = 2^-53: the units of the project's accuracy figures
-// (tests/reliability). Nothing overflows or underflows
-// needlessly: every column is scaled by its largest magnitude before its
-// length is taken, and A by a power of two near its norm.
+// How well lambda and Q decompose A = diag(d) + rho*z*z': the residual in
+// units of n u(||A||), the orthogonality (and, for unit columns, the
+// orthonormality and the order) in units of n eps, in O(n^2) memory without
+// forming A. Definitions: docs/development.md, "The decomposition check".
 #pragma once
 
 #include <cstddef>

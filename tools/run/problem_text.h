@@ -1,16 +1,6 @@
-// The inputs of one module call as text, in either of two forms:
-//
-//   plain lines  one input per line, in the function's order, as decimal
-//                numbers separated by blanks, commas or semicolons (MATLAB
-//                brackets allowed):   0.5 1.5 2.25 4
-//   assignments  MATLAB statements NAME = VALUE; in any order, VALUE a
-//                number, [ ... ] (which may run over several lines, with or
-//                without MATLAB's ... at their ends) or the
-//                empty zeros(0, 1): what sorvenat-run prints, so its own
-//                output can be read back
-//
-// A UTF-8 byte-order mark at the start, CR LF line ends, blank lines and
-// comments from % or # to the end of a line are allowed in both.
+// The inputs of one module call as text: plain lines (one input per line)
+// or MATLAB assignments (what sorvenat-run prints, so its output reads
+// back). See docs/development.md, "Problem text".
 #pragma once
 
 #include <istream>

@@ -1,15 +1,6 @@
-// Batch mode: one module call per input line, in the hex exchange format.
-//
-//   sorvenat      NLHS N RHO D_1..D_N Z_1..Z_N  ->  L_1..L_N | Q | Z_1..Z_N
-//   sorvenat_eig  NLHS N RHO D_1..D_N Z_1..Z_N  ->  L_1..L_N | Q
-//
-// Q is column-major, given when NLHS >= 2; below that sorvenat's line has an
-// empty field in its place and sorvenat_eig's ends after L. d and z are
-// passed as N-by-1 columns, rho as a scalar; Z is the caller's z as the call
-// left it, which sorvenat's reference files record (sorvenat_eig's inputs
-// are only read, and the host reports any change as a fault). A raised
-// error gives "error <identifier>". With --accurate every call has the
-// fourth input 'accurate'.
+// Batch mode: one module call per input line, in the hex exchange format
+// (N, rho, d and z in, lambda, Q and for sorvenat the caller's z out, or
+// "error <identifier>"). See docs/development.md, "Batch lines".
 #include <charconv>
 #include <cstdio>
 #include <iostream>

@@ -1,18 +1,6 @@
 // sorvenat-run for sorvenat_update(lambda0, U0, V, rho): its problem file,
-// its batch lines and its check. The file and the lines hold a matrix and a
-// matrix of terms, so they have their own forms (below); reading numbers,
-// the hex format and the exit statuses are the tool's own.
-//
-//   problem file  line 1 lambda0; then n lines, the rows of U0; then k
-//                 lines, the columns of V; last line the k values of rho
-//                 ([] for k = 0). k is what the line count leaves. Or
-//                 the assignments the tool prints (lambda0, U0, V, rho;
-//                 lambda and U passed over).
-//   batch line    NLHS N K RHO_1..RHO_K L0_1..L0_N U0 (n*n, column-major)
-//                 V (n*k, column-major), hex  ->  L_1..L_N | U (NLHS >= 2)
-//
-// The check forms B*U = U0*(lambda0 .* (U0'*U)) + sum_c rho_c v_c (v_c'*U)
-// with Eigen's products (no n-by-n B), and U'U.
+// its batch lines and its check (B*U and U'U by products, no n-by-n B). See
+// docs/development.md, "The update's files and lines".
 #include <Eigen/Dense>
 #include <algorithm>
 #include <charconv>
