@@ -8,36 +8,41 @@ namespace {
 constexpr unsigned kBothModules = kModuleSorvenat | kModuleSorvenatEig;
 constexpr unsigned kUpdate = kModuleSorvenatUpdate;
 constexpr unsigned kAllModules = kBothModules | kUpdate;
-constexpr unsigned kEverywhere = kAllModules | kCApi | kPython;
+constexpr unsigned kSvdPlaced = kModuleSvdInsert | kModuleSvdDelete;
+constexpr unsigned kSvd = kModuleSvdUpdate | kSvdPlaced;
+constexpr unsigned kEverywhere = kAllModules | kCApi | kPython | kSvd;
 
 // In the order the checks meet them: the call's form, the arrays' shapes,
 // the values, the results, the call's own failures.
 constexpr ErrorEntry kTable[] = {
-    {"sorvenat:notEnoughInputs", kNoCode, kAllModules},
-    {"sorvenat:tooManyInputs", kNoCode, kAllModules},
-    {"sorvenat:tooManyOutputs", kNoCode, kAllModules},
-    {"sorvenat:notRealFullDouble", kNoCode, kAllModules | kPython},
-    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig | kUpdate | kPython},
+    {"sorvenat:notEnoughInputs", kNoCode, kAllModules | kSvd},
+    {"sorvenat:tooManyInputs", kNoCode, kAllModules | kSvd},
+    {"sorvenat:tooManyOutputs", kNoCode, kAllModules | kSvd},
+    {"sorvenat:notRealFullDouble", kNoCode, kAllModules | kPython | kSvd},
+    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig | kUpdate | kPython | kSvd},
     {"sorvenat:dNotVector", kNoCode, kModuleSorvenat | kPython},
     {"sorvenat:lambda0NotVector", kNoCode, kUpdate | kPython},
     {"sorvenat:zTooShort", SORVENAT_Z_TOO_SHORT, kModuleSorvenat | kCApi},
     {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH,
-     kModuleSorvenatEig | kUpdate | kCApi | kPython},
+     kModuleSorvenatEig | kUpdate | kCApi | kPython | kSvd},
     {"sorvenat:rhoEmpty", SORVENAT_RHO_EMPTY, kAllModules | kCApi | kPython},
     {"sorvenat:rhoSizeMismatch", SORVENAT_RHO_SIZE_MISMATCH,
      kModuleSorvenatEig | kUpdate | kCApi | kPython},
-    {"sorvenat:badOption", kNoCode, kModuleSorvenatEig},
+    {"sorvenat:badOption", kNoCode, kModuleSorvenatEig | kSvdPlaced | kPython},
     {"sorvenat:invalidArgument", SORVENAT_INVALID_ARGUMENT, kCApi | kPython},
-    {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kAllModules | kCApi},
+    {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kAllModules | kCApi | kSvd},
     {"sorvenat:notFinite", SORVENAT_NOT_FINITE, kEverywhere},
     {"sorvenat:dNotAscending", SORVENAT_D_NOT_ASCENDING, kModuleSorvenat | kCApi | kPython},
     {"sorvenat:rhoNotPositive", SORVENAT_RHO_NOT_POSITIVE, kModuleSorvenat | kCApi | kPython},
     {"sorvenat:zeroWeight", SORVENAT_ZERO_WEIGHT, kModuleSorvenat | kCApi | kPython},
-    {"sorvenat:notOrthonormal", SORVENAT_NOT_ORTHONORMAL, kUpdate | kCApi | kPython},
-    {"sorvenat:orderTooLarge", SORVENAT_ORDER_TOO_LARGE, kEverywhere},
+    {"sorvenat:indexOutOfRange", SORVENAT_INDEX_OUT_OF_RANGE, kCApi | kSvdPlaced | kPython},
+    {"sorvenat:rankOutOfRange", SORVENAT_RANK_OUT_OF_RANGE, kCApi | kSvd | kPython},
+    {"sorvenat:negativeSingularValue", SORVENAT_NEGATIVE_SINGULAR_VALUE, kCApi | kSvd | kPython},
+    {"sorvenat:notOrthonormal", SORVENAT_NOT_ORTHONORMAL, kUpdate | kCApi | kPython | kSvd},
+    {"sorvenat:orderTooLarge", SORVENAT_ORDER_TOO_LARGE, kAllModules | kCApi | kPython},
     {"sorvenat:rankOneOverflow", SORVENAT_RANK_ONE_OVERFLOW, kEverywhere},
-    {"sorvenat:outOfRange", SORVENAT_OUT_OF_RANGE, kEverywhere},
-    {"sorvenat:arrayCreationFailed", kNoCode, kAllModules},
+    {"sorvenat:outOfRange", SORVENAT_OUT_OF_RANGE, kAllModules | kCApi | kPython},
+    {"sorvenat:arrayCreationFailed", kNoCode, kAllModules | kSvd},
     {"sorvenat:outOfMemory", SORVENAT_OUT_OF_MEMORY, kEverywhere},
     {"sorvenat:internalError", SORVENAT_INTERNAL_ERROR, kEverywhere},
 };

@@ -19,5 +19,6 @@ PYBIND11_MODULE(_sorvenat, m) {
   sorvenat::python::add_error_class(m);
   sorvenat::python::add_eig_functions(m);
   sorvenat::python::add_update_functions(m);
+  sorvenat::python::add_svd_functions(m);
   m.attr("__version__") = SORVENAT_VERSION;
 }

@@ -46,3 +46,14 @@ cmake --build --preset release --target sorvenat-update-bench
 gnuplot -e "data='docs/update_performance-${set_name}.dat'; out='docs/update_performance-${set_name}.png'" \
   bench/update_performance.gp
 echo "plot: docs/update_performance-${set_name}.png"
+
+# The SVD updates against recomputing with BDCSVD (about a minute), and the
+# drift of 1000 truncated appends: docs/svd_performance.*.
+cmake --build --preset release --target sorvenat-svd-bench
+{
+  echo "Machine: ${machine}"
+  build/release/bench/sorvenat-svd-bench --plot-data=docs/svd_performance.dat
+} | tee docs/svd_performance.md
+gnuplot -e "data='docs/svd_performance.dat'; out='docs/svd_performance.png'" \
+  bench/svd_performance.gp
+echo "plot: docs/svd_performance.png"

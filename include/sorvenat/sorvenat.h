@@ -103,7 +103,15 @@ enum sorvenat_code {
   SORVENAT_RHO_EMPTY = 15,
   /* sorvenat:rhoSizeMismatch: rho neither one value nor one per column of
    * V (the C++ update). */
-  SORVENAT_RHO_SIZE_MISMATCH = 16
+  SORVENAT_RHO_SIZE_MISMATCH = 16,
+  /* sorvenat:indexOutOfRange: the index of a row or column to insert
+   * (beyond the end) or to delete (not one of A's) (the SVD updates). */
+  SORVENAT_INDEX_OUT_OF_RANGE = 17,
+  /* sorvenat:rankOutOfRange: a rank below 0 or above the triplets the new
+   * matrix has (the SVD updates). */
+  SORVENAT_RANK_OUT_OF_RANGE = 18,
+  /* sorvenat:negativeSingularValue: an s below 0 (the SVD updates). */
+  SORVENAT_NEGATIVE_SINGULAR_VALUE = 19
 };
 
 /* The eigenvalues of A = diag(d) + rho*z*z' for any finite real d, z and
@@ -244,6 +252,54 @@ SORVENAT_API int sorvenat_update_with(const sorvenat_options* options, ptrdiff_t
                                       const double* lambda0, const double* u0, ptrdiff_t ldu0,
                                       const double* v, ptrdiff_t ldv, const double* rho,
                                       double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
+
+/* The SVD after a small change of A = U*diag(s)*V', from that SVD:
+ *   U m-by-r (column j at u + j*ldu), V n-by-r (at v + j*ldv), both with
+ *   orthonormal columns, s r values >= 0 (descending as an SVD gives them,
+ *   though any order is taken), r <= min(m, n): a full or a thin SVD;
+ *   sorvenat_svd_update: A + a*b' (a m values, b n);
+ *   sorvenat_svd_insert: x becomes column `index` of A (axis 1, x m values,
+ *     0 <= index <= n) or row `index` (axis 0, x n values, 0 <= index <= m);
+ *   sorvenat_svd_delete: column (axis 1) or row (axis 0) `index` removed.
+ * The new matrix's triplets come back in descending order of sigma in
+ * u_new (m' rows at ldu_new >= max(1, m')), s_new and v_new (n' rows at
+ * ldv_new >= max(1, n')), their number in *r_new: every triplet the new
+ * matrix has, min(r + 1, m, n) for update, min(r + 1, m', n') for insert,
+ * min(r, m', n') for delete (m', n' the new shape), or the `rank` largest
+ * when 0 < rank <= that number (rank 0: all). Each singular value is within
+ * 16 eps N of the exact one of the new matrix formed from the given factors,
+ * N = max(||A_new||, ||A|| + ||a|| ||b||) (||A|| alone for delete, with
+ * ||x|| for insert: a change that cancels most of A leaves the data's
+ * rounding, not least U's and V's, above ||A_new||); max|U'U - I| and
+ * max|V'V - I| within 10 max(m, n) eps and max|A_new - U S V'| within
+ * 10 max(m, n) eps N (no rank) for orthonormal inputs (docs/numerics.md). Orthonormality is checked in
+ * O((m + n) r): every column's length, and U'(U g) = g for two probe
+ * vectors g, to within 2^-20. A change that brings no new direction (x in
+ * the span of U, a row of V's span) gets sigma = 0 with a unit vector
+ * orthogonal to the basis. Outputs must not overlap inputs. On failure
+ * *r_new is 0 and the outputs are untouched.
+ * Codes: INVALID_ARGUMENT (a negative size, r above min(m, n), a short
+ * leading dimension, axis not 0 or 1, a NULL output), ORDER_TOO_LARGE,
+ * INDEX_OUT_OF_RANGE, RANK_OUT_OF_RANGE, INPUT_UNREADABLE, NOT_FINITE,
+ * NEGATIVE_SINGULAR_VALUE, NOT_ORTHONORMAL, RANK_ONE_OVERFLOW (the new
+ * matrix's norm beyond the doubles), OUT_OF_MEMORY, INTERNAL_ERROR. */
+SORVENAT_API int sorvenat_svd_update(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, const double* u,
+                                     ptrdiff_t ldu, const double* s, const double* v,
+                                     ptrdiff_t ldv, const double* a, const double* b,
+                                     ptrdiff_t rank, double* u_new, ptrdiff_t ldu_new,
+                                     double* s_new, double* v_new, ptrdiff_t ldv_new,
+                                     ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_svd_insert(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, const double* u,
+                                     ptrdiff_t ldu, const double* s, const double* v,
+                                     ptrdiff_t ldv, const double* x, int axis, ptrdiff_t index,
+                                     ptrdiff_t rank, double* u_new, ptrdiff_t ldu_new,
+                                     double* s_new, double* v_new, ptrdiff_t ldv_new,
+                                     ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_svd_delete(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, const double* u,
+                                     ptrdiff_t ldu, const double* s, const double* v,
+                                     ptrdiff_t ldv, int axis, ptrdiff_t index, ptrdiff_t rank,
+                                     double* u_new, ptrdiff_t ldu_new, double* s_new,
+                                     double* v_new, ptrdiff_t ldv_new, ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
 
 /* The identifier of code, e.g. "sorvenat:notFinite"; "" for 0, and
  * "sorvenat:unknownCode" for a number that is no code. Static storage,

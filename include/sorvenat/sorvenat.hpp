@@ -12,6 +12,7 @@
 //   sorvenat::ComplexEigenpairs h = sorvenat::eig(d, zc, rho);    // zc complex: Hermitian
 //   const sorvenat::Eigenpairs u = sorvenat::update(lambda0, u0, v, rho);
 //   sorvenat::eig(d, z, rho, sorvenat::Accuracy::kNormwise, {.threads = 4});
+//   sorvenat::Svd a = ...;  a = sorvenat::svd_insert(a, x);  // SVD updates
 //   try { ... } catch (const sorvenat::Error& error) { error.identifier(); }
 //
 // Eigen vectors and matrices: sorvenat/sorvenat_eigen.hpp.
@@ -469,6 +470,116 @@ inline void update(std::span<const double> lambda0, std::span<const double> u0,
                    std::span<const double> v, std::span<const double> rho, std::span<double> lambda,
                    std::span<double> u, std::ptrdiff_t ldu, const Options& options = {}) {
   detail::update_into(lambda0, u0, v, rho, lambda, u, ldu, options);
+}
+
+// An SVD A = U*diag(s)*V': U m-by-r and V n-by-r column-major (leading
+// dimensions m and n), s descending, as sorvenat_svd_update and its
+// neighbours (sorvenat.h) take and give it.
+struct Svd {
+  std::ptrdiff_t m = 0, n = 0, r = 0;
+  std::vector<double> u, s, v;
+};
+
+namespace detail {
+
+// The shapes of an Svd (sizeMismatch when its arrays do not hold them) and
+// the call of one change into a new Svd of at most `columns` triplets.
+inline void check_svd(const char* function, const Svd& a) {
+  const bool shapes = a.m >= 0 && a.n >= 0 && a.r >= 0 &&
+                      a.u.size() == static_cast<std::size_t>(a.m * a.r) &&
+                      a.v.size() == static_cast<std::size_t>(a.n * a.r) &&
+                      a.s.size() == static_cast<std::size_t>(a.r);
+  if (!shapes) {
+    throw Error(function, SORVENAT_SIZE_MISMATCH,
+                "u, s and v hold " + count_text(a.u.size()) + ", " + count_text(a.s.size()) +
+                    " and " + count_text(a.v.size()) +
+                    " elements; expected m*r, r and n*r for m = " + std::to_string(a.m) +
+                    ", n = " + std::to_string(a.n) + ", r = " + std::to_string(a.r) + ".");
+  }
+}
+
+template <class Call>
+Svd changed_svd(const char* function, std::ptrdiff_t m, std::ptrdiff_t n, std::ptrdiff_t columns,
+                const Call& call) {
+  Svd out;
+  out.m = m;
+  out.n = n;
+  const std::ptrdiff_t cols = columns > 0 ? columns : 0;
+  out.u.resize(static_cast<std::size_t>(m * cols));
+  out.v.resize(static_cast<std::size_t>(n * cols));
+  out.s.resize(static_cast<std::size_t>(cols));
+  std::ptrdiff_t r_new = 0;
+  check(function, call(out, m > 1 ? m : 1, n > 1 ? n : 1, &r_new));
+  out.r = r_new;
+  out.u.resize(static_cast<std::size_t>(m * r_new));
+  out.v.resize(static_cast<std::size_t>(n * r_new));
+  out.s.resize(static_cast<std::size_t>(r_new));
+  return out;
+}
+
+inline std::ptrdiff_t ld_of(std::ptrdiff_t rows) {
+  return rows > 1 ? rows : 1;
+}
+
+}  // namespace detail
+
+// sorvenat_svd_update: the SVD of A + a*b' (a m values, b n), every triplet
+// or the `rank` largest (0: all).
+inline Svd svd_update(const Svd& a, std::span<const double> x, std::span<const double> y,
+                      std::ptrdiff_t rank = 0) {
+  detail::check_svd("sorvenat_svd_update", a);
+  if (x.size() != static_cast<std::size_t>(a.m) || y.size() != static_cast<std::size_t>(a.n)) {
+    throw Error("sorvenat_svd_update", SORVENAT_SIZE_MISMATCH,
+                "a and b hold " + detail::count_text(x.size()) + " and " +
+                    detail::count_text(y.size()) + " elements; expected m = " +
+                    std::to_string(a.m) + " and n = " + std::to_string(a.n) + ".");
+  }
+  return detail::changed_svd(
+      "sorvenat_svd_update", a.m, a.n, a.r + 1,
+      [&](Svd& out, std::ptrdiff_t ldu, std::ptrdiff_t ldv, std::ptrdiff_t* r) {
+        return sorvenat_svd_update(a.m, a.n, a.r, a.u.data(), detail::ld_of(a.m), a.s.data(),
+                                   a.v.data(), detail::ld_of(a.n), x.data(), y.data(), rank,
+                                   out.u.data(), ldu, out.s.data(), out.v.data(), ldv, r);
+      });
+}
+
+// sorvenat_svd_insert: x becomes column `index` (axis 1, x m values) or row
+// `index` (axis 0, x n values) of A; index -1: after the last.
+inline Svd svd_insert(const Svd& a, std::span<const double> x, int axis = 1,
+                      std::ptrdiff_t index = -1, std::ptrdiff_t rank = 0) {
+  detail::check_svd("sorvenat_svd_insert", a);
+  const std::ptrdiff_t length = axis == 0 ? a.n : a.m;
+  if (axis == 0 || axis == 1) {
+    if (x.size() != static_cast<std::size_t>(length)) {
+      throw Error("sorvenat_svd_insert", SORVENAT_SIZE_MISMATCH,
+                  "x holds " + detail::count_text(x.size()) + " elements; expected " +
+                      std::to_string(length) + (axis == 1 ? " (a column)." : " (a row)."));
+    }
+  }
+  const std::ptrdiff_t at = index == -1 ? (axis == 0 ? a.m : a.n) : index;
+  const std::ptrdiff_t m = axis == 0 ? a.m + 1 : a.m;
+  const std::ptrdiff_t n = axis == 1 ? a.n + 1 : a.n;
+  return detail::changed_svd(
+      "sorvenat_svd_insert", m, n, a.r + 1,
+      [&](Svd& out, std::ptrdiff_t ldu, std::ptrdiff_t ldv, std::ptrdiff_t* r) {
+        return sorvenat_svd_insert(a.m, a.n, a.r, a.u.data(), detail::ld_of(a.m), a.s.data(),
+                                   a.v.data(), detail::ld_of(a.n), x.data(), axis, at, rank,
+                                   out.u.data(), ldu, out.s.data(), out.v.data(), ldv, r);
+      });
+}
+
+// sorvenat_svd_delete: column (axis 1) or row (axis 0) `index` removed.
+inline Svd svd_delete(const Svd& a, std::ptrdiff_t index, int axis = 1, std::ptrdiff_t rank = 0) {
+  detail::check_svd("sorvenat_svd_delete", a);
+  const std::ptrdiff_t m = axis == 0 && a.m > 0 ? a.m - 1 : a.m;
+  const std::ptrdiff_t n = axis == 1 && a.n > 0 ? a.n - 1 : a.n;
+  return detail::changed_svd(
+      "sorvenat_svd_delete", m, n, a.r,
+      [&](Svd& out, std::ptrdiff_t ldu, std::ptrdiff_t ldv, std::ptrdiff_t* r) {
+        return sorvenat_svd_delete(a.m, a.n, a.r, a.u.data(), detail::ld_of(a.m), a.s.data(),
+                                   a.v.data(), detail::ld_of(a.n), axis, index, rank, out.u.data(),
+                                   ldu, out.s.data(), out.v.data(), ldv, r);
+      });
 }
 
 }  // namespace sorvenat

@@ -9,14 +9,35 @@ exact
     The three-argument computation for strict data, to its bits.
 update
     The eigendecomposition of ``U0 @ diag(w0) @ U0.T`` plus rank-one terms.
+svd_update, svd_insert, svd_delete
+    The SVD after a rank-one term, or a row or column inserted or removed,
+    from the SVD ``U, s, Vh`` one holds.
 
 Every refused input raises `SorvenatError`, whose ``identifier`` names the
 cause as every interface of the library does (``'sorvenat:notFinite'``).
 """
 
-from ._sorvenat import SorvenatError, __version__, eig, exact, update
+from ._sorvenat import (
+    SorvenatError,
+    __version__,
+    eig,
+    exact,
+    svd_delete,
+    svd_insert,
+    svd_update,
+    update,
+)
 
-__all__ = ["SorvenatError", "__version__", "eig", "exact", "update"]
+__all__ = [
+    "SorvenatError",
+    "__version__",
+    "eig",
+    "exact",
+    "svd_delete",
+    "svd_insert",
+    "svd_update",
+    "update",
+]
 
 
 def _rebuilt_error(message, identifier):

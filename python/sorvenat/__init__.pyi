@@ -83,3 +83,34 @@ def update(
     eigvals_only: bool,
     threads: _Threads = ...,
 ) -> Union[_Array, Tuple[_Array, _Array]]: ...
+def svd_update(
+    U: npt.ArrayLike,
+    s: npt.ArrayLike,
+    Vh: npt.ArrayLike,
+    a: npt.ArrayLike,
+    b: npt.ArrayLike,
+    *,
+    rank: Optional[int] = ...,
+    threads: _Threads = ...,
+) -> Tuple[_Array, _Array, _Array]: ...
+def svd_insert(
+    U: npt.ArrayLike,
+    s: npt.ArrayLike,
+    Vh: npt.ArrayLike,
+    x: npt.ArrayLike,
+    *,
+    axis: int = ...,
+    index: Optional[int] = ...,
+    rank: Optional[int] = ...,
+    threads: _Threads = ...,
+) -> Tuple[_Array, _Array, _Array]: ...
+def svd_delete(
+    U: npt.ArrayLike,
+    s: npt.ArrayLike,
+    Vh: npt.ArrayLike,
+    index: int,
+    *,
+    axis: int = ...,
+    rank: Optional[int] = ...,
+    threads: _Threads = ...,
+) -> Tuple[_Array, _Array, _Array]: ...

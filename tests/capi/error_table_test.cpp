@@ -66,6 +66,12 @@ TEST(ErrorTable, HelpTextsListExactlyTheTablesIdentifiers) {
             table_identifiers(kModuleSorvenatEig));
   EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_update.m"),
             table_identifiers(kModuleSorvenatUpdate));
+  EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_svd_update.m"),
+            table_identifiers(kModuleSvdUpdate));
+  EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_svd_insert.m"),
+            table_identifiers(kModuleSvdInsert));
+  EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_svd_delete.m"),
+            table_identifiers(kModuleSvdDelete));
 }
 
 // Each code of the C header is documented by a comment
@@ -96,7 +102,8 @@ TEST(ErrorTable, CHeaderDocumentsEachCodeWithItsIdentifier) {
 // String literals "sorvenat:id" in the gateways' code (comments left out).
 TEST(ErrorTable, GatewaysRaiseOnlyTableIdentifiers) {
   const std::set<std::string> known =
-      table_identifiers(kModuleSorvenat | kModuleSorvenatEig | kModuleSorvenatUpdate);
+      table_identifiers(kModuleSorvenat | kModuleSorvenatEig | kModuleSorvenatUpdate |
+                        kModuleSvdUpdate | kModuleSvdInsert | kModuleSvdDelete);
   const std::regex literal(R"re("(sorvenat:[A-Za-z][A-Za-z0-9]*)")re");
   int found = 0;
   for (const auto& file : fs::directory_iterator(kSource / "gateway")) {

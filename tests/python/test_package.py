@@ -12,7 +12,14 @@ import numpy as np
 
 import sorvenat
 
-FUNCTIONS = [sorvenat.eig, sorvenat.exact, sorvenat.update]
+FUNCTIONS = [
+    sorvenat.eig,
+    sorvenat.exact,
+    sorvenat.update,
+    sorvenat.svd_update,
+    sorvenat.svd_insert,
+    sorvenat.svd_delete,
+]
 
 
 def test_version_is_the_projects(source_dir):
@@ -25,7 +32,15 @@ def test_stubs_name_what_the_module_has():
     assert (folder / "py.typed").exists()
     stub = ast.parse((folder / "__init__.pyi").read_text())
     names = {node.name for node in stub.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
-    assert names == {"eig", "exact", "update", "SorvenatError"}
+    assert names == {
+        "eig",
+        "exact",
+        "update",
+        "svd_update",
+        "svd_insert",
+        "svd_delete",
+        "SorvenatError",
+    }
     assert set(sorvenat.__all__) == names | {"__version__"}
 
 

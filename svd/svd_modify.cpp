@@ -1,0 +1,347 @@
+#include "svd/svd_modify.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "driver/execution_plan.h"
+#include "driver/large_pages.h"
+#include "solver/constants.h"
+#include "svd/basis_product.h"
+#include "svd/core_svd.h"
+
+namespace sorvenat::svd {
+namespace {
+
+// A remainder this small (in units of eps times the scale of the data) is
+// rounding: the direction is taken as absent and completed instead.
+constexpr double kRemainderUnits = 8.0;
+
+std::size_t at(index_t i, index_t j, index_t ld) {
+  return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld);
+}
+
+double largest(const double* s, index_t r) {
+  double top = 0.0;
+  for (index_t j = 0; j < r; ++j) top = std::max(top, s[j]);
+  return top;
+}
+
+// x <- x - B (B'x), and once more when the first pass cancelled more than
+// half of x's length (the DGKS test, eta = 1/sqrt(2): "twice is enough",
+// the second pass removes what the first left at the rounding level of its
+// own products, relative to the length it had); the coefficients of the
+// passes are added into coef (B rows-by-r at ld). A pass reads B twice,
+// which for a tall thin B is most of the work outside the final product.
+void project_out(index_t rows, index_t r, const double* b, index_t ld, std::vector<double>& x,
+                 std::vector<double>& coef, int threads) {
+  std::vector<double> pass(static_cast<std::size_t>(r));
+  coef.assign(static_cast<std::size_t>(r), 0.0);
+  double before = scaled_norm(x);
+  for (int round = 0; round < 2; ++round) {
+    transposed_product(rows, r, b, ld, x.data(), pass.data(), threads);
+    subtract_product(rows, r, b, ld, pass.data(), x.data(), threads);
+    for (std::size_t j = 0; j < pass.size(); ++j) coef[j] += pass[j];
+    const double after = scaled_norm(x);
+    if (after >= before * 0.7071067811865476) break;
+    before = after;
+  }
+}
+
+// A unit vector orthogonal to the columns of B (rows > r): the coordinate
+// vector of B's shortest row, projected out (its remainder has length at
+// least sqrt(1 - r/rows)).
+std::vector<double> completion(index_t rows, index_t r, const double* b, index_t ld, int threads) {
+  index_t best = 0;
+  double best_norm = INFINITY;
+  for (index_t i = 0; i < rows; ++i) {
+    double sum = 0.0;
+    for (index_t j = 0; j < r; ++j) sum += b[at(i, j, ld)] * b[at(i, j, ld)];
+    if (sum < best_norm) {
+      best_norm = sum;
+      best = i;
+    }
+  }
+  std::vector<double> x(static_cast<std::size_t>(rows), 0.0);
+  x[static_cast<std::size_t>(best)] = 1.0;
+  std::vector<double> coef;
+  project_out(rows, r, b, ld, x, coef, threads);
+  const double norm = scaled_norm(x);
+  for (double& e : x) e /= norm;
+  return x;
+}
+
+// The extra direction of a core: the remainder made a unit vector, or a
+// completion when it is rounding (its weight then 0).
+struct Extra {
+  bool exists = false;
+  double weight = 0.0;
+  std::vector<double> direction;
+};
+
+Extra extra_direction(index_t rows, index_t r, const double* b, index_t ld,
+                      std::vector<double> remainder, double tolerance, int threads) {
+  Extra extra;
+  extra.exists = rows > r;
+  if (!extra.exists) return extra;
+  const double norm = scaled_norm(remainder);
+  if (norm <= tolerance) {
+    extra.direction = completion(rows, r, b, ld, threads);
+    return extra;
+  }
+  for (double& e : remainder) e /= norm;
+  extra.weight = norm;
+  extra.direction = std::move(remainder);
+  return extra;
+}
+
+// The result's arrays for t triplets, large pages advised (a fresh 80 MB U
+// otherwise takes 20000 page faults on its first write).
+void allocate(SvdOutput& out, index_t t) {
+  out.u.resize(static_cast<std::size_t>(out.m) * t);
+  out.v.resize(static_cast<std::size_t>(out.n) * t);
+  advise_large_pages(out.u.data(), out.u.size() * sizeof(double));
+  advise_large_pages(out.v.data(), out.v.size() * sizeof(double));
+}
+
+// The new direction of an inserted column, q = (x - U p) / rho with
+// p = U'x, is not formed when one pass would do (rho^2 = ||x||^2 - ||p||^2
+// at least ||x||^2 / 2: the DGKS test of project_out passed): then
+// [U q] W = U (W_top - p W_r / rho) + x W_r / rho, so x takes q's place in
+// the product and U is read once fewer (a third of the memory traffic of a
+// tall thin U). q so made is orthogonal to U to the rounding of one pass.
+struct ImplicitDirection {
+  bool used = false;
+  std::vector<double> p;
+  double rho = 0.0;
+};
+
+ImplicitDirection implicit_direction(const SvdInput& in, const double* x, double tolerance,
+                                     int threads) {
+  ImplicitDirection d;
+  if (in.m <= in.r) return d;
+  d.p.resize(static_cast<std::size_t>(in.r));
+  transposed_product(in.m, in.r, in.u, in.ldu, x, d.p.data(), threads);
+  const double x_norm = scaled_norm({x, static_cast<std::size_t>(in.m)});
+  const double p_norm = scaled_norm(d.p);
+  const double rho2 = (x_norm - p_norm) * (x_norm + p_norm);
+  d.rho = std::sqrt(std::max(rho2, 0.0));
+  d.used = rho2 >= 0.5 * x_norm * x_norm && d.rho > tolerance;
+  return d;
+}
+
+SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, index_t keep,
+                        int threads) {
+  const index_t m = in.m;
+  const index_t r = in.r;
+  const double scale = std::hypot(largest(in.s, r), scaled_norm({x, static_cast<std::size_t>(m)}));
+  const double tolerance = kRemainderUnits * kEpsilon * scale;
+  const ImplicitDirection implicit = implicit_direction(in, x, tolerance, threads);
+  std::vector<double> p = implicit.p;
+  Extra extra;
+  if (implicit.used) {
+    extra.exists = true;
+    extra.weight = implicit.rho;
+  } else {
+    std::vector<double> remainder(x, x + m);
+    project_out(m, r, in.u, in.ldu, remainder, p, threads);
+    extra = extra_direction(m, r, in.u, in.ldu, std::move(remainder), tolerance, threads);
+  }
+  std::vector<double> w(p);
+  w.push_back(extra.weight);
+  CoreProblem problem;
+  problem.s = std::span<const double>(in.s, static_cast<std::size_t>(r));
+  problem.w = w;
+  problem.appended = true;
+  problem.extra_exists = extra.exists;
+  problem.weight_scale = scale;
+  problem.pole_scale = scale;
+  const CoreSvd core = core_svd(problem, keep, threads);
+
+  SvdOutput out;
+  out.m = m;
+  out.n = in.n + 1;
+  out.r = core.count;
+  out.s.assign(core.sigma.begin(), core.sigma.end());
+  const index_t t = core.count;
+  allocate(out, t);
+  // U_new = U Qu(0:r, :) + q Qu(r, :), q formed or not.
+  if (implicit.used) {
+    std::vector<double> weight(core.weight);
+    for (index_t c = 0; c < t; ++c) {
+      double* column = weight.data() + at(0, c, r + 1);
+      const double last = column[r] / implicit.rho;
+      for (index_t j = 0; j < r; ++j) column[j] -= p[static_cast<std::size_t>(j)] * last;
+      column[r] = last;
+    }
+    basis_product(m, r, t, in.u, in.ldu, x, weight.data(), r + 1, out.u.data(), m, threads);
+  } else {
+    basis_product(m, r, t, in.u, in.ldu, extra.direction.empty() ? nullptr : extra.direction.data(),
+                  core.weight.data(), r + 1, out.u.data(), m, threads);
+  }
+  // V_new = [V; e'] Qv with e' the new row at index.
+  basis_product(index, r, t, in.v, in.ldv, nullptr, core.partner.data(), r + 1, out.v.data(), out.n,
+                threads);
+  basis_product(in.n - index, r, t, in.v + index, in.ldv, nullptr, core.partner.data(), r + 1,
+                out.v.data() + index + 1, out.n, threads);
+  for (index_t c = 0; c < t; ++c) out.v[at(index, c, out.n)] = core.partner[at(r, c, r + 1)];
+  return out;
+}
+
+SvdOutput remove_column(const SvdInput& in, index_t index, index_t keep, int threads) {
+  const index_t n = in.n;
+  const index_t r = in.r;
+  std::vector<double> y(static_cast<std::size_t>(r));
+  for (index_t j = 0; j < r; ++j) y[static_cast<std::size_t>(j)] = in.v[at(index, j, in.ldv)];
+  std::vector<double> remainder(static_cast<std::size_t>(n), 0.0);
+  remainder[static_cast<std::size_t>(index)] = 1.0;
+  std::vector<double> ignored;
+  project_out(n, r, in.v, in.ldv, remainder, ignored, threads);
+  const Extra extra = extra_direction(n, r, in.v, in.ldv, std::move(remainder),
+                                      kRemainderUnits * kEpsilon, threads);
+  std::vector<double> w(y);
+  w.push_back(extra.weight);
+  CoreProblem problem;
+  problem.s = std::span<const double>(in.s, static_cast<std::size_t>(r));
+  problem.w = w;
+  problem.appended = false;
+  problem.extra_exists = extra.exists;
+  problem.weight_scale = scaled_norm(w);
+  problem.pole_scale = largest(in.s, r);
+  const CoreSvd core = core_svd(problem, keep, threads);
+
+  SvdOutput out;
+  out.m = in.m;
+  out.n = n - 1;
+  out.r = core.count;
+  out.s.assign(core.sigma.begin(), core.sigma.end());
+  const index_t t = core.count;
+  allocate(out, t);
+  basis_product(in.m, r, t, in.u, in.ldu, nullptr, core.partner.data(), r, out.u.data(), in.m,
+                threads);
+  // V_new = [V nu] Qv without row index (which is 0 there: nu and the
+  // weights make e_index orthogonal to every new column).
+  const double* nu = extra.direction.empty() ? nullptr : extra.direction.data();
+  basis_product(index, r, t, in.v, in.ldv, nu, core.weight.data(), r + 1, out.v.data(), out.n,
+                threads);
+  basis_product(n - index - 1, r, t, in.v + index + 1, in.ldv,
+                nu == nullptr ? nullptr : nu + index + 1, core.weight.data(), r + 1,
+                out.v.data() + index, out.n, threads);
+  return out;
+}
+
+// The transpose: A' = V diag(s) U'.
+SvdInput transposed(const SvdInput& in) {
+  SvdInput t = in;
+  std::swap(t.m, t.n);
+  std::swap(t.u, t.v);
+  std::swap(t.ldu, t.ldv);
+  return t;
+}
+
+SvdOutput transposed(SvdOutput out) {
+  std::swap(out.m, out.n);
+  std::swap(out.u, out.v);
+  return out;
+}
+
+// The rows of x (rows-by-count at rows) <- H x, H = I - tau h h'.
+void reflect(index_t rows, index_t count, const std::vector<double>& h, double tau, Values& x,
+             int threads) {
+  std::vector<double> dots(static_cast<std::size_t>(count));
+  transposed_product(rows, count, x.data(), rows, h.data(), dots.data(), threads);
+  for (double& d : dots) d *= tau;
+  for (index_t c = 0; c < count; ++c) {
+    double* column = x.data() + at(0, c, rows);
+    const double dc = dots[static_cast<std::size_t>(c)];
+    for (index_t i = 0; i < rows; ++i) column[i] -= h[static_cast<std::size_t>(i)] * dc;
+  }
+}
+
+}  // namespace
+
+SvdInput input_of(const SvdOutput& out) {
+  SvdInput in;
+  in.m = out.m;
+  in.n = out.n;
+  in.r = out.r;
+  in.u = out.u.data();
+  in.ldu = std::max<index_t>(1, out.m);
+  in.s = out.s.data();
+  in.v = out.v.data();
+  in.ldv = std::max<index_t>(1, out.n);
+  return in;
+}
+
+index_t inserted_count(index_t m, index_t n, index_t r, int axis) {
+  return axis == 1 ? std::min({r + 1, m, n + 1}) : std::min({r + 1, m + 1, n});
+}
+
+index_t removed_count(index_t m, index_t n, index_t r, int axis) {
+  return axis == 1 ? std::min({r, m, n - 1}) : std::min({r, m - 1, n});
+}
+
+index_t updated_count(index_t m, index_t n, index_t r) {
+  return std::min({r + 1, m, n});
+}
+
+int svd_threads(const CallContext& context, const SvdInput& in) {
+  return plan_for(context, std::max(in.m, in.n)).threads;
+}
+
+SvdOutput svd_insert(const CallContext& context, const SvdInput& in, const double* x, int axis,
+                     index_t index, index_t keep) {
+  const int threads = svd_threads(context, in);
+  if (axis == 1) return insert_column(in, x, index, keep, threads);
+  return transposed(insert_column(transposed(in), x, index, keep, threads));
+}
+
+SvdOutput svd_remove(const CallContext& context, const SvdInput& in, int axis, index_t index,
+                     index_t keep) {
+  const int threads = svd_threads(context, in);
+  if (axis == 1) return remove_column(in, index, keep, threads);
+  return transposed(remove_column(transposed(in), index, keep, threads));
+}
+
+SvdOutput svd_update(const CallContext& context, const SvdInput& in, const double* a,
+                     const double* b, index_t keep) {
+  const int threads = svd_threads(context, in);
+  const index_t n = in.n;
+  const index_t r = in.r;
+  // H b = gamma e_0 with h = b + sign(b_0) ||b|| e_0 (no cancellation in h_0).
+  std::vector<double> h(b, b + n);
+  const double beta = scaled_norm(h);
+  const double sign = std::signbit(b[0]) ? -1.0 : 1.0;
+  const double gamma = -sign * beta;
+  h[0] += sign * beta;
+  const double h_norm2 = beta == 0.0 ? 0.0 : 2.0 * beta * (beta + std::fabs(b[0]));
+  const double tau = h_norm2 == 0.0 ? 0.0 : 2.0 / h_norm2;
+
+  // V1 = H V, packed at leading dimension n.
+  Values v1(static_cast<std::size_t>(n) * r);
+  for (index_t c = 0; c < r; ++c) {
+    std::copy_n(in.v + at(0, c, in.ldv), n, v1.begin() + static_cast<std::ptrdiff_t>(at(0, c, n)));
+  }
+  if (tau != 0.0) reflect(n, r, h, tau, v1, threads);
+  // The column that comes back: (A H) e_0 + gamma a = U (s .* V1(0, :)') + gamma a.
+  std::vector<double> column(a, a + in.m);
+  for (double& e : column) e *= gamma;
+  std::vector<double> weights(static_cast<std::size_t>(r));
+  for (index_t j = 0; j < r; ++j) weights[static_cast<std::size_t>(j)] = in.s[j] * v1[at(0, j, n)];
+  for (index_t j = 0; j < r; ++j) {
+    const double* u_j = in.u + at(0, j, in.ldu);
+    const double c = weights[static_cast<std::size_t>(j)];
+    for (index_t i = 0; i < in.m; ++i) column[static_cast<std::size_t>(i)] += u_j[i] * c;
+  }
+
+  SvdInput reflected = in;
+  reflected.v = v1.data();
+  reflected.ldv = n;
+  const SvdOutput removed = remove_column(reflected, 0, 0, threads);
+  SvdOutput out = insert_column(input_of(removed), column.data(), 0, keep, threads);
+  if (tau != 0.0) reflect(n, out.r, h, tau, out.v, threads);
+  return out;
+}
+
+}  // namespace sorvenat::svd
