@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include "arrow/arrowhead_eig.h"
 #include "arrow/hermitian_eig.h"
@@ -74,17 +75,24 @@ int solve(const Call& c, const Outputs& out) {
   if (const int code = context_of(nullptr, context)) return code;
   if (const int code = check_call(c, out)) return code;
   const auto size = static_cast<std::size_t>(c.n);
-  const std::span<const double> d(c.d, size);
+  // Inputs that share storage with an output are copied first (a complex
+  // output's extent taken as twice the doubles, which covers it).
+  const Outputs doubles = as_doubles(c, out);
+  const Outputs extent = c.complex ? Outputs{2 * out.n, out.lambda, out.q, doubles.ldq} : out;
+  std::vector<double> d_copy, z_copy;
+  const double* d_in = apart_from_outputs(c.d, size, extent, d_copy);
+  const double* z_in = apart_from_outputs(c.z, c.complex ? 2 * size : size, extent, z_copy);
+  const std::span<const double> d(d_in, size);
   const std::span<double> lambda(out.lambda, static_cast<std::size_t>(out.n));
   if (!c.complex) {
-    const std::span<const double> z(c.z, size);
+    const std::span<const double> z(z_in, size);
     return code_of(c.problem == Problem::kArrowhead
                        ? arrowhead_eig(context, d, z, c.scalar, lambda, out.q, out.ldq, c.accuracy)
                        : rank_one_eig(context, d, z, c.scalar, lambda, out.q, out.ldq, c.accuracy));
   }
   // The interleaved layout is that of std::complex<double> (its array
   // access is defined to be so).
-  const std::span<const std::complex<double>> z(reinterpret_cast<const std::complex<double>*>(c.z),
+  const std::span<const std::complex<double>> z(reinterpret_cast<const std::complex<double>*>(z_in),
                                                 size);
   auto* q = reinterpret_cast<std::complex<double>*>(out.q);
   return code_of(

@@ -12,7 +12,9 @@
  * only read, and the outputs may share storage with them in any way (lambda
  * over d, Q over d and z, ...): an input that overlaps an output is copied
  * before anything is written, and the results are those of separate arrays
- * (the outputs, lambda and q, must not overlap each other). When a function
+ * (the outputs, lambda and q, must not overlap each other; the SVD updates
+ * below are the exception: their outputs must not overlap their inputs).
+ * When a function
  * returns a non-zero code, lambda is NaN in all
  * n elements (when n >= 0 and lambda is not NULL), so that an ignored code
  * cannot pass for an answer; Q is left as it was when the data are refused,
@@ -175,9 +177,8 @@ SORVENAT_API int sorvenat_update(ptrdiff_t n, ptrdiff_t k, const double* lambda0
                                  double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 
 /* The eigenvalues of the arrowhead A = [diag(d) z; z' alpha] of order
- * n + 1 (d, z of n elements, alpha the last diagonal entry), as the MATLAB
- * function sorvenat_arrow(d, z, alpha) gives them: d in any order, with
- * repeats; z with zeros; alpha anywhere.
+ * n + 1 (d, z of n elements, alpha the last diagonal entry): d in any
+ * order, with repeats; z with zeros; alpha anywhere.
  *   lambda  n + 1 eigenvalues, ascending, each within 16 eps ||A|| (||A|| =
  *           max(max|d_i|, |alpha|) + ||z||);
  *   q       NULL, or n + 1 orthonormal eigenvectors in n + 1 columns of
@@ -189,13 +190,14 @@ SORVENAT_API int sorvenat_update(ptrdiff_t n, ptrdiff_t k, const double* lambda0
  * Codes: NOT_FINITE, OUT_OF_RANGE, ORDER_TOO_LARGE, INPUT_UNREADABLE,
  * INVALID_ARGUMENT, OUT_OF_MEMORY, INTERNAL_ERROR. */
 SORVENAT_API int sorvenat_arrow(ptrdiff_t n, const double* d, const double* z, double alpha,
-                                double* lambda, double* q, ptrdiff_t ldq);
+                                double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 
-/* The same for sorvenat_arrow(d, z, alpha, 'accurate'): every eigenvalue
+/* The same with the relative accuracy of sorvenat_eig_accurate: every eigenvalue
  * and every entry of every unit eigenvector of a simple eigenvalue to full
  * relative accuracy for the data as given, besides the bounds above. */
 SORVENAT_API int sorvenat_arrow_accurate(ptrdiff_t n, const double* d, const double* z,
-                                         double alpha, double* lambda, double* q, ptrdiff_t ldq);
+                                         double alpha, double* lambda, double* q,
+                                         ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 
 /* The Hermitian problems, z complex: diag(d) + rho*z*z^H (sorvenat_eig) and
  * the arrowhead [diag(d) z; z^H alpha] (sorvenat_arrow), d, rho and alpha
@@ -208,15 +210,15 @@ SORVENAT_API int sorvenat_arrow_accurate(ptrdiff_t n, const double* d, const dou
  * 0), within the same bounds. Codes: as sorvenat_eig or sorvenat_arrow
  * (RANK_ONE_OVERFLOW also for a |z_j| that overflows). */
 SORVENAT_API int sorvenat_eig_complex(ptrdiff_t n, const double* d, const double* z, double rho,
-                                      double* lambda, double* q, ptrdiff_t ldq);
+                                      double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_eig_complex_accurate(ptrdiff_t n, const double* d, const double* z,
                                                double rho, double* lambda, double* q,
-                                               ptrdiff_t ldq);
+                                               ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_arrow_complex(ptrdiff_t n, const double* d, const double* z, double alpha,
-                                        double* lambda, double* q, ptrdiff_t ldq);
+                                        double* lambda, double* q, ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_arrow_complex_accurate(ptrdiff_t n, const double* d, const double* z,
                                                  double alpha, double* lambda, double* q,
-                                                 ptrdiff_t ldq);
+                                                 ptrdiff_t ldq) SORVENAT_NOEXCEPT;
 
 /* Settings of one call, for the _with forms below (NULL: the defaults,
  * which the plain forms use). Zero every field, or start from
@@ -272,34 +274,29 @@ SORVENAT_API int sorvenat_update_with(const sorvenat_options* options, ptrdiff_t
  * ||x|| for insert: a change that cancels most of A leaves the data's
  * rounding, not least U's and V's, above ||A_new||); max|U'U - I| and
  * max|V'V - I| within 10 max(m, n) eps and max|A_new - U S V'| within
- * 10 max(m, n) eps N (no rank) for orthonormal inputs (docs/numerics.md). Orthonormality is checked in
- * O((m + n) r): every column's length, and U'(U g) = g for two probe
- * vectors g, to within 2^-20. A change that brings no new direction (x in
- * the span of U, a row of V's span) gets sigma = 0 with a unit vector
- * orthogonal to the basis. Outputs must not overlap inputs. On failure
- * *r_new is 0 and the outputs are untouched.
- * Codes: INVALID_ARGUMENT (a negative size, r above min(m, n), a short
- * leading dimension, axis not 0 or 1, a NULL output), ORDER_TOO_LARGE,
- * INDEX_OUT_OF_RANGE, RANK_OUT_OF_RANGE, INPUT_UNREADABLE, NOT_FINITE,
- * NEGATIVE_SINGULAR_VALUE, NOT_ORTHONORMAL, RANK_ONE_OVERFLOW (the new
- * matrix's norm beyond the doubles), OUT_OF_MEMORY, INTERNAL_ERROR. */
+ * 10 max(m, n) eps N (no rank) for orthonormal inputs (docs/numerics.md). Orthonormality is checked
+ * in O((m + n) r): every column's length, and U'(U g) = g for two probe vectors g, to within 2^-20.
+ * A change that brings no new direction (x in the span of U, a row of V's span) gets sigma = 0 with
+ * a unit vector orthogonal to the basis. Outputs must not overlap inputs. On failure *r_new is 0
+ * and the outputs are untouched. Codes: INVALID_ARGUMENT (a negative size, r above min(m, n), a
+ * short leading dimension, axis not 0 or 1, a NULL output), ORDER_TOO_LARGE, INDEX_OUT_OF_RANGE,
+ * RANK_OUT_OF_RANGE, INPUT_UNREADABLE, NOT_FINITE, NEGATIVE_SINGULAR_VALUE, NOT_ORTHONORMAL,
+ * RANK_ONE_OVERFLOW (the new matrix's norm beyond the doubles), OUT_OF_MEMORY, INTERNAL_ERROR. */
 SORVENAT_API int sorvenat_svd_update(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, const double* u,
-                                     ptrdiff_t ldu, const double* s, const double* v,
-                                     ptrdiff_t ldv, const double* a, const double* b,
-                                     ptrdiff_t rank, double* u_new, ptrdiff_t ldu_new,
-                                     double* s_new, double* v_new, ptrdiff_t ldv_new,
-                                     ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
+                                     ptrdiff_t ldu, const double* s, const double* v, ptrdiff_t ldv,
+                                     const double* a, const double* b, ptrdiff_t rank,
+                                     double* u_new, ptrdiff_t ldu_new, double* s_new, double* v_new,
+                                     ptrdiff_t ldv_new, ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_svd_insert(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, const double* u,
-                                     ptrdiff_t ldu, const double* s, const double* v,
-                                     ptrdiff_t ldv, const double* x, int axis, ptrdiff_t index,
-                                     ptrdiff_t rank, double* u_new, ptrdiff_t ldu_new,
-                                     double* s_new, double* v_new, ptrdiff_t ldv_new,
-                                     ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
+                                     ptrdiff_t ldu, const double* s, const double* v, ptrdiff_t ldv,
+                                     const double* x, int axis, ptrdiff_t index, ptrdiff_t rank,
+                                     double* u_new, ptrdiff_t ldu_new, double* s_new, double* v_new,
+                                     ptrdiff_t ldv_new, ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
 SORVENAT_API int sorvenat_svd_delete(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, const double* u,
-                                     ptrdiff_t ldu, const double* s, const double* v,
-                                     ptrdiff_t ldv, int axis, ptrdiff_t index, ptrdiff_t rank,
-                                     double* u_new, ptrdiff_t ldu_new, double* s_new,
-                                     double* v_new, ptrdiff_t ldv_new, ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
+                                     ptrdiff_t ldu, const double* s, const double* v, ptrdiff_t ldv,
+                                     int axis, ptrdiff_t index, ptrdiff_t rank, double* u_new,
+                                     ptrdiff_t ldu_new, double* s_new, double* v_new,
+                                     ptrdiff_t ldv_new, ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
 
 /* The identifier of code, e.g. "sorvenat:notFinite"; "" for 0, and
  * "sorvenat:unknownCode" for a number that is no code. Static storage,

@@ -58,6 +58,53 @@ TEST(CApiAliasing, OutputsOverInputsGiveTheSeparateResults) {
   }
 }
 
+// The arrowhead (order n + 1) and the Hermitian forms (z and Q complex,
+// interleaved): lambda over d, and Q over d and z.
+TEST(CApiAliasing, ArrowheadAndComplexFormsGiveTheSeparateResults) {
+  const int n = 6;
+  std::vector<double> d(n), z(2 * n);
+  for (int j = 0; j < n; ++j) {
+    d[j] = 0.5 * j + 0.1 * std::sin(j);
+    z[2 * j] = 0.3 + 0.1 * std::cos(2.0 * j);
+    z[2 * j + 1] = 0.2 * std::sin(3.0 * j);
+  }
+  const struct {
+    const char* name;
+    Function function;
+    int order;    // of the matrix
+    int doubles;  // per element of z and Q
+  } functions[] = {{"sorvenat_arrow", sorvenat_arrow, n + 1, 1},
+                   {"sorvenat_arrow_accurate", sorvenat_arrow_accurate, n + 1, 1},
+                   {"sorvenat_eig_complex", sorvenat_eig_complex, n, 2},
+                   {"sorvenat_arrow_complex", sorvenat_arrow_complex, n + 1, 2}};
+  for (const auto& f : functions) {
+    const int m = f.order;
+    const std::size_t q_size = static_cast<std::size_t>(f.doubles) * m * m;
+    std::vector<double> lambda(m), q(q_size);
+    ASSERT_EQ(f.function(n, d.data(), z.data(), 0.75, lambda.data(), q.data(), m), SORVENAT_OK)
+        << f.name;
+
+    std::vector<double> buffer(m), q_apart(q_size);
+    std::memcpy(buffer.data(), d.data(), n * sizeof(double));
+    ASSERT_EQ(f.function(n, buffer.data(), z.data(), 0.75, buffer.data(), q_apart.data(), m),
+              SORVENAT_OK)
+        << f.name;
+    EXPECT_TRUE(same_bits(buffer.data(), lambda.data(), m)) << f.name << ": lambda over d";
+    EXPECT_TRUE(same_bits(q_apart.data(), q.data(), q_size)) << f.name << ": lambda over d";
+
+    std::vector<double> shared(q_size);
+    std::memcpy(shared.data(), d.data(), n * sizeof(double));
+    std::memcpy(shared.data() + n, z.data(), f.doubles * n * sizeof(double));
+    std::vector<double> lambda_apart(m);
+    ASSERT_EQ(f.function(n, shared.data(), shared.data() + n, 0.75, lambda_apart.data(),
+                         shared.data(), m),
+              SORVENAT_OK)
+        << f.name;
+    EXPECT_TRUE(same_bits(lambda_apart.data(), lambda.data(), m)) << f.name << ": Q over d, z";
+    EXPECT_TRUE(same_bits(shared.data(), q.data(), q_size)) << f.name << ": Q over d, z";
+  }
+}
+
 TEST(CApiAliasing, UpdateWithLambdaOverLambda0AndQOverU0) {
   const int n = 5;
   std::vector<double> lambda0(n), u0(n * n, 0.0), v(n), rho = {0.5};
