@@ -131,38 +131,39 @@ using sorvenat::capi::Call;
 using sorvenat::capi::Problem;
 
 extern "C" int sorvenat_arrow(std::ptrdiff_t n, const double* d, const double* z, double alpha,
-                              double* lambda, double* q, std::ptrdiff_t ldq) {
+                              double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
   return call(Call{n, d, z, alpha, false, Problem::kArrowhead, EigAccuracy::kNormwise}, lambda, q,
               ldq);
 }
 
 extern "C" int sorvenat_arrow_accurate(std::ptrdiff_t n, const double* d, const double* z,
                                        double alpha, double* lambda, double* q,
-                                       std::ptrdiff_t ldq) {
+                                       std::ptrdiff_t ldq) noexcept {
   return call(Call{n, d, z, alpha, false, Problem::kArrowhead, EigAccuracy::kRelative}, lambda, q,
               ldq);
 }
 
 extern "C" int sorvenat_eig_complex(std::ptrdiff_t n, const double* d, const double* z, double rho,
-                                    double* lambda, double* q, std::ptrdiff_t ldq) {
+                                    double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
   return call(Call{n, d, z, rho, true, Problem::kRankOne, EigAccuracy::kNormwise}, lambda, q, ldq);
 }
 
 extern "C" int sorvenat_eig_complex_accurate(std::ptrdiff_t n, const double* d, const double* z,
                                              double rho, double* lambda, double* q,
-                                             std::ptrdiff_t ldq) {
+                                             std::ptrdiff_t ldq) noexcept {
   return call(Call{n, d, z, rho, true, Problem::kRankOne, EigAccuracy::kRelative}, lambda, q, ldq);
 }
 
 extern "C" int sorvenat_arrow_complex(std::ptrdiff_t n, const double* d, const double* z,
-                                      double alpha, double* lambda, double* q, std::ptrdiff_t ldq) {
+                                      double alpha, double* lambda, double* q,
+                                      std::ptrdiff_t ldq) noexcept {
   return call(Call{n, d, z, alpha, true, Problem::kArrowhead, EigAccuracy::kNormwise}, lambda, q,
               ldq);
 }
 
 extern "C" int sorvenat_arrow_complex_accurate(std::ptrdiff_t n, const double* d, const double* z,
                                                double alpha, double* lambda, double* q,
-                                               std::ptrdiff_t ldq) {
+                                               std::ptrdiff_t ldq) noexcept {
   return call(Call{n, d, z, alpha, true, Problem::kArrowhead, EigAccuracy::kRelative}, lambda, q,
               ldq);
 }
