@@ -12,8 +12,7 @@
  * only read, and the outputs may share storage with them in any way (lambda
  * over d, Q over d and z, ...): an input that overlaps an output is copied
  * before anything is written, and the results are those of separate arrays
- * (the outputs, lambda and q, must not overlap each other; the SVD updates
- * below are the exception: their outputs must not overlap their inputs).
+ * (the outputs, lambda and q, must not overlap each other).
  * When a function
  * returns a non-zero code, lambda is NaN in all
  * n elements (when n >= 0 and lambda is not NULL), so that an ignored code
@@ -277,11 +276,12 @@ SORVENAT_API int sorvenat_update_with(const sorvenat_options* options, ptrdiff_t
  * 10 max(m, n) eps N (no rank) for orthonormal inputs (docs/numerics.md). Orthonormality is checked
  * in O((m + n) r): every column's length, and U'(U g) = g for two probe vectors g, to within 2^-20.
  * A change that brings no new direction (x in the span of U, a row of V's span) gets sigma = 0 with
- * a unit vector orthogonal to the basis. Outputs must not overlap inputs. On failure *r_new is 0
- * and the outputs are untouched. Codes: INVALID_ARGUMENT (a negative size, r above min(m, n), a
- * short leading dimension, axis not 0 or 1, a NULL output), ORDER_TOO_LARGE, INDEX_OUT_OF_RANGE,
- * RANK_OUT_OF_RANGE, INPUT_UNREADABLE, NOT_FINITE, NEGATIVE_SINGULAR_VALUE, NOT_ORTHONORMAL,
- * RANK_ONE_OVERFLOW (the new matrix's norm beyond the doubles), OUT_OF_MEMORY, INTERNAL_ERROR. */
+ * a unit vector orthogonal to the basis. Outputs may lie over inputs (they are written once the new
+ * SVD is known), not over each other. On failure *r_new is 0 and the outputs are untouched. Codes:
+ * INVALID_ARGUMENT (a negative size, r above min(m, n), a short leading dimension, axis not 0 or 1,
+ * a NULL output), ORDER_TOO_LARGE, INDEX_OUT_OF_RANGE, RANK_OUT_OF_RANGE, INPUT_UNREADABLE,
+ * NOT_FINITE, NEGATIVE_SINGULAR_VALUE, NOT_ORTHONORMAL, RANK_ONE_OVERFLOW (the new matrix's norm
+ * beyond the doubles), OUT_OF_MEMORY, INTERNAL_ERROR. */
 SORVENAT_API int sorvenat_svd_update(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, const double* u,
                                      ptrdiff_t ldu, const double* s, const double* v, ptrdiff_t ldv,
                                      const double* a, const double* b, ptrdiff_t rank,

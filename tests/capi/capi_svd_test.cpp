@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sorvenat/sorvenat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -94,6 +95,32 @@ TEST(CApiSvd, ChangesHoldTheNewMatrix) {
   EXPECT_EQ(r_new, 4);
   EXPECT_EQ(u_new[8], -7.0);  // rows beyond m' untouched
   EXPECT_EQ(v_new[5], -7.0);
+}
+
+// Outputs over the inputs (U' over U, s' over s, V' over V, with room for
+// the added triplet) give the results of separate arrays.
+TEST(CApiSvd, OutputsOverInputsGiveTheSeparateResults) {
+  const sorvenat::Svd a = small_svd();
+  const std::vector<double> x = {1.0, -2.0, 0.5, 0.25, 3.0, -1.0, 2.0};
+  std::vector<double> u_apart(7 * 4), s_apart(4), v_apart(6 * 4);
+  std::ptrdiff_t r_apart = 0;
+  ASSERT_EQ(sorvenat_svd_insert(7, 5, 3, a.u.data(), 7, a.s.data(), a.v.data(), 5, x.data(), 1, 2,
+                                0, u_apart.data(), 7, s_apart.data(), v_apart.data(), 6, &r_apart),
+            SORVENAT_OK);
+  std::vector<double> u(7 * 4), s(4), v(6 * 4);
+  std::copy(a.u.begin(), a.u.end(), u.begin());
+  std::copy(a.s.begin(), a.s.end(), s.begin());
+  for (int j = 0; j < 3; ++j) {
+    std::copy_n(a.v.begin() + 5 * j, 5, v.begin() + 6 * j);  // V at ldv 6, as V' will be
+  }
+  std::ptrdiff_t r_new = 0;
+  ASSERT_EQ(sorvenat_svd_insert(7, 5, 3, u.data(), 7, s.data(), v.data(), 6, x.data(), 1, 2, 0,
+                                u.data(), 7, s.data(), v.data(), 6, &r_new),
+            SORVENAT_OK);
+  EXPECT_EQ(r_new, r_apart);
+  EXPECT_EQ(u, u_apart);
+  EXPECT_EQ(s, s_apart);
+  EXPECT_EQ(v, v_apart);
 }
 
 // One call of a change with one argument spoiled.
