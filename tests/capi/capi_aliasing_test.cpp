@@ -42,7 +42,9 @@ TEST(CApiAliasing, OutputsOverInputsGiveTheSeparateResults) {
                 SORVENAT_OK)
           << f.name;
       EXPECT_TRUE(same_bits(buffer.data(), lambda.data(), n)) << f.name << ": lambda over d";
-      if (vectors) EXPECT_TRUE(same_bits(q_apart.data(), q.data(), n * n)) << f.name;
+      if (vectors) {
+        EXPECT_TRUE(same_bits(q_apart.data(), q.data(), n * n)) << f.name;
+      }
     }
     // Q over d and z: one buffer of n^2 holds d, then z, and receives Q.
     std::vector<double> buffer(n * n);

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -156,17 +156,34 @@ enum class Door { kExact, kEig, kEigAccurate };
 // count them: z[1] -> z(2), d[0..n-1] -> d(1..n), and the scalar rho as the
 // first element of its array, rho(1).
 std::string counted_from_one(std::string text) {
-  text = std::regex_replace(text, std::regex(R"(\[0\.\.n-1\])"), "(1..n)");
-  text = std::regex_replace(text, std::regex("^rho is"), "rho(1) is");
-  std::string out;
-  const std::regex element(R"(([A-Za-z0-9_]+)\[([0-9]+)\])");
-  auto rest = text.cbegin();
-  for (std::sregex_iterator it(text.begin(), text.end(), element), end; it != end; ++it) {
-    out.append(rest, (*it)[0].first);
-    out += (*it)[1].str() + "(" + std::to_string(std::stoll((*it)[2].str()) + 1) + ")";
-    rest = (*it)[0].second;
+  for (std::size_t at; (at = text.find("[0..n-1]")) != std::string::npos;) {
+    text.replace(at, 8, "(1..n)");
   }
-  return out.append(rest, text.cend());
+  if (text.rfind("rho is", 0) == 0) text.replace(0, 3, "rho(1)");
+  // name[k] -> name(k + 1), for a name of letters, digits and underscores.
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find('[', i);
+    const std::size_t close = open == std::string::npos ? open : text.find(']', open);
+    const bool named =
+        open != std::string::npos && open > 0 &&
+        (std::isalnum(static_cast<unsigned char>(text[open - 1])) || text[open - 1] == '_');
+    const std::string digits =
+        close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
+    const bool index =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos;
+    if (!named || !index) {
+      const std::size_t stop = open == std::string::npos ? text.size() : open + 1;
+      out.append(text, i, stop - i);
+      i = stop;
+      continue;
+    }
+    out.append(text, i, open - i);
+    out += "(" + std::to_string(std::stoll(digits) + 1) + ")";
+    i = close + 1;
+  }
+  return out;
 }
 
 // The codes whose message both doors write from one text (contract/

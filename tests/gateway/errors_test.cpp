@@ -115,7 +115,7 @@ TEST(GatewayErrors, VectorsRefusedBeyondOrder46340) {
   EXPECT_EQ(two.arrays_created, 0);
   for (const int nlhs : {0, 1}) {
     SCOPED_TRACE(nlhs);
-    const CallResult r = call_module(nlhs, inputs, {.fail_creation = 6});
+    const CallResult r = call_module(nlhs, inputs, {.fail_creation = 6, .entry_control = {}});
     EXPECT_TRUE(r.raised);
     EXPECT_EQ(r.identifier, "sorvenat:arrayCreationFailed") << r.message;
     EXPECT_EQ(r.created_shapes, (std::vector<std::pair<std::int32_t, std::int32_t>>{

@@ -90,14 +90,14 @@ TEST(HostChecks, FailedCreationIsReportedByTheModule) {
   for (const int nlhs : {1, 2}) {
     for (int k = 1; k <= 6; ++k) {
       SCOPED_TRACE(::testing::Message() << "nlhs " << nlhs << ", creation " << k << " fails");
-      const CallResult r = call_module(nlhs, inputs, {.fail_creation = k});
+      const CallResult r = call_module(nlhs, inputs, {.fail_creation = k, .entry_control = {}});
       EXPECT_TRUE(r.raised);
       EXPECT_EQ(r.identifier, "sorvenat:arrayCreationFailed");
       EXPECT_EQ(r.arrays_created, k);
       for (const auto& output : r.outputs) EXPECT_FALSE(output.has_value());
       EXPECT_EQ(mxh_live_count(), live_before);
     }
-    const CallResult r = call_module(nlhs, inputs, {.fail_creation = 7});
+    const CallResult r = call_module(nlhs, inputs, {.fail_creation = 7, .entry_control = {}});
     EXPECT_FALSE(r.raised) << r.error_text();
     EXPECT_EQ(r.arrays_created, 6);
   }
