@@ -111,8 +111,8 @@ void normalise(double* x, std::size_t n) {
 }
 
 // G' applied to rows (a, b) of every column: old = G' new.
-void undo_rotation(std::vector<double>& q, std::size_t rows, std::size_t count, std::size_t a,
-                   std::size_t b, double c, double s) {
+void undo_rotation(Values& q, std::size_t rows, std::size_t count, std::size_t a, std::size_t b,
+                   double c, double s) {
   for (std::size_t t = 0; t < count; ++t) {
     double* x = q.data() + t * rows;
     const double xa = x[a];
@@ -154,7 +154,7 @@ CoreSvd core_svd(const CoreProblem& problem, index_t keep, int threads) {
   });
   // One active slot of a removed column has no root: its weight stands.
   std::vector<double> w_hat(def.weight);
-  if (root_total > 0) recomputed_weights(pole, roots, rhoinv, w_norm2, def.weight, w_hat);
+  if (root_total > 0) recomputed_weights(pole, roots, rhoinv, w_norm2, def.weight, w_hat, threads);
 
   // Every triplet, the largest first; the zero singular value of a
   // deflated extra slot only when its direction exists.
@@ -180,8 +180,8 @@ CoreSvd core_svd(const CoreProblem& problem, index_t keep, int threads) {
   CoreSvd out;
   out.count = static_cast<index_t>(count);
   out.sigma.resize(count);
-  out.weight.assign(weight_rows * count, 0.0);
-  out.partner.assign(partner_rows * count, 0.0);
+  out.weight.resize(weight_rows * count);  // zeroed column by column below
+  out.partner.resize(partner_rows * count);
   next = 0;
   const int vector_threads = count * n > 40000 ? threads : 1;
   parallel_for(vector_threads, [&](int) {
@@ -191,6 +191,8 @@ CoreSvd core_svd(const CoreProblem& problem, index_t keep, int threads) {
         out.sigma[x] = tri.sigma;
         double* weight = out.weight.data() + x * weight_rows;
         double* partner = out.partner.data() + x * partner_rows;
+        std::fill_n(weight, weight_rows, 0.0);
+        std::fill_n(partner, partner_rows, 0.0);
         if (tri.root >= 0) {
           const RootOrigin& root = roots[static_cast<std::size_t>(tri.root)];
           for (std::size_t j = 0; j < n; ++j) {
