@@ -38,8 +38,11 @@ Evaluation evaluate(std::span<const double> p, std::span<const double> w2, doubl
   double partial = 0.0;
   for (std::size_t j = 0; j < p.size(); ++j) {
     const double delta = squared_distance(p, root, static_cast<index_t>(j));
-    const double term = w2[j] / delta;
-    const double slope = term / delta;
+    // One division per term (the evaluations are most of a core's time);
+    // the reciprocal's rounding is within kTermErrorWeight's allowance.
+    const double inverse = 1.0 / delta;
+    const double term = w2[j] * inverse;
+    const double slope = term * inverse;
     if (j <= split) {
       psi += term;
       e.dpsi += slope;

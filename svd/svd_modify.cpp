@@ -134,9 +134,12 @@ ImplicitDirection implicit_direction(const SvdInput& in, const double* x, double
   transposed_product(in.m, in.r, in.u, in.ldu, x, d.p.data(), threads);
   const double x_norm = scaled_norm({x, static_cast<std::size_t>(in.m)});
   const double p_norm = scaled_norm(d.p);
-  const double rho2 = (x_norm - p_norm) * (x_norm + p_norm);
-  d.rho = std::sqrt(std::max(rho2, 0.0));
-  d.used = rho2 >= 0.5 * x_norm * x_norm && d.rho > tolerance;
+  // rho^2 / ||x||^2 = (1 - ||p|| / ||x||) (1 + ||p|| / ||x||): no square of
+  // a norm, which past 2^±511 leaves the range of a double.
+  const double ratio = x_norm > 0.0 ? p_norm / x_norm : 1.0;
+  const double fraction = (1.0 - ratio) * (1.0 + ratio);
+  d.rho = x_norm * std::sqrt(std::max(fraction, 0.0));
+  d.used = fraction >= 0.5 && d.rho > tolerance;
   return d;
 }
 
@@ -364,14 +367,19 @@ void svd_update(const CallContext& context, const SvdInput& in, const double* a,
   const int threads = svd_threads(context, in);
   const index_t n = in.n;
   const index_t r = in.r;
-  // H b = gamma e_0 with h = b + sign(b_0) ||b|| e_0 (no cancellation in h_0).
-  std::vector<double> h(b, b + n);
-  const double beta = scaled_norm(h);
+  // H b = gamma e_0 with h = b / ||b|| + sign(b_0) e_0 (no cancellation in
+  // h_0), h'h = 2 (1 + |b_0| / ||b||): b taken to unit length first, so that
+  // no square of its size is formed (past 2^511 it would overflow).
+  const double beta = scaled_norm({b, static_cast<std::size_t>(n)});
   const double sign = std::signbit(b[0]) ? -1.0 : 1.0;
   const double gamma = -sign * beta;
-  h[0] += sign * beta;
-  const double h_norm2 = beta == 0.0 ? 0.0 : 2.0 * beta * (beta + std::fabs(b[0]));
-  const double tau = h_norm2 == 0.0 ? 0.0 : 2.0 / h_norm2;
+  std::vector<double> h(static_cast<std::size_t>(n), 0.0);
+  double tau = 0.0;
+  if (beta > 0.0) {
+    for (index_t i = 0; i < n; ++i) h[static_cast<std::size_t>(i)] = b[i] / beta;
+    h[0] += sign;
+    tau = 1.0 / (1.0 + std::fabs(b[0]) / beta);
+  }
 
   // V1 = H V, packed at leading dimension n.
   Values v1(static_cast<std::size_t>(n) * r);
