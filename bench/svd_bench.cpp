@@ -29,7 +29,9 @@
 #include "bench/multiply_add_peak.h"
 #include "bench/table_cells.h"
 #include "driver/execution_plan.h"
+#include "driver/large_pages.h"
 #include "driver/matrix_product.h"
+#include "driver/parallel_for.h"
 #include "svd/svd_modify.h"
 
 namespace sorvenat::bench {
@@ -182,18 +184,36 @@ double product_seconds_per_multiply_add(int threads) {
 // then [U x] W) and the new U written once, at the machine's bandwidth (and
 // its fresh pages zeroed by the system, one more write); the product's
 // m r (r + 1) multiply-adds at the kernels' rate.
+// Seconds to write a fresh array of `count` doubles (large pages advised,
+// each thread its own contiguous part): the system's faults and zeroing of
+// the pages are what a result in fresh arrays costs beyond its own
+// traffic. Fastest of 3.
+double fresh_write_seconds(std::size_t count, int threads) {
+  return fastest(3, [&] {
+    svd::Values x(count);
+    advise_large_pages(x.data(), count * sizeof(double));
+    parallel_for(threads, [&](int t) {
+      const std::size_t begin = count * static_cast<std::size_t>(t) / threads;
+      const std::size_t end = count * static_cast<std::size_t>(t + 1) / threads;
+      std::fill(x.data() + begin, x.data() + end, 1.0);
+    });
+  });
+}
+
 void tall_floors(int m, int r, int threads) {
   const Bandwidth bandwidth = measure_bandwidth(threads);
   const double basis = 8.0 * m * static_cast<double>(r);
   const double traffic = (2.0 * basis) / bandwidth.read + basis / bandwidth.write;
-  const double zeroing = basis / bandwidth.write;
+  const double zeroing =
+      fresh_write_seconds(static_cast<std::size_t>(m) * (r + 1), threads) - basis / bandwidth.write;
   const double compute =
       static_cast<double>(m) * r * (r + 1) * product_seconds_per_multiply_add(threads);
   const double peak = multiply_add_peak(widest_simd_level(), threads);
   std::printf(
       "\nFloors of the %d x %d append (%d threads): memory traffic %.0f MB (U read twice, the "
-      "new U written once) at %.1f GB/s read, %.1f GB/s write: %s ms, %s ms with the fresh "
-      "pages' zeroing; the product's %.2f G multiply-adds at the kernels' rate on a 2000^3 "
+      "new U written once) at %.1f GB/s read, %.1f GB/s write: %s ms; into fresh arrays "
+      "%s ms (the system's faults and zeroing of the new U's pages, measured on a fresh array); "
+      "the product's %.2f G multiply-adds at the kernels' rate on a 2000^3 "
       "product (%.1f GFLOP/s; the machine's multiply-add peak %.1f GFLOP/s): %s ms.\n",
       m, r, threads, 3.0 * basis / 1e6, bandwidth.read / 1e9, bandwidth.write / 1e9,
       milliseconds(traffic).c_str(), milliseconds(traffic + zeroing).c_str(),
