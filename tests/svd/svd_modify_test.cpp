@@ -59,6 +59,18 @@ MatrixL removed(const MatrixL& a, int index, bool column) {
   return column ? out : MatrixL(out.transpose());
 }
 
+// A + x y' in long double.
+MatrixL updated(const MatrixL& a, const std::vector<double>& x, const std::vector<double>& y) {
+  MatrixL out = a;
+  for (Eigen::Index j = 0; j < a.cols(); ++j) {
+    for (Eigen::Index i = 0; i < a.rows(); ++i) {
+      out(i, j) +=
+          static_cast<long double>(x[static_cast<std::size_t>(i)]) * y[static_cast<std::size_t>(j)];
+    }
+  }
+  return out;
+}
+
 class SvdChange : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
@@ -92,13 +104,7 @@ TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
     case Change::kUpdate: {
       const std::vector<double> x = data_vector(start, c.data, true, 11u);
       const std::vector<double> y = data_vector(start, c.data, false, 13u);
-      a_new = a;
-      for (int j = 0; j < c.n; ++j) {
-        for (int i = 0; i < c.m; ++i) {
-          a_new(i, j) += static_cast<long double>(x[static_cast<std::size_t>(i)]) *
-                         y[static_cast<std::size_t>(j)];
-        }
-      }
+      a_new = updated(a, x, y);
       scale = data_scale(start, x, y);
       out = svd::svd_update(kFourThreads, in, x.data(), y.data(), c.keep);
       expected = svd::updated_count(c.m, c.n, c.r);
@@ -286,13 +292,7 @@ Trial random_change(const SvdStart& start, int change, Kind kind, double factor,
     const std::vector<double> x =
         trial_vector(start, true, kind == Kind::kZero ? Kind::kRandom : kind, 3u + seed, a_factor);
     const std::vector<double> y = trial_vector(start, false, kind, 5u + seed, factor / a_factor);
-    a_new = a;
-    for (int j = 0; j < n; ++j) {
-      for (int i = 0; i < m; ++i) {
-        a_new(i, j) += static_cast<long double>(x[static_cast<std::size_t>(i)]) *
-                       y[static_cast<std::size_t>(j)];
-      }
-    }
+    a_new = updated(a, x, y);
     scale = data_scale(start, x, y);
     out = svd::svd_update(context, in, x.data(), y.data(), 0);
     expected = svd::updated_count(m, n, start.r);
