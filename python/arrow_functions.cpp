@@ -119,27 +119,9 @@ py::object arrow_eig(py::handle d, py::handle z, py::handle alpha, bool accurate
   const PagedInputs in = paged_inputs(d, z, alpha, kArrowheadForm);
   if (!eigvals_only) check_order_with_vectors(in);
   const EigAccuracy accuracy = accurate ? EigAccuracy::kRelative : EigAccuracy::kNormwise;
-  const auto n = static_cast<std::size_t>(in.n);
-  const auto order = static_cast<std::size_t>(in.order);
-  if (in.complex) {
-    check_moduli(in);
-    return solve_stack<std::complex<double>>(
-        context, in, eigvals_only,
-        [&](const CallContext& page_context, std::int64_t k, double* lambda,
-            std::complex<double>* q) {
-          return hermitian_arrowhead_eig(page_context, std::span<const double>(in.d_of(k), n),
-                                         std::span<const std::complex<double>>(in.zc_of(k), n),
-                                         in.rho_of(k), std::span<double>(lambda, order), q,
-                                         in.order, accuracy);
-        });
-  }
-  return solve_stack<double>(
-      context, in, eigvals_only,
-      [&](const CallContext& page_context, std::int64_t k, double* lambda, double* q) {
-        return arrowhead_eig(page_context, std::span<const double>(in.d_of(k), n),
-                             std::span<const double>(in.z_of(k), n), in.rho_of(k),
-                             std::span<double>(lambda, order), q, in.order, accuracy);
-      });
+  if (in.complex) check_moduli(in);
+  return solve_weighted_stack(context, in, eigvals_only, accuracy, arrowhead_eig,
+                              hermitian_arrowhead_eig);
 }
 
 }  // namespace

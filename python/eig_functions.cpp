@@ -174,24 +174,7 @@ py::object eig(py::handle d, py::handle z, py::handle rho, bool accurate, bool e
   if (!eigvals_only) check_order_with_vectors(in);
   check_rank_one_terms(in);
   const EigAccuracy accuracy = accurate ? EigAccuracy::kRelative : EigAccuracy::kNormwise;
-  const auto n = static_cast<std::size_t>(in.n);
-  if (in.complex) {
-    return solve_stack<std::complex<double>>(
-        context, in, eigvals_only,
-        [&](const CallContext& page_context, std::int64_t k, double* lambda,
-            std::complex<double>* q) {
-          return hermitian_eig(page_context, std::span<const double>(in.d_of(k), n),
-                               std::span<const std::complex<double>>(in.zc_of(k), n), in.rho_of(k),
-                               std::span<double>(lambda, n), q, in.n, accuracy);
-        });
-  }
-  return solve_stack<double>(
-      context, in, eigvals_only,
-      [&](const CallContext& page_context, std::int64_t k, double* lambda, double* q) {
-        return rank_one_eig(page_context, std::span<const double>(in.d_of(k), n),
-                            std::span<const double>(in.z_of(k), n), in.rho_of(k),
-                            std::span<double>(lambda, n), q, in.n, accuracy);
-      });
+  return solve_weighted_stack(context, in, eigvals_only, accuracy, rank_one_eig, hermitian_eig);
 }
 
 // The rules of the strict data, page by page in the order of the MATLAB
