@@ -9,6 +9,7 @@
 #include "accurate/accurate_roots.h"
 #include "accurate/accurate_vectors.h"
 #include "accurate/double_double.h"
+#include "accurate/pole_runs.h"
 #include "arrow/shifted_inverse.h"
 #include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
@@ -44,12 +45,10 @@ int exact_exponent(std::span<const double> d, std::span<const double> z, double 
   return exact_times(d, a) && exact_times(z, a) && exact_times(alphas, a) ? a : 0;
 }
 
-// A run of equal poles, rows first .. first + count - 1.
-struct Run {
-  index_t first;
-  index_t count;
-  bool weighted;  // some weight is non-zero: the run keeps one pole
-};
+using Run = accurate::PoleRun;
+
+// The smallest square that keeps a pole: any positive one.
+constexpr double kSmallestSquare = 0x1p-1074;
 
 // One column of the result: a root, or a pole's eigenvector from its run.
 struct Column {
@@ -89,24 +88,8 @@ bool sorted_arrowhead(const CallContext& context, const std::vector<double>& ds,
   AccurateSecular secular;
   secular.arrowhead = true;
   secular.alpha = guard::times_power_of_two(alpha, a);
-  std::vector<Run> runs;
-  for (index_t first = 0; first < n;) {
-    index_t end = first + 1;
-    while (end < n && d[static_cast<std::size_t>(end)] == d[static_cast<std::size_t>(first)]) ++end;
-    accurate::DoubleDouble squares;
-    for (index_t r = first; r < end; ++r) {
-      const double w = z[static_cast<std::size_t>(r)];
-      squares = squares + accurate::two_product(w, w);
-    }
-    const bool weighted = squares.hi > 0.0;
-    runs.push_back({first, end - first, weighted});
-    if (weighted) {
-      secular.pole.push_back(d[static_cast<std::size_t>(first)]);
-      secular.weight_hi.push_back(squares.hi);
-      secular.weight_lo.push_back(squares.lo);
-    }
-    first = end;
-  }
+  const std::vector<Run> runs =
+      accurate::pooled_runs(n, d.data(), z.data(), kSmallestSquare, secular);
   const auto m = static_cast<index_t>(secular.pole.size());
   if (m > 0) accurate::complete_secular(secular);
 

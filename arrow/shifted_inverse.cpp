@@ -1,14 +1,14 @@
 #include "arrow/shifted_inverse.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <vector>
 
 #include "accurate/accurate_roots.h"
+#include "accurate/pole_runs.h"
+#include "arrow/arrowhead_roots.h"
 #include "driver/execution_plan.h"
-#include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
 
@@ -85,81 +85,72 @@ ShiftedInverse shifted_inverse(const ScaledArrowhead& a) {
   return inv;
 }
 
-// The arrowhead's secular equation over its runs of equal poles, sorted
-// (accurate/accurate_roots.h), and each run's place in it.
+// The arrowhead's secular equation over its runs of equal poles
+// (accurate/pole_runs.h) and the eigenvalues that are poles, ascending: all
+// of a weightless run, all but one of a weighted one.
 struct PooledArrowhead {
   accurate::AccurateSecular secular;
-  struct Run {
-    double pole;
-    std::size_t count;
-    index_t pooled;  // index into secular.pole, or -1: no weight
-  };
-  std::vector<Run> runs;  // ascending
+  std::vector<double> weight;  // sqrt(w_j) (|z_j| for a run of one), as the lane kernels take it
+  std::vector<double> poles;
 };
+
+// Any positive square keeps a pole (A is of size about 1).
+constexpr double kSmallestSquare = 0x1p-1074;
 
 PooledArrowhead pooled_arrowhead(const ScaledArrowhead& a) {
   const std::size_t n = a.d.size();
   std::vector<std::size_t> rows(n);
   std::iota(rows.begin(), rows.end(), std::size_t{0});
   std::sort(rows.begin(), rows.end(), [&](auto x, auto y) { return a.d[x] < a.d[y]; });
+  std::vector<double> d(n), z(n);
+  for (std::size_t r = 0; r < n; ++r) {
+    d[r] = a.d[rows[r]];
+    z[r] = a.z[rows[r]];
+  }
   PooledArrowhead p;
   p.secular.arrowhead = true;
   p.secular.alpha = a.alpha;
-  for (std::size_t first = 0; first < n;) {
-    std::size_t end = first;
-    accurate::DoubleDouble squares;
-    for (; end < n && a.d[rows[end]] == a.d[rows[first]]; ++end) {
-      squares = squares + accurate::two_product(a.z[rows[end]], a.z[rows[end]]);
+  const std::vector<accurate::PoleRun> runs = accurate::pooled_runs(
+      static_cast<index_t>(n), d.data(), z.data(), kSmallestSquare, p.secular);
+  for (const accurate::PoleRun& run : runs) {
+    if (run.weighted) {
+      p.weight.push_back(run.count == 1 ? std::fabs(z[static_cast<std::size_t>(run.first)])
+                                        : std::sqrt(p.secular.weight_hi[p.weight.size()]));
     }
-    index_t pooled = -1;
-    if (squares.hi > 0.0) {
-      pooled = static_cast<index_t>(p.secular.pole.size());
-      p.secular.pole.push_back(a.d[rows[first]]);
-      p.secular.weight_hi.push_back(squares.hi);
-      p.secular.weight_lo.push_back(squares.lo);
-    }
-    p.runs.push_back({a.d[rows[first]], end - first, pooled});
-    first = end;
+    p.poles.insert(p.poles.end(),
+                   static_cast<std::size_t>(run.weighted ? run.count - 1 : run.count),
+                   d[static_cast<std::size_t>(run.first)]);
   }
   if (!p.secular.pole.empty()) accurate::complete_secular(p.secular);
   return p;
 }
 
-// Every root finished on the arrowhead's own equation (in plain arithmetic,
-// double-double where its terms cancel and for the outer two): through the
-// inverse an eigenvalue carries mu's error times (sigma - lambda)^2, up to
-// about 4 width/||A|| times the rank-one solver's own (70 eps ||A|| seen),
-// and the linear term becomes s - 1/mu, which cancels; from a start that
-// close a root takes one or two evaluations, O(n) each.
-void finish_roots(int threads_for_roots, const PooledArrowhead& p, std::vector<double>& values) {
+// Every root finished on the arrowhead's own equation (arrowhead_roots.h):
+// through the inverse an eigenvalue carries mu's error times
+// (sigma - lambda)^2, up to about 4 width/||A|| times the rank-one solver's
+// own (70 eps ||A|| seen), and the linear term becomes s - 1/mu, which
+// cancels; from a start that close a root takes one pass over the poles as
+// a rule.
+void finish_roots(const ExecutionPlan& plan, const PooledArrowhead& p,
+                  std::vector<double>& values) {
   const accurate::AccurateSecular& s = p.secular;
   if (s.pole.empty()) return;
-  std::vector<double> poles;  // the eigenvalues that are poles, ascending
-  for (const PooledArrowhead::Run& run : p.runs) {
-    poles.insert(poles.end(), run.pooled >= 0 ? run.count - 1 : run.count, run.pole);
-  }
-  // Root i is found by its bracket (p_{i-1}, p_i) whatever its start; the
+  if (p.poles.size() + s.pole.size() + 1 != values.size()) return;  // (the counts always add up)
+  // Root i is found in its bracket (p_{i-1}, p_i) whatever its start; the
   // start, the value in its place when the poles at or below p_{i-1} come
   // first, only saves steps. The values are then the roots and the poles
   // merged.
-  const auto roots = static_cast<index_t>(s.pole.size() + 1);
-  if (poles.size() + s.pole.size() + 1 != values.size()) return;  // (the counts always add up)
-  const std::vector<double> starts(values);
-  std::vector<double> root_values(s.pole.size() + 1);
-  std::atomic<index_t> next{0};
-  parallel_for(threads_for_roots, [&](int) {
-    for (index_t i = next.fetch_add(1); i < roots; i = next.fetch_add(1)) {
-      const auto k = static_cast<std::size_t>(i);
-      const std::size_t below =
-          k == 0 ? 0
-                 : static_cast<std::size_t>(
-                       std::upper_bound(poles.begin(), poles.end(), s.pole[k - 1]) - poles.begin());
-      const double start = starts[std::min(k + below, starts.size() - 1)];
-      const accurate::AccurateRoot root = accurate::accurate_root(s, i, start, 0.0);
-      root_values[k] = root.origin + root.tau;
-    }
-  });
-  std::merge(root_values.begin(), root_values.end(), poles.begin(), poles.end(), values.begin());
+  std::vector<double> starts(s.pole.size() + 1);
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t below =
+        k == 0 ? 0
+               : static_cast<std::size_t>(
+                     std::upper_bound(p.poles.begin(), p.poles.end(), s.pole[k - 1]) -
+                     p.poles.begin());
+    starts[k] = values[std::min(k + below, values.size() - 1)];
+  }
+  const std::vector<double> roots = finished_roots(plan, s, p.weight, starts);
+  std::merge(roots.begin(), roots.end(), p.poles.begin(), p.poles.end(), values.begin());
 }
 
 }  // namespace
@@ -176,7 +167,7 @@ EigStatus normwise_arrowhead(const CallContext& context, std::span<const double>
   std::vector<double> values(order);
   for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma - 1.0 / mu[j];
   const PooledArrowhead pooled = pooled_arrowhead(a);
-  finish_roots(plan_for(context, static_cast<index_t>(order)).threads, pooled, values);
+  finish_roots(plan_for(context, static_cast<index_t>(order)), pooled, values);
   for (std::size_t j = 0; j < order; ++j) {
     lambda[j] = guard::times_power_of_two(values[j], -a.exponent);
   }
