@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "accurate/pole_runs.h"
 #include "arrow/shifted_inverse.h"
 #include "driver/execution_plan.h"
+#include "driver/large_pages.h"
 #include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
@@ -192,19 +194,23 @@ bool accurate_arrowhead(const CallContext& context, std::span<const double> d,
     ds[r] = d[rows[r]];
     zs[r] = z[rows[r]];
   }
-  std::vector<double> solved(q != nullptr ? order * order : 0);
-  if (!sorted_arrowhead(context, ds, zs, alpha, lambda.data(),
-                        q != nullptr ? solved.data() : nullptr)) {
+  // Left uninitialised: every column is written in full, over the threads.
+  const std::unique_ptr<double[]> solved(q != nullptr ? new double[order * order] : nullptr);
+  if (q != nullptr) advise_large_pages(solved.get(), order * order * sizeof(double));
+  if (!sorted_arrowhead(context, ds, zs, alpha, lambda.data(), solved.get())) {
     return false;
   }
   if (q == nullptr) return true;
   // The caller's row order; alpha's row stays last.
-  for (std::size_t j = 0; j < order; ++j) {
-    const double* column = solved.data() + j * order;
-    double* out = q + static_cast<std::ptrdiff_t>(j) * ldq;
-    for (std::size_t r = 0; r < n; ++r) out[rows[r]] = column[r];
-    out[n] = column[n];
-  }
+  std::atomic<std::size_t> next{0};
+  parallel_for(plan_for(context, static_cast<index_t>(order)).threads, [&](int) {
+    for (std::size_t j = next.fetch_add(1); j < order; j = next.fetch_add(1)) {
+      const double* column = solved.get() + j * order;
+      double* out = q + static_cast<std::ptrdiff_t>(j) * ldq;
+      for (std::size_t r = 0; r < n; ++r) out[rows[r]] = column[r];
+      out[n] = column[n];
+    }
+  });
   return true;
 }
 

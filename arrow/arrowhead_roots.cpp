@@ -144,7 +144,14 @@ std::vector<double> finished_roots(const ExecutionPlan& plan, const accurate::Ac
   const index_t groups = (count + width - 1) / width;
   std::atomic<index_t> next{0};
   parallel_for(plan.threads, [&](int) {
-    std::vector<double> lanes(static_cast<std::size_t>(width * m), 1.0);
+    // Each worker keeps its scratch from call to call: fresh pages for it
+    // on every call (a fault per 4 KiB) cost a tenth of the pass at
+    // n = 4000. Its contents only matter for the active lanes, which the
+    // pass writes before it reads them.
+    thread_local std::vector<double> lanes;
+    if (lanes.size() < static_cast<std::size_t>(width * m)) {
+      lanes.assign(static_cast<std::size_t>(width * m), 1.0);
+    }
     for (index_t g = next.fetch_add(1); g < groups; g = next.fetch_add(1)) {
       const index_t first = g * width;
       const index_t size = std::min(width, count - first);

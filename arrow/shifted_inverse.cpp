@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "accurate/accurate_roots.h"
@@ -99,13 +100,14 @@ constexpr double kSmallestSquare = 0x1p-1074;
 
 PooledArrowhead pooled_arrowhead(const ScaledArrowhead& a) {
   const std::size_t n = a.d.size();
-  std::vector<std::size_t> rows(n);
-  std::iota(rows.begin(), rows.end(), std::size_t{0});
-  std::sort(rows.begin(), rows.end(), [&](auto x, auto y) { return a.d[x] < a.d[y]; });
+  std::vector<std::pair<double, double>> rows(n);
+  for (std::size_t r = 0; r < n; ++r) rows[r] = {a.d[r], a.z[r]};
+  std::sort(rows.begin(), rows.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<double> d(n), z(n);
   for (std::size_t r = 0; r < n; ++r) {
-    d[r] = a.d[rows[r]];
-    z[r] = a.z[rows[r]];
+    d[r] = rows[r].first;
+    z[r] = rows[r].second;
   }
   PooledArrowhead p;
   p.secular.arrowhead = true;
