@@ -169,7 +169,10 @@ EigStatus normwise_arrowhead(const CallContext& context, std::span<const double>
   std::vector<double> values(order);
   for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma - 1.0 / mu[j];
   const PooledArrowhead pooled = pooled_arrowhead(a);
-  finish_roots(plan_for(context, static_cast<index_t>(order)), pooled, values);
+  // One pass over the poles per root, a quarter of the solver's pairs or
+  // less: planned as such, so that no more threads wake for it than it
+  // keeps busy.
+  finish_roots(plan_for(context, static_cast<index_t>(order / 2 + 1)), pooled, values);
   for (std::size_t j = 0; j < order; ++j) {
     lambda[j] = guard::times_power_of_two(values[j], -a.exponent);
   }
