@@ -100,8 +100,9 @@ constexpr double kSmallestSquare = 0x1p-1074;
 
 PooledArrowhead pooled_arrowhead(const ScaledArrowhead& a) {
   const std::size_t n = a.d.size();
-  std::vector<std::pair<double, double>> rows(n);
-  for (std::size_t r = 0; r < n; ++r) rows[r] = {a.d[r], a.z[r]};
+  std::vector<std::pair<double, double>> rows;
+  rows.reserve(n);
+  for (std::size_t r = 0; r < n; ++r) rows.emplace_back(a.d[r], a.z[r]);
   std::sort(rows.begin(), rows.end(),
             [](const auto& x, const auto& y) { return x.first < y.first; });
   std::vector<double> d(n), z(n);
