@@ -1,6 +1,7 @@
 #include "arrow/shifted_inverse.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "accurate/pole_runs.h"
 #include "arrow/arrowhead_roots.h"
 #include "driver/execution_plan.h"
+#include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
 
@@ -18,9 +20,13 @@ namespace {
 
 // The arrowhead times 2^e (exact for the normal range): its largest entry,
 // or ||z||, brought to [1, 2), so that sigma and the reciprocals below stay
-// far inside the range. What falls below it rounds within eps ||A||.
+// far inside the range. What falls below it rounds within eps ||A||. Its
+// rows come sorted by d (ties in the caller's order), row r being the
+// caller's rows[r]: the rank-one solver and the pooling then find them in
+// order, and only one sort is paid.
 struct ScaledArrowhead {
   std::vector<double> d, z;
+  std::vector<std::size_t> rows;
   double alpha = 0.0;
   double z_norm = 0.0;
   int exponent = 0;
@@ -33,11 +39,19 @@ ScaledArrowhead scaled_arrowhead(std::span<const double> d, std::span<const doub
   double size = std::max(std::fabs(alpha), z_norm);
   for (const double v : d) size = std::max(size, std::fabs(v));
   a.exponent = -guard::exponent_of(size);
-  a.d.resize(d.size());
-  a.z.resize(z.size());
-  for (std::size_t j = 0; j < d.size(); ++j) {
-    a.d[j] = guard::times_power_of_two(d[j], a.exponent);
-    a.z[j] = guard::times_power_of_two(z[j], a.exponent);
+  const std::size_t n = d.size();
+  std::vector<std::pair<double, std::size_t>> by_pole;
+  by_pole.reserve(n);
+  for (std::size_t r = 0; r < n; ++r) by_pole.emplace_back(d[r], r);
+  std::sort(by_pole.begin(), by_pole.end());
+  a.d.resize(n);
+  a.z.resize(n);
+  a.rows.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t r = by_pole[j].second;
+    a.rows[j] = r;
+    a.d[j] = guard::times_power_of_two(d[r], a.exponent);
+    a.z[j] = guard::times_power_of_two(z[r], a.exponent);
   }
   a.alpha = guard::times_power_of_two(alpha, a.exponent);
   a.z_norm = guard::scaled_norm(static_cast<index_t>(a.z.size()), a.z.data());
@@ -45,9 +59,10 @@ ScaledArrowhead scaled_arrowhead(std::span<const double> d, std::span<const doub
 }
 
 // The inverse of sigma I - A as a rank-one problem (arrowhead_eig.h): poles
-// 1/(sigma - d_j) and 0, weights z_j/(sigma - d_j) and 1, rho = 1/s. With
-// sigma above the spectrum mu = 1/(sigma - lambda) ascends with lambda, so
-// the columns come in lambda's order.
+// 0 and 1/(sigma - d_j), weights 1 and z_j/(sigma - d_j), rho = 1/s,
+// ascending as they stand (alpha's row first). With sigma above the
+// spectrum mu = 1/(sigma - lambda) ascends with lambda, so the columns come
+// in lambda's order.
 struct ShiftedInverse {
   double sigma = 0.0;
   std::vector<double> pole, weight;
@@ -74,14 +89,14 @@ ShiftedInverse shifted_inverse(const ScaledArrowhead& a) {
   inv.pole.resize(n + 1);
   inv.weight.resize(n + 1);
   double sum = 0.0;
+  inv.pole[0] = 0.0;
+  inv.weight[0] = 1.0;
   for (std::size_t j = 0; j < n; ++j) {
     const double gap = inv.sigma - a.d[j];
-    inv.pole[j] = 1.0 / gap;
-    inv.weight[j] = a.z[j] / gap;
-    sum += a.z[j] * inv.weight[j];
+    inv.pole[j + 1] = 1.0 / gap;
+    inv.weight[j + 1] = a.z[j] / gap;
+    sum += a.z[j] * inv.weight[j + 1];
   }
-  inv.pole[n] = 0.0;
-  inv.weight[n] = 1.0;
   inv.rho = 1.0 / ((inv.sigma - a.alpha) - sum);
   return inv;
 }
@@ -100,16 +115,8 @@ constexpr double kSmallestSquare = 0x1p-1074;
 
 PooledArrowhead pooled_arrowhead(const ScaledArrowhead& a) {
   const std::size_t n = a.d.size();
-  std::vector<std::pair<double, double>> rows;
-  rows.reserve(n);
-  for (std::size_t r = 0; r < n; ++r) rows.emplace_back(a.d[r], a.z[r]);
-  std::sort(rows.begin(), rows.end(),
-            [](const auto& x, const auto& y) { return x.first < y.first; });
-  std::vector<double> d(n), z(n);
-  for (std::size_t r = 0; r < n; ++r) {
-    d[r] = rows[r].first;
-    z[r] = rows[r].second;
-  }
+  const std::vector<double>& d = a.d;
+  const std::vector<double>& z = a.z;
   PooledArrowhead p;
   p.secular.arrowhead = true;
   p.secular.alpha = a.alpha;
@@ -156,6 +163,23 @@ void finish_roots(const ExecutionPlan& plan, const PooledArrowhead& p,
   std::merge(roots.begin(), roots.end(), p.poles.begin(), p.poles.end(), values.begin());
 }
 
+// Column by column, the rows of the inverse's order (alpha's first, then d
+// sorted) put back in the caller's (d as given, alpha last).
+void put_rows_back(const CallContext& context, const ScaledArrowhead& a, double* q,
+                   std::ptrdiff_t ldq) {
+  const std::size_t n = a.rows.size();
+  std::atomic<std::size_t> next{0};
+  parallel_for(plan_for(context, static_cast<index_t>(n + 1)).threads, [&](int) {
+    std::vector<double> column(n + 1);
+    for (std::size_t j = next.fetch_add(1); j <= n; j = next.fetch_add(1)) {
+      double* out = q + static_cast<std::ptrdiff_t>(j) * ldq;
+      std::copy(out, out + n + 1, column.begin());
+      for (std::size_t r = 0; r < n; ++r) out[a.rows[r]] = column[r + 1];
+      out[n] = column[0];
+    }
+  });
+}
+
 }  // namespace
 
 EigStatus normwise_arrowhead(const CallContext& context, std::span<const double> d,
@@ -167,6 +191,7 @@ EigStatus normwise_arrowhead(const CallContext& context, std::span<const double>
   std::vector<double> mu(order);
   const EigStatus status = rank_one_eig(context, inv.pole, inv.weight, inv.rho, mu, q, ldq);
   if (status != EigStatus::kOk) return status;
+  if (q != nullptr) put_rows_back(context, a, q, ldq);
   std::vector<double> values(order);
   for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma - 1.0 / mu[j];
   const PooledArrowhead pooled = pooled_arrowhead(a);
