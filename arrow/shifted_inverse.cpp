@@ -54,7 +54,7 @@ ScaledArrowhead scaled_arrowhead(std::span<const double> d, std::span<const doub
     a.z[j] = guard::times_power_of_two(z[r], a.exponent);
   }
   a.alpha = guard::times_power_of_two(alpha, a.exponent);
-  a.z_norm = guard::scaled_norm(static_cast<index_t>(a.z.size()), a.z.data());
+  a.z_norm = guard::times_power_of_two(z_norm, a.exponent);  // (only bounds the spectrum)
   return a;
 }
 
