@@ -24,6 +24,10 @@ constexpr int kMaxSteps = 6;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// The most lane scratch (doubles) a worker keeps between calls: 512 KiB,
+// eight lanes of 8192 poles.
+constexpr std::size_t kKeptLanes = std::size_t{1} << 16;
+
 // One root's estimate p_k + tau (k its origin pole, the bracket end nearer
 // it) and its bracket (low, high).
 struct Estimate {
@@ -144,14 +148,17 @@ std::vector<double> finished_roots(const ExecutionPlan& plan, const accurate::Ac
   const index_t groups = (count + width - 1) / width;
   std::atomic<index_t> next{0};
   parallel_for(plan.threads, [&](int) {
-    // Each worker keeps its scratch from call to call: fresh pages for it
-    // on every call (a fault per 4 KiB) cost a tenth of the pass at
-    // n = 4000. Its contents only matter for the active lanes, which the
-    // pass writes before it reads them.
-    thread_local std::vector<double> lanes;
-    if (lanes.size() < static_cast<std::size_t>(width * m)) {
-      lanes.assign(static_cast<std::size_t>(width * m), 1.0);
-    }
+    // Each worker keeps a small scratch from call to call, rather than
+    // fault in fresh pages for it (one per 4 KiB) on every call; a larger
+    // one, where the pass itself dwarfs the faults, is the call's own, so
+    // that no worker holds megabytes between calls. Its
+    // contents only matter for the active lanes, which the pass writes
+    // before it reads them.
+    const auto scratch = static_cast<std::size_t>(width * m);
+    thread_local std::vector<double> kept;
+    std::vector<double> own;
+    std::vector<double>& lanes = scratch <= kKeptLanes ? kept : own;
+    if (lanes.size() < scratch) lanes.assign(scratch, 1.0);
     for (index_t g = next.fetch_add(1); g < groups; g = next.fetch_add(1)) {
       const index_t first = g * width;
       const index_t size = std::min(width, count - first);
