@@ -88,7 +88,8 @@ void step(const accurate::AccurateSecular& s, double rest_sum, double rest_slope
     e.value = x;
     return;
   }
-  e.tau = tau;
+  // A new origin takes x's offset from it; the same one keeps tau, which
+  // holds more of the offset than x - p_k.
   const index_t k_before = e.k;
   take_origin(s, x, e);
   if (e.k == k_before) e.tau = tau;
