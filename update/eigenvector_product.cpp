@@ -46,9 +46,17 @@ Split split_columns(std::size_t n, const double* q, int threads) {
   parallel_for(split.dense.empty() ? 1 : threads, [&](int) {
     for (std::size_t first = next.fetch_add(rows); first < n; first = next.fetch_add(rows)) {
       const std::size_t last = std::min(first + rows, n);
-      for (const index_t j : split.dense) {
-        const double* column = q + static_cast<std::size_t>(j) * n;
-        for (std::size_t i = first; i < last; ++i) used[i] |= static_cast<char>(column[i] != 0.0);
+      // Done with the block once every row is used: with nothing deflated,
+      // after the first dense column.
+      std::size_t unused = last - first;
+      for (std::size_t c = 0; c < split.dense.size() && unused > 0; ++c) {
+        const double* column = q + static_cast<std::size_t>(split.dense[c]) * n;
+        for (std::size_t i = first; i < last; ++i) {
+          if (used[i] == 0 && column[i] != 0.0) {
+            used[i] = 1;
+            --unused;
+          }
+        }
       }
     }
   });
