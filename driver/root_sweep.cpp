@@ -17,6 +17,7 @@
 #include "driver/eigenvector_assembly.h"
 #include "driver/first_touch.h"
 #include "driver/parallel_for.h"
+#include "simd/lane_columns.h"
 #include "solver/lane_sweep.h"
 #include "solver/secular_root.h"
 
@@ -144,9 +145,14 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
 
   // Scratch per worker: interleaved lanes, or one delta vector when the
   // roots have no columns of their own (`work` is the largest root's).
-  const std::size_t per_worker =
+  const std::size_t lanes_part =
       kernels ? static_cast<std::size_t>(kernels->width) * static_cast<std::size_t>(n)
               : (vectors ? 0 : static_cast<std::size_t>(n));
+  // Long columns of q are formed in a column of scratch, checked there and
+  // then streamed out (lane_columns.h), so that q is written without being
+  // read first.
+  const bool stream_q = vectors && n >= kMinStreamingLength;
+  const std::size_t per_worker = lanes_part + (stream_q ? static_cast<std::size_t>(n) : 0);
   const std::size_t scratch_size = per_worker * static_cast<std::size_t>(workers);
   // Each worker clears its own part when it starts, so that the first
   // touch of the pages is shared out too.
@@ -184,7 +190,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     if (kernels) {
       own = scratch + per_worker * static_cast<std::size_t>(t);
       // Lanes of a ragged group are read (and kept) but never set.
-      std::fill(own, own + per_worker, 0.0);
+      std::fill(own, own + lanes_part, 0.0);
     } else if (!vectors) {
       own = scratch + per_worker * static_cast<std::size_t>(t);
     }
@@ -240,11 +246,21 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
          c = next_chunk.fetch_add(1, std::memory_order_relaxed)) {
       const index_t j0 = c * column_chunk;
       const index_t j1 = std::min(n, j0 + column_chunk);
+      if (stream_q) {
+        double* formed = scratch + per_worker * static_cast<std::size_t>(t) + lanes_part;
+        for (index_t j = j0; j < j1; ++j) {
+          quotients_of_columns(assembly_set, n, 0, 1, work + j * ldw, ldw, z, formed, n);
+          if (check) check->column(j, formed);
+          write_lane_column(n, formed, 1, 0, q + j * ldq);
+        }
+        continue;
+      }
       quotients_of_columns(assembly_set, n, j0, j1, work, ldw, z, q, ldq);
       if (check) {
         for (index_t j = j0; j < j1; ++j) check->column(j, q + j * ldq);
       }
     }
+    if (stream_q) lane_columns_written();
   };
 
   const auto worker = [&](int t) {

@@ -9,14 +9,6 @@
 #endif
 
 namespace sorvenat {
-namespace {
-
-// Shorter columns belong to arrays of n^2 doubles below 32 MiB, which a
-// last-level cache of that size keeps for the assembly that reads them
-// next: there an ordinary store serves better.
-constexpr index_t kMinStreamingLength = 2048;
-
-}  // namespace
 
 void write_lane_column(index_t n, const double* lanes, int width, int lane, double* column) {
   const auto at = [&](index_t j) { return lanes[static_cast<std::ptrdiff_t>(j) * width + lane]; };

@@ -9,6 +9,11 @@
 
 namespace sorvenat {
 
+// Shorter columns belong to arrays of n^2 doubles below 32 MiB, which a
+// last-level cache of that size keeps for the pass that reads them next:
+// there an ordinary store serves better.
+inline constexpr index_t kMinStreamingLength = 2048;
+
 // column[j] = lanes[j * width + lane], j = 0 .. n - 1 (streamed for long
 // columns only).
 void write_lane_column(index_t n, const double* lanes, int width, int lane, double* column);
