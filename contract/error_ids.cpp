@@ -28,6 +28,8 @@ constexpr ErrorEntry kTable[] = {
     {"sorvenat:rhoEmpty", SORVENAT_RHO_EMPTY, kAllModules | kCApi | kPython},
     {"sorvenat:rhoSizeMismatch", SORVENAT_RHO_SIZE_MISMATCH,
      kModuleSorvenatEig | kUpdate | kCApi | kPython},
+    {"sorvenat:alphaEmpty", kNoCode, kPython},
+    {"sorvenat:alphaSizeMismatch", kNoCode, kPython},
     {"sorvenat:badOption", kNoCode, kModuleSorvenatEig | kSvdPlaced | kPython},
     {"sorvenat:invalidArgument", SORVENAT_INVALID_ARGUMENT, kCApi | kPython},
     {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kAllModules | kCApi | kSvd},
