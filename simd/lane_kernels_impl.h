@@ -151,8 +151,8 @@ void evaluate_lanes(index_t n, const double* d, const double* z, double* lanes, 
       delta = O::sub(O::load(p), shift_v);
     } else {
       const reg old = O::load(p);
-      const reg fresh = Fresh ? O::sub(O::sub(O::set1(d[j]), origin_v), shift_v)
-                              : O::sub(old, shift_v);
+      const reg fresh =
+          Fresh ? O::sub(O::sub(O::set1(d[j]), origin_v), shift_v) : O::sub(old, shift_v);
       delta = O::select(act, fresh, old);
     }
     O::store(p, delta);
