@@ -98,17 +98,17 @@ void expect_decomposition(const std::vector<Complex>& a, double norm_a,
       qm(i, j) = q[k];
     }
   }
-  const double eps = std::numeric_limits<double>::epsilon();
-  const double u = eps / 2;
-  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXcd> dense(am.cast<std::complex<double>>(),
-                                                              Eigen::EigenvaluesOnly);
+  const double u = std::numeric_limits<double>::epsilon() / 2;
+  // The truth: the dense solver in long double, whose own error (some
+  // 2^-64 ||A|| times a small factor) is far below the bound.
+  const Eigen::SelfAdjointEigenSolver<Matrix> dense(am, Eigen::EigenvaluesOnly);
   for (Eigen::Index j = 0; j < m; ++j) {
     const auto k = static_cast<std::size_t>(j);
     if (j > 0) {
       EXPECT_LE(lambda[k - 1], lambda[k]) << "not ascending at " << j;
     }
-    EXPECT_LE(std::fabs(lambda[k] - dense.eigenvalues()(j)), 16 * u * norm_a + 8 * eps * norm_a)
-        << "lambda(" << j + 1 << ")";
+    const auto error = std::fabs(static_cast<long double>(lambda[k]) - dense.eigenvalues()(j));
+    EXPECT_LE(static_cast<double>(error), 16 * u * norm_a) << "lambda(" << j + 1 << ")";
   }
   const Matrix gram = qm.adjoint() * qm - Matrix::Identity(m, m);
   EXPECT_LE(static_cast<double>(gram.cwiseAbs().maxCoeff()), 10.0 * m * u);

@@ -1,5 +1,6 @@
 // Calls of sorvenat_arrow and sorvenat_eig with real or complex z, and the
-// dense judgement of their answers (Eigen, in long double where it decides).
+// dense judgement of their answers (Eigen's solver and products in long
+// double).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -41,8 +42,8 @@ double arrow_norm(const std::vector<double>& d, const std::vector<Complex>& z, d
 double rank_one_norm(const std::vector<double>& d, const std::vector<Complex>& z, double rho);
 
 // lambda (m, ascending) and Q (m-by-m) of the Hermitian matrix a (m-by-m):
-// every eigenvalue within 16 u ||A|| of the dense solver's (allowed its own
-// 8 eps ||A||), max|Q^H Q - I| within 10 m u and every residual
+// every eigenvalue within 16 u ||A|| of the dense solver's in long double,
+// max|Q^H Q - I| within 10 m u and every residual
 // ||A q_j - lambda_j q_j|| within 10 m u ||A||, u = 2^-53, ||A|| = norm_a.
 void expect_decomposition(const std::vector<Complex>& a, double norm_a,
                           const std::vector<double>& lambda, const std::vector<Complex>& q);
