@@ -70,9 +70,9 @@ int check_call(const Call& c, const Outputs& out) {
   return fits ? SORVENAT_OK : SORVENAT_ORDER_TOO_LARGE;
 }
 
-int solve(const Call& c, const Outputs& out) {
+int solve(const sorvenat_options* options, const Call& c, const Outputs& out) {
   CallContext context;
-  if (const int code = context_of(nullptr, context)) return code;
+  if (const int code = context_of(options, context)) return code;
   if (const int code = check_call(c, out)) return code;
   const auto size = static_cast<std::size_t>(c.n);
   // Inputs that share storage with an output are copied first (a complex
@@ -116,9 +116,10 @@ void mark_call_failed(const Call& c, const Outputs& out, int code) {
   }
 }
 
-int call(const Call& c, double* lambda, double* q, std::ptrdiff_t ldq) {
+int call(const sorvenat_options* options, const Call& c, double* lambda, double* q,
+         std::ptrdiff_t ldq) {
   const Outputs out{c.n < 0 ? c.n : order_of(c), lambda, q, ldq};
-  const int code = code_of_call([&] { return solve(c, out); });
+  const int code = code_of_call([&] { return solve(options, c, out); });
   if (code != SORVENAT_OK) mark_call_failed(c, out, code);
   return code;
 }
@@ -130,40 +131,81 @@ using sorvenat::EigAccuracy;
 using sorvenat::capi::Call;
 using sorvenat::capi::Problem;
 
+extern "C" int sorvenat_arrow_with(const sorvenat_options* options, std::ptrdiff_t n,
+                                   const double* d, const double* z, double alpha, double* lambda,
+                                   double* q, std::ptrdiff_t ldq) noexcept {
+  return call(options, Call{n, d, z, alpha, false, Problem::kArrowhead, EigAccuracy::kNormwise},
+              lambda, q, ldq);
+}
+
 extern "C" int sorvenat_arrow(std::ptrdiff_t n, const double* d, const double* z, double alpha,
                               double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
-  return call(Call{n, d, z, alpha, false, Problem::kArrowhead, EigAccuracy::kNormwise}, lambda, q,
-              ldq);
+  return sorvenat_arrow_with(nullptr, n, d, z, alpha, lambda, q, ldq);
+}
+
+extern "C" int sorvenat_arrow_accurate_with(const sorvenat_options* options, std::ptrdiff_t n,
+                                            const double* d, const double* z, double alpha,
+                                            double* lambda, double* q,
+                                            std::ptrdiff_t ldq) noexcept {
+  return call(options, Call{n, d, z, alpha, false, Problem::kArrowhead, EigAccuracy::kRelative},
+              lambda, q, ldq);
 }
 
 extern "C" int sorvenat_arrow_accurate(std::ptrdiff_t n, const double* d, const double* z,
                                        double alpha, double* lambda, double* q,
                                        std::ptrdiff_t ldq) noexcept {
-  return call(Call{n, d, z, alpha, false, Problem::kArrowhead, EigAccuracy::kRelative}, lambda, q,
-              ldq);
+  return sorvenat_arrow_accurate_with(nullptr, n, d, z, alpha, lambda, q, ldq);
+}
+
+extern "C" int sorvenat_eig_complex_with(const sorvenat_options* options, std::ptrdiff_t n,
+                                         const double* d, const double* z, double rho,
+                                         double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
+  return call(options, Call{n, d, z, rho, true, Problem::kRankOne, EigAccuracy::kNormwise}, lambda,
+              q, ldq);
 }
 
 extern "C" int sorvenat_eig_complex(std::ptrdiff_t n, const double* d, const double* z, double rho,
                                     double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
-  return call(Call{n, d, z, rho, true, Problem::kRankOne, EigAccuracy::kNormwise}, lambda, q, ldq);
+  return sorvenat_eig_complex_with(nullptr, n, d, z, rho, lambda, q, ldq);
+}
+
+extern "C" int sorvenat_eig_complex_accurate_with(const sorvenat_options* options, std::ptrdiff_t n,
+                                                  const double* d, const double* z, double rho,
+                                                  double* lambda, double* q,
+                                                  std::ptrdiff_t ldq) noexcept {
+  return call(options, Call{n, d, z, rho, true, Problem::kRankOne, EigAccuracy::kRelative}, lambda,
+              q, ldq);
 }
 
 extern "C" int sorvenat_eig_complex_accurate(std::ptrdiff_t n, const double* d, const double* z,
                                              double rho, double* lambda, double* q,
                                              std::ptrdiff_t ldq) noexcept {
-  return call(Call{n, d, z, rho, true, Problem::kRankOne, EigAccuracy::kRelative}, lambda, q, ldq);
+  return sorvenat_eig_complex_accurate_with(nullptr, n, d, z, rho, lambda, q, ldq);
+}
+
+extern "C" int sorvenat_arrow_complex_with(const sorvenat_options* options, std::ptrdiff_t n,
+                                           const double* d, const double* z, double alpha,
+                                           double* lambda, double* q, std::ptrdiff_t ldq) noexcept {
+  return call(options, Call{n, d, z, alpha, true, Problem::kArrowhead, EigAccuracy::kNormwise},
+              lambda, q, ldq);
 }
 
 extern "C" int sorvenat_arrow_complex(std::ptrdiff_t n, const double* d, const double* z,
                                       double alpha, double* lambda, double* q,
                                       std::ptrdiff_t ldq) noexcept {
-  return call(Call{n, d, z, alpha, true, Problem::kArrowhead, EigAccuracy::kNormwise}, lambda, q,
-              ldq);
+  return sorvenat_arrow_complex_with(nullptr, n, d, z, alpha, lambda, q, ldq);
+}
+
+extern "C" int sorvenat_arrow_complex_accurate_with(const sorvenat_options* options,
+                                                    std::ptrdiff_t n, const double* d,
+                                                    const double* z, double alpha, double* lambda,
+                                                    double* q, std::ptrdiff_t ldq) noexcept {
+  return call(options, Call{n, d, z, alpha, true, Problem::kArrowhead, EigAccuracy::kRelative},
+              lambda, q, ldq);
 }
 
 extern "C" int sorvenat_arrow_complex_accurate(std::ptrdiff_t n, const double* d, const double* z,
                                                double alpha, double* lambda, double* q,
                                                std::ptrdiff_t ldq) noexcept {
-  return call(Call{n, d, z, alpha, true, Problem::kArrowhead, EigAccuracy::kRelative}, lambda, q,
-              ldq);
+  return sorvenat_arrow_complex_accurate_with(nullptr, n, d, z, alpha, lambda, q, ldq);
 }

@@ -148,7 +148,7 @@ void copy_columns(const svd::Values& x, std::ptrdiff_t rows, std::ptrdiff_t cols
   }
 }
 
-int solve_svd(const SvdCall& c, const ChangeData& d) {
+int solve_svd(const sorvenat_options* options, const SvdCall& c, const ChangeData& d) {
   if (const int code = check_svd_arguments(c, d)) return code;
   svd::SvdInput in;
   in.m = static_cast<index_t>(c.m);
@@ -163,7 +163,7 @@ int solve_svd(const SvdCall& c, const ChangeData& d) {
       static_cast<index_t>(std::min<std::ptrdiff_t>(c.ldv, std::numeric_limits<index_t>::max()));
   if (in.ldu != c.ldu || in.ldv != c.ldv) return SORVENAT_ORDER_TOO_LARGE;
   CallContext context;
-  if (const int code = context_of(nullptr, context)) return code;
+  if (const int code = context_of(options, context)) return code;
   const int threads = svd::svd_threads(context, in);
   const auto data_length = [&](bool left) { return static_cast<std::size_t>(left ? in.m : in.n); };
   std::span<const double> first;
@@ -196,8 +196,8 @@ int solve_svd(const SvdCall& c, const ChangeData& d) {
   return SORVENAT_OK;
 }
 
-int run(const SvdCall& c, const ChangeData& d) {
-  const int code = code_of_call([&] { return solve_svd(c, d); });
+int run(const sorvenat_options* options, const SvdCall& c, const ChangeData& d) {
+  const int code = code_of_call([&] { return solve_svd(options, c, d); });
   if (code != SORVENAT_OK && c.r_new != nullptr) *c.r_new = 0;
   return code;
 }
@@ -208,15 +208,53 @@ int run(const SvdCall& c, const ChangeData& d) {
 using sorvenat::capi::ChangeData;
 using sorvenat::capi::SvdCall;
 
+extern "C" int sorvenat_svd_update_with(const sorvenat_options* options, std::ptrdiff_t m,
+                                        std::ptrdiff_t n, std::ptrdiff_t r, const double* u,
+                                        std::ptrdiff_t ldu, const double* s, const double* v,
+                                        std::ptrdiff_t ldv, const double* a, const double* b,
+                                        std::ptrdiff_t rank, double* u_new, std::ptrdiff_t ldu_new,
+                                        double* s_new, double* v_new, std::ptrdiff_t ldv_new,
+                                        std::ptrdiff_t* r_new) noexcept {
+  const SvdCall call{m,    n,     r,       u,     ldu,   s,       v,    ldv,
+                     rank, u_new, ldu_new, s_new, v_new, ldv_new, r_new};
+  return sorvenat::capi::run(options, call,
+                             ChangeData{sorvenat::capi::Change::kUpdate, 1, 0, a, b});
+}
+
+extern "C" int sorvenat_svd_insert_with(const sorvenat_options* options, std::ptrdiff_t m,
+                                        std::ptrdiff_t n, std::ptrdiff_t r, const double* u,
+                                        std::ptrdiff_t ldu, const double* s, const double* v,
+                                        std::ptrdiff_t ldv, const double* x, int axis,
+                                        std::ptrdiff_t index, std::ptrdiff_t rank, double* u_new,
+                                        std::ptrdiff_t ldu_new, double* s_new, double* v_new,
+                                        std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) noexcept {
+  const SvdCall call{m,    n,     r,       u,     ldu,   s,       v,    ldv,
+                     rank, u_new, ldu_new, s_new, v_new, ldv_new, r_new};
+  return sorvenat::capi::run(options, call,
+                             ChangeData{sorvenat::capi::Change::kInsert, axis, index, x, nullptr});
+}
+
+extern "C" int sorvenat_svd_delete_with(const sorvenat_options* options, std::ptrdiff_t m,
+                                        std::ptrdiff_t n, std::ptrdiff_t r, const double* u,
+                                        std::ptrdiff_t ldu, const double* s, const double* v,
+                                        std::ptrdiff_t ldv, int axis, std::ptrdiff_t index,
+                                        std::ptrdiff_t rank, double* u_new, std::ptrdiff_t ldu_new,
+                                        double* s_new, double* v_new, std::ptrdiff_t ldv_new,
+                                        std::ptrdiff_t* r_new) noexcept {
+  const SvdCall call{m,    n,     r,       u,     ldu,   s,       v,    ldv,
+                     rank, u_new, ldu_new, s_new, v_new, ldv_new, r_new};
+  return sorvenat::capi::run(
+      options, call, ChangeData{sorvenat::capi::Change::kDelete, axis, index, nullptr, nullptr});
+}
+
 extern "C" int sorvenat_svd_update(std::ptrdiff_t m, std::ptrdiff_t n, std::ptrdiff_t r,
                                    const double* u, std::ptrdiff_t ldu, const double* s,
                                    const double* v, std::ptrdiff_t ldv, const double* a,
                                    const double* b, std::ptrdiff_t rank, double* u_new,
                                    std::ptrdiff_t ldu_new, double* s_new, double* v_new,
                                    std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) noexcept {
-  const SvdCall call{m,    n,     r,       u,     ldu,   s,       v,    ldv,
-                     rank, u_new, ldu_new, s_new, v_new, ldv_new, r_new};
-  return sorvenat::capi::run(call, ChangeData{sorvenat::capi::Change::kUpdate, 1, 0, a, b});
+  return sorvenat_svd_update_with(nullptr, m, n, r, u, ldu, s, v, ldv, a, b, rank, u_new, ldu_new,
+                                  s_new, v_new, ldv_new, r_new);
 }
 
 extern "C" int sorvenat_svd_insert(std::ptrdiff_t m, std::ptrdiff_t n, std::ptrdiff_t r,
@@ -225,10 +263,8 @@ extern "C" int sorvenat_svd_insert(std::ptrdiff_t m, std::ptrdiff_t n, std::ptrd
                                    std::ptrdiff_t index, std::ptrdiff_t rank, double* u_new,
                                    std::ptrdiff_t ldu_new, double* s_new, double* v_new,
                                    std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) noexcept {
-  const SvdCall call{m,    n,     r,       u,     ldu,   s,       v,    ldv,
-                     rank, u_new, ldu_new, s_new, v_new, ldv_new, r_new};
-  return sorvenat::capi::run(call,
-                             ChangeData{sorvenat::capi::Change::kInsert, axis, index, x, nullptr});
+  return sorvenat_svd_insert_with(nullptr, m, n, r, u, ldu, s, v, ldv, x, axis, index, rank, u_new,
+                                  ldu_new, s_new, v_new, ldv_new, r_new);
 }
 
 extern "C" int sorvenat_svd_delete(std::ptrdiff_t m, std::ptrdiff_t n, std::ptrdiff_t r,
@@ -237,8 +273,6 @@ extern "C" int sorvenat_svd_delete(std::ptrdiff_t m, std::ptrdiff_t n, std::ptrd
                                    std::ptrdiff_t index, std::ptrdiff_t rank, double* u_new,
                                    std::ptrdiff_t ldu_new, double* s_new, double* v_new,
                                    std::ptrdiff_t ldv_new, std::ptrdiff_t* r_new) noexcept {
-  const SvdCall call{m,    n,     r,       u,     ldu,   s,       v,    ldv,
-                     rank, u_new, ldu_new, s_new, v_new, ldv_new, r_new};
-  return sorvenat::capi::run(
-      call, ChangeData{sorvenat::capi::Change::kDelete, axis, index, nullptr, nullptr});
+  return sorvenat_svd_delete_with(nullptr, m, n, r, u, ldu, s, v, ldv, axis, index, rank, u_new,
+                                  ldu_new, s_new, v_new, ldv_new, r_new);
 }

@@ -1,4 +1,5 @@
-"""sorvenat from Python: eig, accurate, update, pages and errors.
+"""sorvenat from Python: eig, accurate, arrowheads, complex z, update, pages
+and errors.
 
     PYTHONPATH=build/release/python /usr/bin/python3 examples/python_example.py
 
@@ -24,6 +25,14 @@ print("orthonormality max|v'v - I|:", np.max(np.abs(v.T @ v - np.eye(6))))
 d = np.array([1e-20, 1e-10, 1.0])
 z = np.array([1e-10, 1e-5, 1.0])
 print("accurate:", sorvenat.eig(d, z, 1.0, accurate=True, eigvals_only=True))
+
+# arrow_eig: the arrowhead [[diag(d), z], [z^H, alpha]] of order n + 1; a
+# complex z (in eig too) is the Hermitian problem, v complex.
+d = rng.standard_normal(5)
+zc = rng.standard_normal(5) + 1j * rng.standard_normal(5)
+w, v = sorvenat.arrow_eig(d, zc, 0.5)
+A = np.block([[np.diag(d), zc[:, None]], [zc.conj()[None, :], np.array([[0.5]])]])
+print("arrowhead residual:", np.max(np.abs(A @ v - v * w)), v.dtype)
 
 # update: the eigendecomposition of U0 diag(w0) U0' + sum_k rho_k v_k v_k'.
 w0 = np.array([1.0, 2.0, 3.0, 4.0])

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "contract/data_checks.h"
 #include "python/errors.h"
@@ -11,8 +12,10 @@ namespace sorvenat::python {
 namespace {
 
 // What a dtype of kind `kind` (numpy's one-letter code) is, when it is no
-// real number; null for the kinds that convert to float64 by value.
-const char* refused_kind(char kind) {
+// real number; null for the kinds that convert to float64 by value (and to
+// complex128, with complex ones, when `complex` is taken).
+const char* refused_kind(char kind, bool complex) {
+  if (kind == 'c' && complex) return nullptr;
   switch (kind) {
     case 'b':
     case 'i':
@@ -33,29 +36,32 @@ const char* refused_kind(char kind) {
   }
 }
 
-[[noreturn]] void fail_not_real(const char* name, const std::string& what) {
+[[noreturn]] void fail_not_real(const char* name, const std::string& what, bool complex) {
+  const char* expected = complex ? "real or complex numbers (anything NumPy converts to complex128)"
+                                 : "real numbers (anything NumPy converts to float64)";
   fail("sorvenat:notRealFullDouble",
-       format("%s is %s; expected real numbers (anything NumPy converts to float64).", name,
-              what.c_str()));
+       format("%s is %s; expected %s.", name, what.c_str(), expected));
 }
 
-template <int Order>
-py::array_t<double, Order> converted(py::handle obj, const char* name) {
-  // Already float64 in that order: obj itself, no copy.
-  if (py::array_t<double, Order>::check_(obj)) return py::reinterpret_borrow<py::array>(obj);
+template <class Scalar, int Order>
+py::array_t<Scalar, Order> converted(py::handle obj, const char* name) {
+  constexpr bool kComplex = !std::is_same_v<Scalar, double>;
+  // Already of that type in that order: obj itself, no copy.
+  if (py::array_t<Scalar, Order>::check_(obj)) return py::reinterpret_borrow<py::array>(obj);
   py::array a = py::array::ensure(obj);
   if (!a) {
     PyErr_Clear();
-    fail_not_real(name, format("of type %s", Py_TYPE(obj.ptr())->tp_name));
+    fail_not_real(name, format("of type %s", Py_TYPE(obj.ptr())->tp_name), kComplex);
   }
-  if (const char* what = refused_kind(a.dtype().kind())) {
+  if (const char* what = refused_kind(a.dtype().kind(), kComplex)) {
     fail_not_real(name,
-                  format("%s (dtype %s)", what, py::str(a.dtype()).cast<std::string>().c_str()));
+                  format("%s (dtype %s)", what, py::str(a.dtype()).cast<std::string>().c_str()),
+                  kComplex);
   }
-  auto result = py::array_t<double, Order | py::array::forcecast>::ensure(a);
+  auto result = py::array_t<Scalar, Order | py::array::forcecast>::ensure(a);
   if (!result) {
     PyErr_Clear();
-    fail_not_real(name, "an array of objects that are not all real numbers");
+    fail_not_real(name, "an array of objects that do not all convert", kComplex);
   }
   return result;
 }
@@ -63,11 +69,24 @@ py::array_t<double, Order> converted(py::handle obj, const char* name) {
 }  // namespace
 
 py::array_t<double, py::array::c_style> real_array(py::handle obj, const char* name) {
-  return converted<py::array::c_style>(obj, name);
+  return converted<double, py::array::c_style>(obj, name);
 }
 
 py::array_t<double, py::array::f_style> real_fortran_array(py::handle obj, const char* name) {
-  return converted<py::array::f_style>(obj, name);
+  return converted<double, py::array::f_style>(obj, name);
+}
+
+bool is_complex(py::handle obj) {
+  if (py::isinstance<py::array>(obj))
+    return py::reinterpret_borrow<py::array>(obj).dtype().kind() == 'c';
+  py::array a = py::array::ensure(obj);
+  if (!a) PyErr_Clear();
+  return a && a.dtype().kind() == 'c';
+}
+
+py::array_t<std::complex<double>, py::array::c_style> complex_array(py::handle obj,
+                                                                    const char* name) {
+  return converted<std::complex<double>, py::array::c_style>(obj, name);
 }
 
 Shape shape_of(const py::array& a) {
@@ -116,13 +135,17 @@ std::int64_t first_non_finite(const double* x, std::int64_t count) {
 }
 
 void check_finite(const py::array& a, const char* name, const char* inputs) {
+  // A complex element is two doubles, its real and imaginary parts.
+  const bool complex = a.dtype().kind() == 'c';
   const auto* data = static_cast<const double*>(a.data());
-  const std::int64_t j = first_non_finite(data, a.size());
+  const std::int64_t j = first_non_finite(data, complex ? 2 * a.size() : a.size());
   if (j < 0) return;
   const double x = data[j];
+  const std::int64_t element = complex ? j / 2 : j;
   const bool fortran = a.ndim() > 1 && (a.flags() & py::array::c_style) == 0;
-  const std::string where =
-      a.ndim() == 0 ? std::string(name) : element_text(name, shape_of(a), j, fortran);
+  std::string where =
+      a.ndim() == 0 ? std::string(name) : element_text(name, shape_of(a), element, fortran);
+  if (complex) where += j % 2 == 0 ? ".real" : ".imag";
   const char* value = std::isnan(x) ? "nan" : (x > 0 ? "inf" : "-inf");
   fail("sorvenat:notFinite",
        format("%s is %s; expected finite values in %s.", where.c_str(), value, inputs));

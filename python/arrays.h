@@ -1,11 +1,13 @@
 // The arrays of a Python call: inputs as NumPy converts them to float64
-// (complex and non-numeric data refused), their shapes and indices in
+// (complex and non-numeric data refused) or, where complex data are taken,
+// to complex128, their shapes and indices in
 // Python's notation for the messages, and the new arrays of the results.
 #pragma once
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <complex>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +27,15 @@ py::array_t<double, py::array::c_style> real_array(py::handle obj, const char* n
 // read them).
 py::array_t<double, py::array::f_style> real_fortran_array(py::handle obj, const char* name);
 
+// Whether obj is complex data: NumPy gives it a complex dtype.
+bool is_complex(py::handle obj);
+
+// Input `name` as a complex128 array in C order, for the inputs that may be
+// complex: real and complex numbers taken, the rest refused as real_array
+// refuses it.
+py::array_t<std::complex<double>, py::array::c_style> complex_array(py::handle obj,
+                                                                    const char* name);
+
 Shape shape_of(const py::array& a);
 
 // "(3, 4)", "(5,)", "()".
@@ -41,8 +52,9 @@ std::string element_text(const char* name, const Shape& shape, std::int64_t flat
 // The first NaN or Inf of x[0..count), or -1.
 std::int64_t first_non_finite(const double* x, std::int64_t count);
 
-// sorvenat:notFinite for the first NaN or Inf of a (C or Fortran order);
-// `inputs` lists every input of the function for the message.
+// sorvenat:notFinite for the first NaN or Inf of a (float64 or complex128,
+// C or Fortran order; "z[1].imag" for a complex element's part); `inputs`
+// lists every input of the function for the message.
 void check_finite(const py::array& a, const char* name, const char* inputs);
 
 // A new float64 array of shape (C order, uninitialised).

@@ -1,20 +1,26 @@
-// sorvenat.eig and sorvenat.exact: rank_one_eig (eig/rank_one_eig.h) and
-// the three-argument computation (guard/exact_eig.h) over stacks of
-// problems, behind the checks the MATLAB functions make, in their order.
+// sorvenat.eig and sorvenat.exact: rank_one_eig (eig/rank_one_eig.h), or
+// hermitian_eig (arrow/hermitian_eig.h) for a complex z, and the
+// three-argument computation (guard/exact_eig.h) over stacks of problems,
+// behind the checks the MATLAB functions make, in their order.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
+#include <cmath>
+#include <complex>
 #include <cstdint>
 #include <span>
+#include <vector>
 
+#include "arrow/hermitian_eig.h"
 #include "contract/data_checks.h"
-#include "eig/pages.h"
 #include "eig/rank_one_eig.h"
 #include "guard/exact_eig.h"
 #include "python/call.h"
 #include "python/errors.h"
 #include "python/functions.h"
 #include "python/paged_inputs.h"
+#include "python/paged_solve.h"
 
 namespace sorvenat::python {
 namespace {
@@ -23,17 +29,21 @@ constexpr const char kEigDoc[] =
     R"doc(eig(d, z, rho, *, accurate=False, eigvals_only=False, threads=None)
 --
 
-Eigenvalues and eigenvectors of ``A = diag(d) + rho * outer(z, z)``.
+Eigenvalues and eigenvectors of ``A = diag(d) + rho * outer(z, z.conj())``.
 
 For any finite real ``d`` (any order, repeats allowed), ``z`` (zeros
-allowed) and ``rho`` (any sign, 0 included), in O(n^2) operations.
+allowed; real, or complex for the Hermitian problem) and real ``rho`` (any
+sign, 0 included), in O(n^2) operations.
 
 Parameters
 ----------
-d, z : array_like, shape (..., n)
-    The diagonal and the rank-one vector; anything NumPy converts to
-    float64, in any order or strides. A stack of shape (..., n) is a stack of
-    problems ("pages"), solved at once and shared over the threads.
+d : array_like, shape (..., n)
+    The diagonal: anything NumPy converts to float64, in any order or
+    strides. A stack of shape (..., n) is a stack of problems ("pages"),
+    solved at once and shared over the threads.
+z : array_like, shape (..., n)
+    The rank-one vector: real as d, or complex (a complex dtype, converted
+    to complex128), which makes ``A`` Hermitian.
 rho : float or array_like, shape (...)
     The weight of the rank-one term: one for every page, or one per page.
 accurate : bool, optional
@@ -52,14 +62,15 @@ w : ndarray, shape (..., n)
     The eigenvalues in ascending order.
 v : ndarray, shape (..., n, n)
     Orthonormal eigenvectors as columns: ``v[..., :, j]`` belongs to
-    ``w[..., j]``, row i to ``d[..., i]``. Not returned with
+    ``w[..., j]``, row i to ``d[..., i]``; float64, or complex128 for a
+    complex z (unitary: ``v.conj().T @ v = I``). Not returned with
     ``eigvals_only=True``.
 
 Raises
 ------
 SorvenatError
-    With ``.identifier``: ``sorvenat:notRealFullDouble`` (complex or
-    non-numeric data), ``sorvenat:dNotVector`` (d a scalar),
+    With ``.identifier``: ``sorvenat:notRealFullDouble`` (complex d or rho,
+    or non-numeric data), ``sorvenat:dNotVector`` (d a scalar),
     ``sorvenat:sizeMismatch`` (z not of d's shape), ``sorvenat:rhoEmpty``,
     ``sorvenat:rhoSizeMismatch`` (rho neither a scalar nor of shape
     ``d.shape[:-1]``), ``sorvenat:notFinite``, ``sorvenat:orderTooLarge``
@@ -70,13 +81,15 @@ SorvenatError
 
 Notes
 -----
-With ``normA = max(abs(d)) + abs(rho) * sum(z**2)``: every eigenvalue is
-within ``16 * eps * normA`` of the exact one, ``max(abs(v.T @ v - I)) <=
-10 * n * eps``, and the residuals ``A @ v - v * w`` are within ``10 * n *
-eps * normA``. The results are the same bits as the C function
-``sorvenat_eig`` (``sorvenat_eig_accurate``) on every thread count; each page
-of a stack the same bits as its own call. The GIL is released while the
-computation runs.
+With ``normA = max(abs(d)) + abs(rho) * sum(abs(z)**2)``: every eigenvalue
+is within ``16 * eps * normA`` of the exact one, ``max(abs(v.conj().T @ v -
+I)) <= 10 * n * eps``, and the residuals ``A @ v - v * w`` are within ``10 *
+n * eps * normA``. For a complex z the eigenvalues are the bits of the real
+problem with weights ``abs(z)``, and the vectors that problem's with row i
+times ``z[i] / abs(z[i])``. The results are the same bits as the C function
+``sorvenat_eig`` (``sorvenat_eig_accurate``, ``sorvenat_eig_complex``...)
+on every thread count; each page of a stack the same bits as its own call.
+The GIL is released while the computation runs.
 
 Examples
 --------
@@ -135,56 +148,33 @@ Examples
 True
 )doc";
 
-// The eigenvalues and, unless values_only, the eigenvectors of every page.
-template <class SolvePage>
-py::object solve_stack(const CallContext& context, const PagedInputs& in, bool values_only,
-                       const SolvePage& solve_page) {
-  py::array_t<double> w = new_eigenvalues(in);
-  py::array_t<double> q;
-  if (!values_only) q = new_eigenvector_pages(in);
-  double* lambda = w.mutable_data();
-  double* q_data = values_only ? nullptr : q.mutable_data();
-  if (static_cast<std::int64_t>(in.n) * in.pages > 0) {
-    const PagePlan plan = plan_pages(context, in.n, in.pages);
-    const std::int64_t n = in.n;
-    const PageFailure failed = without_gil([&] {
-      return solve_pages(in.pages, plan.threads, [&](std::int64_t k) {
-        return solve_page(plan.page_context, k, lambda + k * n,
-                          values_only ? nullptr : q_data + k * n * n);
-      });
-    });
-    if (failed.status != EigStatus::kOk) fail_status(failed.status, page_text(in, failed.page));
-  }
-  if (values_only) return w;
-  return py::make_tuple(w, columns_as_matrices(q));
-}
-
 // The first page whose rank-one term overflows, before any is solved, as
-// the MATLAB function checks them.
+// the MATLAB function checks them (a complex z by its moduli, as the
+// Hermitian problem takes them).
 void check_rank_one_terms(const PagedInputs& in) {
+  std::vector<double> modulus;
   for (std::int64_t k = 0; k < in.pages; ++k) {
-    if (contract::rank_one_representable(in.n, in.z_of(k), in.rho_of(k))) continue;
+    if (in.complex) {
+      modulus.assign(static_cast<std::size_t>(in.n), 0.0);
+      std::transform(in.zc_of(k), in.zc_of(k) + in.n, modulus.begin(),
+                     [](std::complex<double> x) { return std::hypot(x.real(), x.imag()); });
+    }
+    const double* weights = in.complex ? modulus.data() : in.z_of(k);
+    if (contract::rank_one_representable(in.n, weights, in.rho_of(k))) continue;
     fail("sorvenat:rankOneOverflow",
-         "abs(rho) * sum(z**2) overflows" + page_text(in, k) +
-             "; expected a rank-one term rho * outer(z, z) of finite size.");
+         "abs(rho) * sum(abs(z)**2) overflows" + page_text(in, k) +
+             "; expected a rank-one term rho * outer(z, conj(z)) of finite size.");
   }
 }
 
 py::object eig(py::handle d, py::handle z, py::handle rho, bool accurate, bool eigvals_only,
                py::handle threads) {
   const CallContext context = call_context(threads);
-  const PagedInputs in = paged_inputs(d, z, rho);
+  const PagedInputs in = paged_inputs(d, z, rho, kRankOneForm);
   if (!eigvals_only) check_order_with_vectors(in);
   check_rank_one_terms(in);
   const EigAccuracy accuracy = accurate ? EigAccuracy::kRelative : EigAccuracy::kNormwise;
-  const auto n = static_cast<std::size_t>(in.n);
-  return solve_stack(
-      context, in, eigvals_only,
-      [&](const CallContext& page_context, std::int64_t k, double* lambda, double* q) {
-        return rank_one_eig(page_context, std::span<const double>(in.d_of(k), n),
-                            std::span<const double>(in.z_of(k), n), in.rho_of(k),
-                            std::span<double>(lambda, n), q, in.n, accuracy);
-      });
+  return solve_weighted_stack(context, in, eigvals_only, accuracy, rank_one_eig, hermitian_eig);
 }
 
 // The rules of the strict data, page by page in the order of the MATLAB
@@ -216,9 +206,9 @@ void check_exact_rules(const PagedInputs& in, bool want_vectors) {
 
 py::object exact(py::handle d, py::handle z, py::handle rho, bool eigvals_only) {
   const CallContext context = call_context(py::none());
-  const PagedInputs in = paged_inputs(d, z, rho);
+  const PagedInputs in = paged_inputs(d, z, rho, kExactForm);
   check_exact_rules(in, !eigvals_only);
-  return solve_stack(
+  return solve_stack<double>(
       context, in, eigvals_only,
       [&](const CallContext& page_context, std::int64_t k, double* lambda, double* q) {
         const bool unsound =

@@ -10,6 +10,7 @@
 namespace sorvenat::python {
 
 void add_eig_functions(pybind11::module_& m);     // eig, exact (eig_functions.cpp)
+void add_arrow_functions(pybind11::module_& m);   // arrow_eig (arrow_functions.cpp)
 void add_update_functions(pybind11::module_& m);  // update (update_functions.cpp)
 void add_svd_functions(pybind11::module_& m);     // svd_update, svd_insert, svd_delete
 

@@ -18,6 +18,7 @@ PYBIND11_MODULE(_sorvenat, m) {
   options.disable_function_signatures();
   sorvenat::python::add_error_class(m);
   sorvenat::python::add_eig_functions(m);
+  sorvenat::python::add_arrow_functions(m);
   sorvenat::python::add_update_functions(m);
   sorvenat::python::add_svd_functions(m);
   m.attr("__version__") = SORVENAT_VERSION;

@@ -298,6 +298,54 @@ SORVENAT_API int sorvenat_svd_delete(ptrdiff_t m, ptrdiff_t n, ptrdiff_t r, cons
                                      ptrdiff_t ldu_new, double* s_new, double* v_new,
                                      ptrdiff_t ldv_new, ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
 
+/* The arrowhead, Hermitian and SVD functions above with the settings of
+ * options (NULL: the defaults, as the plain forms): the same arguments
+ * after options, e.g.
+ *   code = sorvenat_arrow_with(&options, n, d, z, alpha, lambda, q, n + 1); */
+SORVENAT_API int sorvenat_arrow_with(const sorvenat_options* options, ptrdiff_t n, const double* d,
+                                     const double* z, double alpha, double* lambda, double* q,
+                                     ptrdiff_t ldq) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_arrow_accurate_with(const sorvenat_options* options, ptrdiff_t n,
+                                              const double* d, const double* z, double alpha,
+                                              double* lambda, double* q,
+                                              ptrdiff_t ldq) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_eig_complex_with(const sorvenat_options* options, ptrdiff_t n,
+                                           const double* d, const double* z, double rho,
+                                           double* lambda, double* q,
+                                           ptrdiff_t ldq) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_eig_complex_accurate_with(const sorvenat_options* options, ptrdiff_t n,
+                                                    const double* d, const double* z, double rho,
+                                                    double* lambda, double* q,
+                                                    ptrdiff_t ldq) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_arrow_complex_with(const sorvenat_options* options, ptrdiff_t n,
+                                             const double* d, const double* z, double alpha,
+                                             double* lambda, double* q,
+                                             ptrdiff_t ldq) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_arrow_complex_accurate_with(const sorvenat_options* options, ptrdiff_t n,
+                                                      const double* d, const double* z,
+                                                      double alpha, double* lambda, double* q,
+                                                      ptrdiff_t ldq) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_svd_update_with(const sorvenat_options* options, ptrdiff_t m, ptrdiff_t n,
+                                          ptrdiff_t r, const double* u, ptrdiff_t ldu,
+                                          const double* s, const double* v, ptrdiff_t ldv,
+                                          const double* a, const double* b, ptrdiff_t rank,
+                                          double* u_new, ptrdiff_t ldu_new, double* s_new,
+                                          double* v_new, ptrdiff_t ldv_new,
+                                          ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_svd_insert_with(const sorvenat_options* options, ptrdiff_t m, ptrdiff_t n,
+                                          ptrdiff_t r, const double* u, ptrdiff_t ldu,
+                                          const double* s, const double* v, ptrdiff_t ldv,
+                                          const double* x, int axis, ptrdiff_t index,
+                                          ptrdiff_t rank, double* u_new, ptrdiff_t ldu_new,
+                                          double* s_new, double* v_new, ptrdiff_t ldv_new,
+                                          ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
+SORVENAT_API int sorvenat_svd_delete_with(const sorvenat_options* options, ptrdiff_t m, ptrdiff_t n,
+                                          ptrdiff_t r, const double* u, ptrdiff_t ldu,
+                                          const double* s, const double* v, ptrdiff_t ldv, int axis,
+                                          ptrdiff_t index, ptrdiff_t rank, double* u_new,
+                                          ptrdiff_t ldu_new, double* s_new, double* v_new,
+                                          ptrdiff_t ldv_new, ptrdiff_t* r_new) SORVENAT_NOEXCEPT;
+
 /* The identifier of code, e.g. "sorvenat:notFinite"; "" for 0, and
  * "sorvenat:unknownCode" for a number that is no code. Static storage,
  * never NULL. */

@@ -245,12 +245,23 @@ namespace detail {
 inline const char* arrow_name(Accuracy accuracy) {
   return accuracy == Accuracy::kRelative ? "sorvenat_arrow_accurate" : "sorvenat_arrow";
 }
-// The arrowhead and complex C functions (no _with forms).
-using PlainCFunction = int (*)(std::ptrdiff_t, const double*, const double*, double, double*,
-                               double*, std::ptrdiff_t);
-
-inline PlainCFunction arrow_function(Accuracy accuracy) {
-  return accuracy == Accuracy::kRelative ? sorvenat_arrow_accurate : sorvenat_arrow;
+inline CFunction arrow_function(Accuracy accuracy) {
+  return accuracy == Accuracy::kRelative ? sorvenat_arrow_accurate_with : sorvenat_arrow_with;
+}
+inline const char* eig_complex_name(Accuracy accuracy) {
+  return accuracy == Accuracy::kRelative ? "sorvenat_eig_complex_accurate" : "sorvenat_eig_complex";
+}
+inline CFunction eig_complex_function(Accuracy accuracy) {
+  return accuracy == Accuracy::kRelative ? sorvenat_eig_complex_accurate_with
+                                         : sorvenat_eig_complex_with;
+}
+inline const char* arrow_complex_name(Accuracy accuracy) {
+  return accuracy == Accuracy::kRelative ? "sorvenat_arrow_complex_accurate"
+                                         : "sorvenat_arrow_complex";
+}
+inline CFunction arrow_complex_function(Accuracy accuracy) {
+  return accuracy == Accuracy::kRelative ? sorvenat_arrow_complex_accurate_with
+                                         : sorvenat_arrow_complex_with;
 }
 // z of d's length (real or complex), as sorvenat_eig asks.
 inline void check_weight_count(const char* function, std::span<const double> d,
@@ -268,15 +279,16 @@ inline void check_arrow_sizes(std::span<const double> d, std::size_t z_size) {
 // The real or complex call for order n + extra (1 for the arrowhead), into
 // new arrays: eigenvalues only when T is void.
 template <class T>
-std::vector<double> solve_new(const char* function, PlainCFunction solve, std::span<const double> d,
-                              const double* z, double scalar, std::size_t order,
-                              std::vector<T>* q) {
+std::vector<double> solve_new(const char* function, CFunction solve, std::span<const double> d,
+                              const double* z, double scalar, std::size_t order, std::vector<T>* q,
+                              const Options& options) {
   std::vector<double> lambda(order);
   const std::ptrdiff_t ld = order > 1 ? static_cast<std::ptrdiff_t>(order) : 1;
   if (q != nullptr) q->resize(order * order);
   double* q_doubles = q == nullptr ? nullptr : reinterpret_cast<double*>(q->data());
-  check(function, solve(static_cast<std::ptrdiff_t>(d.size()), d.data(), z, scalar, lambda.data(),
-                        q_doubles, ld));
+  const sorvenat_options c = c_options(options);
+  check(function, solve(&c, static_cast<std::ptrdiff_t>(d.size()), d.data(), z, scalar,
+                        lambda.data(), q_doubles, ld));
   return lambda;
 }
 
@@ -290,66 +302,64 @@ inline const double* interleaved(std::span<const std::complex<double>> z) {
 // n + 1, z of d's length; sorvenat_arrow_accurate with Accuracy::kRelative.
 // Row n of Q belongs to alpha.
 inline Eigenpairs arrow(std::span<const double> d, std::span<const double> z, double alpha,
-                        Accuracy accuracy = Accuracy::kNormwise) {
+                        Accuracy accuracy = Accuracy::kNormwise, const Options& options = {}) {
   detail::check_arrow_sizes(d, z.size());
   Eigenpairs e;
   e.n = static_cast<std::ptrdiff_t>(d.size()) + 1;
   e.lambda = detail::solve_new(detail::arrow_name(accuracy), detail::arrow_function(accuracy), d,
-                               z.data(), alpha, d.size() + 1, &e.q);
+                               z.data(), alpha, d.size() + 1, &e.q, options);
   return e;
 }
 inline std::vector<double> arrow_values(std::span<const double> d, std::span<const double> z,
-                                        double alpha, Accuracy accuracy = Accuracy::kNormwise) {
+                                        double alpha, Accuracy accuracy = Accuracy::kNormwise,
+                                        const Options& options = {}) {
   detail::check_arrow_sizes(d, z.size());
   return detail::solve_new<double>(detail::arrow_name(accuracy), detail::arrow_function(accuracy),
-                                   d, z.data(), alpha, d.size() + 1, nullptr);
+                                   d, z.data(), alpha, d.size() + 1, nullptr, options);
 }
 
 // The Hermitian problems (sorvenat_eig_complex, sorvenat_arrow_complex and
 // their accurate forms): z complex, Q complex; the eigenvalues the bits of
 // the real problem with |z|.
 inline ComplexEigenpairs eig(std::span<const double> d, std::span<const std::complex<double>> z,
-                             double rho, Accuracy accuracy = Accuracy::kNormwise) {
+                             double rho, Accuracy accuracy = Accuracy::kNormwise,
+                             const Options& options = {}) {
   detail::check_weight_count("sorvenat_eig", d, z.size());
-  const bool relative = accuracy == Accuracy::kRelative;
   ComplexEigenpairs e;
   e.n = static_cast<std::ptrdiff_t>(d.size());
-  e.lambda = detail::solve_new(relative ? "sorvenat_eig_complex_accurate" : "sorvenat_eig_complex",
-                               relative ? sorvenat_eig_complex_accurate : sorvenat_eig_complex, d,
-                               detail::interleaved(z), rho, d.size(), &e.q);
+  e.lambda =
+      detail::solve_new(detail::eig_complex_name(accuracy), detail::eig_complex_function(accuracy),
+                        d, detail::interleaved(z), rho, d.size(), &e.q, options);
   return e;
 }
 inline std::vector<double> eig_values(std::span<const double> d,
                                       std::span<const std::complex<double>> z, double rho,
-                                      Accuracy accuracy = Accuracy::kNormwise) {
+                                      Accuracy accuracy = Accuracy::kNormwise,
+                                      const Options& options = {}) {
   detail::check_weight_count("sorvenat_eig", d, z.size());
-  const bool relative = accuracy == Accuracy::kRelative;
-  return detail::solve_new<double>(
-      relative ? "sorvenat_eig_complex_accurate" : "sorvenat_eig_complex",
-      relative ? sorvenat_eig_complex_accurate : sorvenat_eig_complex, d, detail::interleaved(z),
-      rho, d.size(), nullptr);
+  return detail::solve_new<double>(detail::eig_complex_name(accuracy),
+                                   detail::eig_complex_function(accuracy), d,
+                                   detail::interleaved(z), rho, d.size(), nullptr, options);
 }
 inline ComplexEigenpairs arrow(std::span<const double> d, std::span<const std::complex<double>> z,
-                               double alpha, Accuracy accuracy = Accuracy::kNormwise) {
+                               double alpha, Accuracy accuracy = Accuracy::kNormwise,
+                               const Options& options = {}) {
   detail::check_arrow_sizes(d, z.size());
-  const bool relative = accuracy == Accuracy::kRelative;
   ComplexEigenpairs e;
   e.n = static_cast<std::ptrdiff_t>(d.size()) + 1;
-  e.lambda =
-      detail::solve_new(relative ? "sorvenat_arrow_complex_accurate" : "sorvenat_arrow_complex",
-                        relative ? sorvenat_arrow_complex_accurate : sorvenat_arrow_complex, d,
-                        detail::interleaved(z), alpha, d.size() + 1, &e.q);
+  e.lambda = detail::solve_new(detail::arrow_complex_name(accuracy),
+                               detail::arrow_complex_function(accuracy), d, detail::interleaved(z),
+                               alpha, d.size() + 1, &e.q, options);
   return e;
 }
 inline std::vector<double> arrow_values(std::span<const double> d,
                                         std::span<const std::complex<double>> z, double alpha,
-                                        Accuracy accuracy = Accuracy::kNormwise) {
+                                        Accuracy accuracy = Accuracy::kNormwise,
+                                        const Options& options = {}) {
   detail::check_arrow_sizes(d, z.size());
-  const bool relative = accuracy == Accuracy::kRelative;
-  return detail::solve_new<double>(
-      relative ? "sorvenat_arrow_complex_accurate" : "sorvenat_arrow_complex",
-      relative ? sorvenat_arrow_complex_accurate : sorvenat_arrow_complex, d,
-      detail::interleaved(z), alpha, d.size() + 1, nullptr);
+  return detail::solve_new<double>(detail::arrow_complex_name(accuracy),
+                                   detail::arrow_complex_function(accuracy), d,
+                                   detail::interleaved(z), alpha, d.size() + 1, nullptr, options);
 }
 
 namespace detail {
@@ -526,7 +536,7 @@ inline std::ptrdiff_t ld_of(std::ptrdiff_t rows) {
 // sorvenat_svd_update: the SVD of A + a*b' (a m values, b n), every triplet
 // or the `rank` largest (0: all).
 inline Svd svd_update(const Svd& a, std::span<const double> x, std::span<const double> y,
-                      std::ptrdiff_t rank = 0) {
+                      std::ptrdiff_t rank = 0, const Options& options = {}) {
   detail::check_svd("sorvenat_svd_update", a);
   if (x.size() != static_cast<std::size_t>(a.m) || y.size() != static_cast<std::size_t>(a.n)) {
     throw Error("sorvenat_svd_update", SORVENAT_SIZE_MISMATCH,
@@ -537,16 +547,19 @@ inline Svd svd_update(const Svd& a, std::span<const double> x, std::span<const d
   return detail::changed_svd(
       "sorvenat_svd_update", a.m, a.n, a.r + 1,
       [&](Svd& out, std::ptrdiff_t ldu, std::ptrdiff_t ldv, std::ptrdiff_t* r) {
-        return sorvenat_svd_update(a.m, a.n, a.r, a.u.data(), detail::ld_of(a.m), a.s.data(),
-                                   a.v.data(), detail::ld_of(a.n), x.data(), y.data(), rank,
-                                   out.u.data(), ldu, out.s.data(), out.v.data(), ldv, r);
+        const sorvenat_options c = detail::c_options(options);
+        return sorvenat_svd_update_with(&c, a.m, a.n, a.r, a.u.data(), detail::ld_of(a.m),
+                                        a.s.data(), a.v.data(), detail::ld_of(a.n), x.data(),
+                                        y.data(), rank, out.u.data(), ldu, out.s.data(),
+                                        out.v.data(), ldv, r);
       });
 }
 
 // sorvenat_svd_insert: x becomes column `index` (axis 1, x m values) or row
 // `index` (axis 0, x n values) of A; index -1: after the last.
 inline Svd svd_insert(const Svd& a, std::span<const double> x, int axis = 1,
-                      std::ptrdiff_t index = -1, std::ptrdiff_t rank = 0) {
+                      std::ptrdiff_t index = -1, std::ptrdiff_t rank = 0,
+                      const Options& options = {}) {
   detail::check_svd("sorvenat_svd_insert", a);
   const std::ptrdiff_t length = axis == 0 ? a.n : a.m;
   if (axis == 0 || axis == 1) {
@@ -562,23 +575,28 @@ inline Svd svd_insert(const Svd& a, std::span<const double> x, int axis = 1,
   return detail::changed_svd(
       "sorvenat_svd_insert", m, n, a.r + 1,
       [&](Svd& out, std::ptrdiff_t ldu, std::ptrdiff_t ldv, std::ptrdiff_t* r) {
-        return sorvenat_svd_insert(a.m, a.n, a.r, a.u.data(), detail::ld_of(a.m), a.s.data(),
-                                   a.v.data(), detail::ld_of(a.n), x.data(), axis, at, rank,
-                                   out.u.data(), ldu, out.s.data(), out.v.data(), ldv, r);
+        const sorvenat_options c = detail::c_options(options);
+        return sorvenat_svd_insert_with(&c, a.m, a.n, a.r, a.u.data(), detail::ld_of(a.m),
+                                        a.s.data(), a.v.data(), detail::ld_of(a.n), x.data(), axis,
+                                        at, rank, out.u.data(), ldu, out.s.data(), out.v.data(),
+                                        ldv, r);
       });
 }
 
 // sorvenat_svd_delete: column (axis 1) or row (axis 0) `index` removed.
-inline Svd svd_delete(const Svd& a, std::ptrdiff_t index, int axis = 1, std::ptrdiff_t rank = 0) {
+inline Svd svd_delete(const Svd& a, std::ptrdiff_t index, int axis = 1, std::ptrdiff_t rank = 0,
+                      const Options& options = {}) {
   detail::check_svd("sorvenat_svd_delete", a);
   const std::ptrdiff_t m = axis == 0 && a.m > 0 ? a.m - 1 : a.m;
   const std::ptrdiff_t n = axis == 1 && a.n > 0 ? a.n - 1 : a.n;
   return detail::changed_svd(
       "sorvenat_svd_delete", m, n, a.r,
       [&](Svd& out, std::ptrdiff_t ldu, std::ptrdiff_t ldv, std::ptrdiff_t* r) {
-        return sorvenat_svd_delete(a.m, a.n, a.r, a.u.data(), detail::ld_of(a.m), a.s.data(),
-                                   a.v.data(), detail::ld_of(a.n), axis, index, rank, out.u.data(),
-                                   ldu, out.s.data(), out.v.data(), ldv, r);
+        const sorvenat_options c = detail::c_options(options);
+        return sorvenat_svd_delete_with(&c, a.m, a.n, a.r, a.u.data(), detail::ld_of(a.m),
+                                        a.s.data(), a.v.data(), detail::ld_of(a.n), axis, index,
+                                        rank, out.u.data(), ldu, out.s.data(), out.v.data(), ldv,
+                                        r);
       });
 }
 

@@ -3,8 +3,10 @@
 Functions
 ---------
 eig
-    Eigenvalues and eigenvectors of ``diag(d) + rho * outer(z, z)``, for any
-    real data, singly or in stacks.
+    Eigenvalues and eigenvectors of ``diag(d) + rho * outer(z, z.conj())``,
+    for any real data (z real or complex), singly or in stacks.
+arrow_eig
+    The same for the arrowhead ``[[diag(d), z], [z^H, alpha]]``.
 exact
     The three-argument computation for strict data, to its bits.
 update
@@ -20,6 +22,7 @@ cause as every interface of the library does (``'sorvenat:notFinite'``).
 from ._sorvenat import (
     SorvenatError,
     __version__,
+    arrow_eig,
     eig,
     exact,
     svd_delete,
@@ -31,6 +34,7 @@ from ._sorvenat import (
 __all__ = [
     "SorvenatError",
     "__version__",
+    "arrow_eig",
     "eig",
     "exact",
     "svd_delete",

@@ -6,6 +6,8 @@ import numpy.typing as npt
 __version__: str
 
 _Array = npt.NDArray[np.float64]
+# float64 for a real z, complex128 for a complex one.
+_Vectors = Union[npt.NDArray[np.float64], npt.NDArray[np.complex128]]
 _Threads = Optional[int]
 
 class SorvenatError(ValueError):
@@ -20,7 +22,7 @@ def eig(
     accurate: bool = ...,
     eigvals_only: Literal[False] = ...,
     threads: _Threads = ...,
-) -> Tuple[_Array, _Array]: ...
+) -> Tuple[_Array, _Vectors]: ...
 @overload
 def eig(
     d: npt.ArrayLike,
@@ -40,7 +42,37 @@ def eig(
     accurate: bool = ...,
     eigvals_only: bool,
     threads: _Threads = ...,
-) -> Union[_Array, Tuple[_Array, _Array]]: ...
+) -> Union[_Array, Tuple[_Array, _Vectors]]: ...
+@overload
+def arrow_eig(
+    d: npt.ArrayLike,
+    z: npt.ArrayLike,
+    alpha: npt.ArrayLike,
+    *,
+    accurate: bool = ...,
+    eigvals_only: Literal[False] = ...,
+    threads: _Threads = ...,
+) -> Tuple[_Array, _Vectors]: ...
+@overload
+def arrow_eig(
+    d: npt.ArrayLike,
+    z: npt.ArrayLike,
+    alpha: npt.ArrayLike,
+    *,
+    accurate: bool = ...,
+    eigvals_only: Literal[True],
+    threads: _Threads = ...,
+) -> _Array: ...
+@overload
+def arrow_eig(
+    d: npt.ArrayLike,
+    z: npt.ArrayLike,
+    alpha: npt.ArrayLike,
+    *,
+    accurate: bool = ...,
+    eigvals_only: bool,
+    threads: _Threads = ...,
+) -> Union[_Array, Tuple[_Array, _Vectors]]: ...
 @overload
 def exact(
     d: npt.ArrayLike, z: npt.ArrayLike, rho: npt.ArrayLike, *, eigvals_only: Literal[False] = ...

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
+#include "tests/capi/capi_fixture.h"
 #include "tests/capi/complex_from_c.h"
 
 namespace sorvenat::test {
@@ -118,6 +121,72 @@ TEST(ArrowApi, BadArgumentsGetTheirCodes) {
   EXPECT_EQ(sorvenat_arrow(2, d, z, nan, lambda.data(), nullptr, 1), SORVENAT_NOT_FINITE);
   for (const double x : lambda) EXPECT_TRUE(std::isnan(x));
   EXPECT_THROW(arrow(std::vector<double>{1.0}, std::vector<double>{1.0, 2.0}, 0.0), Error);
+}
+
+// The _with forms: the bits of the plain call (options NULL) for 1 and 4
+// threads, at an order whose default plan uses several; a negative count is
+// refused with its message, lambda NaN.
+TEST(ArrowApi, ThreadsPerCallKeepTheBits) {
+  const std::ptrdiff_t n = 600;
+  std::mt19937_64 rng(23);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<double> d(n), z(2 * n);
+  for (double& x : d) x = unit(rng);
+  for (double& x : z) x = unit(rng);
+  using WithOptions = int (*)(const sorvenat_options*, std::ptrdiff_t, const double*, const double*,
+                              double, double*, double*, std::ptrdiff_t);
+  struct Form {
+    WithOptions f;
+    std::ptrdiff_t order;
+    std::size_t doubles_per_entry;  // 2 for a complex Q
+  };
+  const Form forms[] = {
+      {sorvenat_arrow_with, n + 1, 1},         {sorvenat_arrow_accurate_with, n + 1, 1},
+      {sorvenat_eig_complex_with, n, 2},       {sorvenat_eig_complex_accurate_with, n, 2},
+      {sorvenat_arrow_complex_with, n + 1, 2}, {sorvenat_arrow_complex_accurate_with, n + 1, 2},
+  };
+  for (std::size_t k = 0; k < std::size(forms); ++k) {
+    const Form& form = forms[k];
+    const auto order = static_cast<std::size_t>(form.order);
+    const auto run = [&](const sorvenat_options* options, std::vector<double>& lambda,
+                         std::vector<double>& q) {
+      lambda.assign(order, 0.0);
+      q.assign(order * order * form.doubles_per_entry, 0.0);
+      return form.f(options, n, d.data(), z.data(), 0.375, lambda.data(), q.data(), form.order);
+    };
+    std::vector<double> plain_lambda, plain_q, lambda, q;
+    ASSERT_EQ(run(nullptr, plain_lambda, plain_q), SORVENAT_OK) << "form " << k;
+    for (const int threads : {1, 4}) {
+      sorvenat_options options = SORVENAT_OPTIONS_DEFAULT;
+      options.threads = threads;
+      ASSERT_EQ(run(&options, lambda, q), SORVENAT_OK) << "form " << k;
+      EXPECT_EQ(bits(lambda), bits(plain_lambda)) << "form " << k << ", " << threads;
+      EXPECT_EQ(bits(q), bits(plain_q)) << "form " << k << ", " << threads;
+    }
+    sorvenat_options negative = SORVENAT_OPTIONS_DEFAULT;
+    negative.threads = -1;
+    EXPECT_EQ(run(&negative, lambda, q), SORVENAT_INVALID_ARGUMENT) << "form " << k;
+    EXPECT_NE(std::string(sorvenat_error_message()).find("options->threads is -1"),
+              std::string::npos)
+        << sorvenat_error_message();
+    EXPECT_TRUE(std::isnan(lambda[0]) && std::isnan(lambda[order - 1])) << "form " << k;
+  }
+  // The C++ calls take Options to the same functions.
+  const std::vector<double> zr(z.begin(), z.begin() + n);
+  std::vector<double> lambda(n + 1), q((n + 1) * (n + 1));
+  ASSERT_EQ(sorvenat_arrow(n, d.data(), zr.data(), 0.375, lambda.data(), q.data(), n + 1),
+            SORVENAT_OK);
+  const Eigenpairs e = arrow(d, zr, 0.375, Accuracy::kNormwise, Options{.threads = 4});
+  EXPECT_EQ(bits(e.lambda), bits(lambda));
+  EXPECT_EQ(bits(e.q), bits(q));
+  const std::vector<std::complex<double>> zc(3, {0.5, -0.5});
+  try {
+    (void)arrow_values(kD, zc, kAlpha, Accuracy::kRelative, Options{.threads = -2});
+    ADD_FAILURE() << "a negative thread count was taken";
+  } catch (const Error& error) {
+    EXPECT_STREQ(error.identifier(), "sorvenat:invalidArgument");
+    EXPECT_NE(error.message().find("options->threads is -2"), std::string::npos) << error.what();
+  }
 }
 
 }  // namespace

@@ -8,8 +8,12 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sorvenat/sorvenat.hpp>
+#include <string>
 #include <vector>
+
+#include "tests/capi/capi_fixture.h"
 
 namespace {
 
@@ -282,6 +286,104 @@ TEST(CApiSvd, EmptyAndOneColumnStarts) {
   const sorvenat::Svd first = sorvenat::svd_insert(nothing, std::vector<double>{}, 1);
   EXPECT_EQ(first.r, 0);
   EXPECT_EQ(first.n, 1);
+}
+
+// An orthonormal n-by-n basis, the reflection I - 2 u u'/u'u of a random u.
+std::vector<double> reflection(std::ptrdiff_t n, std::mt19937_64& rng) {
+  std::normal_distribution<double> normal;
+  std::vector<double> u(static_cast<std::size_t>(n));
+  double uu = 0.0;
+  for (double& x : u) {
+    x = normal(rng);
+    uu += x * x;
+  }
+  std::vector<double> h(static_cast<std::size_t>(n * n));
+  for (std::ptrdiff_t j = 0; j < n; ++j) {
+    for (std::ptrdiff_t i = 0; i < n; ++i) {
+      h[static_cast<std::size_t>(i + j * n)] =
+          (i == j ? 1.0 : 0.0) -
+          2.0 * u[static_cast<std::size_t>(i)] * u[static_cast<std::size_t>(j)] / uu;
+    }
+  }
+  return h;
+}
+
+// The _with forms: the bits of the plain call for 1 and 4 threads on an SVD
+// large enough for several; a negative count is refused with its message.
+TEST(CApiSvd, ThreadsPerCallKeepTheBits) {
+  const std::ptrdiff_t n = 400;
+  std::mt19937_64 rng(5);
+  sorvenat::Svd a;
+  a.m = a.n = a.r = n;
+  a.u = reflection(n, rng);
+  a.v = reflection(n, rng);
+  for (std::ptrdiff_t j = 0; j < n; ++j) a.s.push_back(1.0 + static_cast<double>(n - j) / 7.0);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::vector<double> x(static_cast<std::size_t>(n)), y(static_cast<std::size_t>(n));
+  for (double& t : x) t = unit(rng);
+  for (double& t : y) t = unit(rng);
+  using Change = std::function<int(const sorvenat_options*, sorvenat::Svd&)>;
+  const auto into = [&](sorvenat::Svd& out, std::ptrdiff_t m_new, std::ptrdiff_t n_new,
+                        std::ptrdiff_t columns) {
+    out.m = m_new;
+    out.n = n_new;
+    out.u.assign(static_cast<std::size_t>(m_new * columns), 0.0);
+    out.v.assign(static_cast<std::size_t>(n_new * columns), 0.0);
+    out.s.assign(static_cast<std::size_t>(columns), 0.0);
+  };
+  const Change changes[] = {
+      [&](const sorvenat_options* o, sorvenat::Svd& out) {
+        into(out, n, n, n);
+        return sorvenat_svd_update_with(o, n, n, n, a.u.data(), n, a.s.data(), a.v.data(), n,
+                                        x.data(), y.data(), 0, out.u.data(), n, out.s.data(),
+                                        out.v.data(), n, &out.r);
+      },
+      [&](const sorvenat_options* o, sorvenat::Svd& out) {
+        into(out, n, n + 1, n);
+        return sorvenat_svd_insert_with(o, n, n, n, a.u.data(), n, a.s.data(), a.v.data(), n,
+                                        x.data(), 1, 17, 0, out.u.data(), n, out.s.data(),
+                                        out.v.data(), n + 1, &out.r);
+      },
+      [&](const sorvenat_options* o, sorvenat::Svd& out) {
+        into(out, n - 1, n, n - 1);
+        return sorvenat_svd_delete_with(o, n, n, n, a.u.data(), n, a.s.data(), a.v.data(), n, 0, 3,
+                                        0, out.u.data(), n - 1, out.s.data(), out.v.data(), n,
+                                        &out.r);
+      },
+  };
+  using sorvenat::test::bits;
+  for (std::size_t k = 0; k < std::size(changes); ++k) {
+    sorvenat::Svd plain;
+    ASSERT_EQ(changes[k](nullptr, plain), SORVENAT_OK) << "change " << k;
+    ASSERT_GT(plain.r, 0);
+    for (const int threads : {1, 4}) {
+      sorvenat_options options = SORVENAT_OPTIONS_DEFAULT;
+      options.threads = threads;
+      sorvenat::Svd own;
+      ASSERT_EQ(changes[k](&options, own), SORVENAT_OK) << "change " << k;
+      EXPECT_EQ(own.r, plain.r);
+      EXPECT_EQ(bits(own.s), bits(plain.s)) << "change " << k << ", " << threads;
+      EXPECT_EQ(bits(own.u), bits(plain.u)) << "change " << k << ", " << threads;
+      EXPECT_EQ(bits(own.v), bits(plain.v)) << "change " << k << ", " << threads;
+    }
+    sorvenat_options negative = SORVENAT_OPTIONS_DEFAULT;
+    negative.threads = -1;
+    sorvenat::Svd refused;
+    refused.r = 99;
+    EXPECT_EQ(changes[k](&negative, refused), SORVENAT_INVALID_ARGUMENT) << "change " << k;
+    EXPECT_EQ(refused.r, 0);
+    EXPECT_NE(std::string(sorvenat_error_message()).find("options->threads is -1"),
+              std::string::npos)
+        << sorvenat_error_message();
+  }
+  // The C++ calls take Options to the same functions.
+  sorvenat::Svd plain;
+  ASSERT_EQ(changes[0](nullptr, plain), SORVENAT_OK);
+  const sorvenat::Svd own = sorvenat::svd_update(a, x, y, 0, sorvenat::Options{.threads = 4});
+  EXPECT_EQ(bits(own.s), bits(plain.s));
+  EXPECT_EQ(bits(own.u), bits(plain.u));
+  EXPECT_THROW((void)sorvenat::svd_delete(a, 0, 1, 0, sorvenat::Options{.threads = -3}),
+               sorvenat::Error);
 }
 
 }  // namespace

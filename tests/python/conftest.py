@@ -34,6 +34,19 @@ def true_eigenvalues(a, digits=50):
         return np.array(sorted(float(x) for x in values))
 
 
+def arrowhead_matrix(d, z, alpha):
+    """[[diag(d), z], [z^H, alpha]] in NumPy (complex for a complex z)."""
+    d = np.asarray(d, float)
+    z = np.asarray(z)
+    n = d.size
+    a = np.zeros((n + 1, n + 1), np.result_type(z.dtype, float))
+    a[:n, :n] = np.diag(d)
+    a[:n, n] = z
+    a[n, :n] = np.conj(z)
+    a[n, n] = alpha
+    return a
+
+
 def true_rank_one_eigenvalues(d, z, rho, digits=50):
     """The same for diag(d) + rho z z', formed in mpmath from the data as given."""
     n = len(d)
@@ -54,7 +67,10 @@ class CApi:
         lib = ctypes.CDLL(path)
         p = ctypes.c_void_p
         n_t = ctypes.c_ssize_t
-        for name in ("sorvenat_eig", "sorvenat_eig_accurate", "sorvenat_exact"):
+        for name in ("sorvenat_eig", "sorvenat_eig_accurate", "sorvenat_exact", "sorvenat_arrow",
+                     "sorvenat_arrow_accurate", "sorvenat_eig_complex",
+                     "sorvenat_eig_complex_accurate", "sorvenat_arrow_complex",
+                     "sorvenat_arrow_complex_accurate"):
             f = getattr(lib, name)
             f.argtypes = [n_t, p, p, ctypes.c_double, p, p, n_t]
             f.restype = ctypes.c_int
@@ -91,6 +107,19 @@ class CApi:
 
     def exact(self, d, z, rho, vectors=True):
         return self.three("sorvenat_exact", d, z, rho, vectors)
+
+    def hermitian(self, name, d, z, scalar, order, vectors):
+        """The arrowhead or complex functions: order n or n + 1, z complex or
+        real as the name says, Q complex with a complex z."""
+        d = np.ascontiguousarray(d, float)
+        complex_z = "complex" in name
+        z = np.ascontiguousarray(z, complex if complex_z else float)
+        lam = np.empty(order)
+        q = np.empty((order, order), complex if complex_z else float) if vectors else None
+        code = getattr(self.lib, name)(
+            d.size, self._ptr(d), self._ptr(z), float(scalar), self._ptr(lam),
+            None if q is None else self._ptr(q), max(1, order))
+        return self._finish(code, lam, q)
 
     def update(self, w0, u0, v, rho, vectors=True):
         w0 = np.ascontiguousarray(w0, float)

@@ -14,7 +14,7 @@ ones23 = np.ones((2, 3))
 
 
 def with_value(shape, index, value):
-    a = np.ones(shape)
+    a = np.ones(shape, np.result_type(value, 1.0))
     a[index] = value
     return a
 
@@ -46,7 +46,40 @@ CASES = [
     (sorvenat.eig, ([1, 2], [1e200, 1.0], 1e200), {}, "sorvenat:rankOneOverflow", "overflows"),
     (sorvenat.eig, (ones23, with_value((2, 3), (1, 0), 1e300), 1.0), {},
      "sorvenat:rankOneOverflow", "(page (1,))"),
+    # eig with a complex z: d and rho real, z's parts named
+    (sorvenat.eig, ([1, 2j], [1j, 1], 1.0), {}, "sorvenat:notRealFullDouble",
+     "only z is complex"),
+    (sorvenat.eig, ([1, 2], [1j, 1], 1j), {}, "sorvenat:notRealFullDouble", "expected real rho"),
+    (sorvenat.eig, ([1, 2], np.array([1j, complex(1, inf)]), 1.0), {}, "sorvenat:notFinite",
+     "z[1].imag is inf"),
+    (sorvenat.eig, ([1, 2], [1e200j, 1.0], 1e200), {}, "sorvenat:rankOneOverflow",
+     "sum(abs(z)**2)"),
+    # arrow_eig: the checks of eig, alpha in rho's place
+    (sorvenat.arrow_eig, ([1, 2j], [1, 1], 1.0), {}, "sorvenat:notRealFullDouble",
+     "d is complex"),
+    (sorvenat.arrow_eig, ([1, 2], [1j, 1], 0.5j), {}, "sorvenat:notRealFullDouble",
+     "alpha is complex"),
+    (sorvenat.arrow_eig, ([1, 2], ["a", "b"], 1.0), {}, "sorvenat:notRealFullDouble",
+     "z is text"),
+    (sorvenat.arrow_eig, (1.0, 1.0, 1.0), {}, "sorvenat:dNotVector", "d is a scalar"),
+    (sorvenat.arrow_eig, ([1, 2], [1, 2, 3], 1.0), {}, "sorvenat:sizeMismatch",
+     "z has shape (3,)"),
+    (sorvenat.arrow_eig, (ones23, ones23, []), {}, "sorvenat:alphaEmpty", "alpha is empty"),
+    (sorvenat.arrow_eig, (ones23, ones23, [1, 2, 3]), {}, "sorvenat:alphaSizeMismatch",
+     "alpha has shape (3,)"),
+    (sorvenat.arrow_eig, ([1, nan], [1, 1], 1.0), {}, "sorvenat:notFinite", "d[1] is nan"),
+    (sorvenat.arrow_eig, ([1, 2], [1, 1], nan), {}, "sorvenat:notFinite",
+     "alpha is nan; expected finite values in d, z and alpha"),
+    (sorvenat.arrow_eig, (ones23, with_value((2, 3), (1, 2), complex(nan, 1)), 1.0), {},
+     "sorvenat:notFinite", "z[1, 2].real is nan"),
+    (sorvenat.arrow_eig, (np.zeros(46340), np.zeros(46340), 1.0), {}, "sorvenat:orderTooLarge",
+     "n = 46340"),
+    (sorvenat.arrow_eig, ([1, 2], [1.0, complex(1.7e308, 1.7e308)], 1.0), {},
+     "sorvenat:rankOneOverflow", "abs(z[1]) overflows"),
+    (sorvenat.arrow_eig, ([1, 2], [1, 1], 1.0), {"threads": 0}, "sorvenat:invalidArgument",
+     "threads is 0"),
     # exact: its strict data
+    (sorvenat.exact, ([1, 2], [1j, 1], 1.0), {}, "sorvenat:notRealFullDouble", "z is complex"),
     (sorvenat.exact, ([1, 1, 2], [1, 1, 1], 1.0), {}, "sorvenat:dNotAscending",
      "d[1] = 1 is not above d[0] = 1"),
     (sorvenat.exact, ([1, 2, 3], [1, 1, 1], 0.0), {}, "sorvenat:rhoNotPositive", "rho = 0"),
@@ -67,6 +100,10 @@ CASES = [
      "2 values"),
     (sorvenat.update, (np.ones(3), np.eye(3), np.ones((3, 2)), [1, 2, 3]), {},
      "sorvenat:rhoSizeMismatch", "k = 2"),
+    (sorvenat.update, (np.ones(3), np.eye(3), np.ones(3) * 1j, 1.0), {},
+     "sorvenat:notRealFullDouble", "V is complex"),
+    (sorvenat.update, (np.ones(3), np.eye(3), np.ones(3), 1j), {},
+     "sorvenat:notRealFullDouble", "rho is complex"),
     (sorvenat.update, (np.ones(3), with_value((3, 3), (1, 2), nan), np.ones(3), 1.0), {},
      "sorvenat:notFinite", "U0[1, 2] is nan"),
     (sorvenat.update, (np.ones(3), np.diag([1.0, 2.0, 1.0]), np.ones(3), 1.0), {},

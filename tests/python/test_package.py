@@ -14,6 +14,7 @@ import sorvenat
 
 FUNCTIONS = [
     sorvenat.eig,
+    sorvenat.arrow_eig,
     sorvenat.exact,
     sorvenat.update,
     sorvenat.svd_update,
@@ -34,6 +35,7 @@ def test_stubs_name_what_the_module_has():
     names = {node.name for node in stub.body if isinstance(node, (ast.FunctionDef, ast.ClassDef))}
     assert names == {
         "eig",
+        "arrow_eig",
         "exact",
         "update",
         "svd_update",
