@@ -84,6 +84,18 @@ double rank_one_norm(const std::vector<double>& d, const std::vector<Complex>& z
   return size + std::fabs(rho) * z_squared;
 }
 
+namespace {
+
+// 1 + 2^-60 is held apart from 1 in long double (x87's 64-bit mantissa),
+// not where long double is double or is computed as double.
+bool long_double_is_wider() {
+  volatile long double one = 1.0L;
+  volatile long double nudged = one + std::ldexp(1.0L, -60);
+  return nudged != one;
+}
+
+}  // namespace
+
 void expect_decomposition(const std::vector<Complex>& a, double norm_a,
                           const std::vector<double>& lambda, const std::vector<Complex>& q) {
   const auto m = static_cast<Eigen::Index>(lambda.size());
@@ -99,16 +111,22 @@ void expect_decomposition(const std::vector<Complex>& a, double norm_a,
     }
   }
   const double u = std::numeric_limits<double>::epsilon() / 2;
+  for (std::size_t k = 1; k < lambda.size(); ++k) {
+    EXPECT_LE(lambda[k - 1], lambda[k]) << "not ascending at " << k;
+  }
   // The truth: the dense solver in long double, whose own error (some
-  // 2^-64 ||A|| times a small factor) is far below the bound.
-  const Eigen::SelfAdjointEigenSolver<Matrix> dense(am, Eigen::EigenvaluesOnly);
-  for (Eigen::Index j = 0; j < m; ++j) {
-    const auto k = static_cast<std::size_t>(j);
-    if (j > 0) {
-      EXPECT_LE(lambda[k - 1], lambda[k]) << "not ascending at " << j;
+  // 2^-64 ||A|| times a small factor) is far below the bound. Where long
+  // double is no wider than double (valgrind's emulation) the dense
+  // solver's error exceeds the bound, and the residuals below, for
+  // orthonormal columns, place every eigenvalue within them instead.
+  if (long_double_is_wider()) {
+    const Eigen::SelfAdjointEigenSolver<Matrix> dense(am, Eigen::EigenvaluesOnly);
+    for (Eigen::Index j = 0; j < m; ++j) {
+      const long double exact = dense.eigenvalues()(j);
+      const auto error =
+          std::fabs(static_cast<long double>(lambda[static_cast<std::size_t>(j)]) - exact);
+      EXPECT_LE(static_cast<double>(error), 16 * u * norm_a) << "lambda(" << j + 1 << ")";
     }
-    const auto error = std::fabs(static_cast<long double>(lambda[k]) - dense.eigenvalues()(j));
-    EXPECT_LE(static_cast<double>(error), 16 * u * norm_a) << "lambda(" << j + 1 << ")";
   }
   const Matrix gram = qm.adjoint() * qm - Matrix::Identity(m, m);
   EXPECT_LE(static_cast<double>(gram.cwiseAbs().maxCoeff()), 10.0 * m * u);
