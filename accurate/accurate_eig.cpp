@@ -10,6 +10,7 @@
 #include "accurate/accurate_roots.h"
 #include "accurate/accurate_vectors.h"
 #include "accurate/double_double.h"
+#include "accurate/pole_runs.h"
 #include "driver/execution_plan.h"
 #include "driver/origin_assembly.h"
 #include "driver/parallel_for.h"
@@ -61,13 +62,7 @@ ExactScaling exact_scaling(index_t n, const double* d, const double* z, double r
   return s;
 }
 
-// A run of equal poles, rows first .. first + count - 1.
-struct Run {
-  index_t first;
-  index_t count;
-  bool weighted;  // the squares of its weights sum to a normal double: one pole kept
-  bool tiny;      // not weighted, though some weight is non-zero
-};
+using Run = PoleRun;
 
 // The eigenpair of a tiny run (its weights w, ||w|| below 2^-511 of the
 // largest weight): with g = f(p) the secular function of the other poles
@@ -261,29 +256,9 @@ bool accurate_sorted_eig(const CallContext& context, index_t n, const double* ds
   // equation with the exact squares of its weights summed.
   AccurateSecular secular;
   secular.rho = guard::times_power_of_two(rho, scaling.a - 2 * scaling.b);
-  std::vector<Run> runs;
-  for (index_t first = 0; first < n;) {
-    index_t end = first + 1;
-    while (end < n && d[static_cast<std::size_t>(end)] == d[static_cast<std::size_t>(first)]) ++end;
-    DoubleDouble squares;
-    for (index_t r = first; r < end; ++r) {
-      const double w = z[static_cast<std::size_t>(r)];
-      squares = squares + two_product(w, w);
-    }
-    // A sum of squares below the normal range has lost bits: such a run
-    // keeps no pole, and its root is the limit of tiny_root.
-    const bool weighted = squares.hi >= kSmallestNormal;
-    bool tiny = false;
-    for (index_t r = first; r < end && !weighted; ++r)
-      tiny = tiny || z[static_cast<std::size_t>(r)] != 0.0;
-    runs.push_back({first, end - first, weighted, tiny});
-    if (weighted) {
-      secular.pole.push_back(d[static_cast<std::size_t>(first)]);
-      secular.weight_hi.push_back(squares.hi);
-      secular.weight_lo.push_back(squares.lo);
-    }
-    first = end;
-  }
+  // A sum of squares below the normal range has lost bits: such a run
+  // keeps no pole, and its root is the limit of tiny_root.
+  const std::vector<Run> runs = pooled_runs(n, d.data(), z.data(), kSmallestNormal, secular);
   complete_secular(secular);
   const auto m = static_cast<index_t>(secular.pole.size());
   std::vector<TinyRoot> tiny_roots(runs.size());

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <vector>
 
 #include "accurate/accurate_roots.h"
 #include "accurate/accurate_vectors.h"
 #include "accurate/double_double.h"
+#include "accurate/pole_runs.h"
 #include "arrow/shifted_inverse.h"
 #include "driver/execution_plan.h"
+#include "driver/large_pages.h"
 #include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
@@ -44,12 +47,10 @@ int exact_exponent(std::span<const double> d, std::span<const double> z, double 
   return exact_times(d, a) && exact_times(z, a) && exact_times(alphas, a) ? a : 0;
 }
 
-// A run of equal poles, rows first .. first + count - 1.
-struct Run {
-  index_t first;
-  index_t count;
-  bool weighted;  // some weight is non-zero: the run keeps one pole
-};
+using Run = accurate::PoleRun;
+
+// The smallest square that keeps a pole: any positive one.
+constexpr double kSmallestSquare = 0x1p-1074;
 
 // One column of the result: a root, or a pole's eigenvector from its run.
 struct Column {
@@ -89,24 +90,8 @@ bool sorted_arrowhead(const CallContext& context, const std::vector<double>& ds,
   AccurateSecular secular;
   secular.arrowhead = true;
   secular.alpha = guard::times_power_of_two(alpha, a);
-  std::vector<Run> runs;
-  for (index_t first = 0; first < n;) {
-    index_t end = first + 1;
-    while (end < n && d[static_cast<std::size_t>(end)] == d[static_cast<std::size_t>(first)]) ++end;
-    accurate::DoubleDouble squares;
-    for (index_t r = first; r < end; ++r) {
-      const double w = z[static_cast<std::size_t>(r)];
-      squares = squares + accurate::two_product(w, w);
-    }
-    const bool weighted = squares.hi > 0.0;
-    runs.push_back({first, end - first, weighted});
-    if (weighted) {
-      secular.pole.push_back(d[static_cast<std::size_t>(first)]);
-      secular.weight_hi.push_back(squares.hi);
-      secular.weight_lo.push_back(squares.lo);
-    }
-    first = end;
-  }
+  const std::vector<Run> runs =
+      accurate::pooled_runs(n, d.data(), z.data(), kSmallestSquare, secular);
   const auto m = static_cast<index_t>(secular.pole.size());
   if (m > 0) accurate::complete_secular(secular);
 
@@ -209,19 +194,23 @@ bool accurate_arrowhead(const CallContext& context, std::span<const double> d,
     ds[r] = d[rows[r]];
     zs[r] = z[rows[r]];
   }
-  std::vector<double> solved(q != nullptr ? order * order : 0);
-  if (!sorted_arrowhead(context, ds, zs, alpha, lambda.data(),
-                        q != nullptr ? solved.data() : nullptr)) {
+  // Left uninitialised: every column is written in full, over the threads.
+  const std::unique_ptr<double[]> solved(q != nullptr ? new double[order * order] : nullptr);
+  if (q != nullptr) advise_large_pages(solved.get(), order * order * sizeof(double));
+  if (!sorted_arrowhead(context, ds, zs, alpha, lambda.data(), solved.get())) {
     return false;
   }
   if (q == nullptr) return true;
   // The caller's row order; alpha's row stays last.
-  for (std::size_t j = 0; j < order; ++j) {
-    const double* column = solved.data() + j * order;
-    double* out = q + static_cast<std::ptrdiff_t>(j) * ldq;
-    for (std::size_t r = 0; r < n; ++r) out[rows[r]] = column[r];
-    out[n] = column[n];
-  }
+  std::atomic<std::size_t> next{0};
+  parallel_for(plan_for(context, static_cast<index_t>(order)).threads, [&](int) {
+    for (std::size_t j = next.fetch_add(1); j < order; j = next.fetch_add(1)) {
+      const double* column = solved.get() + j * order;
+      double* out = q + static_cast<std::ptrdiff_t>(j) * ldq;
+      for (std::size_t r = 0; r < n; ++r) out[rows[r]] = column[r];
+      out[n] = column[n];
+    }
+  });
   return true;
 }
 

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "arrow/arrowhead_eig.h"
 #include "driver/execution_plan.h"
+#include "driver/large_pages.h"
 #include "driver/parallel_for.h"
 
 namespace sorvenat {
@@ -29,10 +31,10 @@ bool moduli_and_phases(std::span<const std::complex<double>> z, std::vector<doub
 
 // Column j of S times the real order-by-order real_q (leading dimension
 // order) into out: row r < phase.size() times phase[r], the rest as it is.
-void scaled_column(std::size_t order, const std::vector<double>& real_q,
+void scaled_column(std::size_t order, const double* real_q,
                    const std::vector<std::complex<double>>& phase, std::size_t j,
                    std::complex<double>* out) {
-  const double* column = real_q.data() + j * order;
+  const double* column = real_q + j * order;
   std::size_t r = 0;
   for (; r < phase.size(); ++r) out[r] = phase[r] * column[r];
   for (; r < order; ++r) out[r] = column[r];
@@ -41,7 +43,7 @@ void scaled_column(std::size_t order, const std::vector<double>& real_q,
 // q = S times real_q, the columns shared out over the threads the solver used (a pass over
 // 3 order^2 doubles, as long as the real solve's vectors at n = 4000 on one
 // thread).
-void scaled_back(const CallContext& context, std::size_t order, const std::vector<double>& real_q,
+void scaled_back(const CallContext& context, std::size_t order, const double* real_q,
                  const std::vector<std::complex<double>>& phase, std::complex<double>* q,
                  std::ptrdiff_t ldq) {
   std::atomic<std::size_t> next{0};
@@ -65,9 +67,15 @@ EigStatus hermitian(const CallContext& context, std::span<const std::complex<dou
   if (std::any_of(modulus.begin(), modulus.end(), [](double m) { return !std::isfinite(m); })) {
     return EigStatus::kNotRepresentable;
   }
-  std::vector<double> real_q(q != nullptr ? order * order : 0);
-  const EigStatus status = solve(modulus, q != nullptr ? real_q.data() : nullptr);
-  if (status == EigStatus::kOk && q != nullptr) scaled_back(context, order, real_q, phase, q, ldq);
+  // The real vectors in a buffer left uninitialised: the solver touches its
+  // pages first, shared over its threads (zeroing order^2 doubles on this
+  // thread cost more than the real solve at n = 4000).
+  const std::unique_ptr<double[]> real_q(q != nullptr ? new double[order * order] : nullptr);
+  if (q != nullptr) advise_large_pages(real_q.get(), order * order * sizeof(double));
+  const EigStatus status = solve(modulus, real_q.get());
+  if (status == EigStatus::kOk && q != nullptr) {
+    scaled_back(context, order, real_q.get(), phase, q, ldq);
+  }
   return status;
 }
 

@@ -4,9 +4,12 @@
 #include <atomic>
 #include <cmath>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "accurate/accurate_roots.h"
+#include "accurate/pole_runs.h"
+#include "arrow/arrowhead_roots.h"
 #include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
@@ -17,9 +20,13 @@ namespace {
 
 // The arrowhead times 2^e (exact for the normal range): its largest entry,
 // or ||z||, brought to [1, 2), so that sigma and the reciprocals below stay
-// far inside the range. What falls below it rounds within eps ||A||.
+// far inside the range. What falls below it rounds within eps ||A||. Its
+// rows come sorted by d (ties in the caller's order), row r being the
+// caller's rows[r]: the rank-one solver and the pooling then find them in
+// order, and only one sort is paid.
 struct ScaledArrowhead {
   std::vector<double> d, z;
+  std::vector<std::size_t> rows;
   double alpha = 0.0;
   double z_norm = 0.0;
   int exponent = 0;
@@ -32,21 +39,30 @@ ScaledArrowhead scaled_arrowhead(std::span<const double> d, std::span<const doub
   double size = std::max(std::fabs(alpha), z_norm);
   for (const double v : d) size = std::max(size, std::fabs(v));
   a.exponent = -guard::exponent_of(size);
-  a.d.resize(d.size());
-  a.z.resize(z.size());
-  for (std::size_t j = 0; j < d.size(); ++j) {
-    a.d[j] = guard::times_power_of_two(d[j], a.exponent);
-    a.z[j] = guard::times_power_of_two(z[j], a.exponent);
+  const std::size_t n = d.size();
+  std::vector<std::pair<double, std::size_t>> by_pole;
+  by_pole.reserve(n);
+  for (std::size_t r = 0; r < n; ++r) by_pole.emplace_back(d[r], r);
+  std::sort(by_pole.begin(), by_pole.end());
+  a.d.resize(n);
+  a.z.resize(n);
+  a.rows.resize(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t r = by_pole[j].second;
+    a.rows[j] = r;
+    a.d[j] = guard::times_power_of_two(d[r], a.exponent);
+    a.z[j] = guard::times_power_of_two(z[r], a.exponent);
   }
   a.alpha = guard::times_power_of_two(alpha, a.exponent);
-  a.z_norm = guard::scaled_norm(static_cast<index_t>(a.z.size()), a.z.data());
+  a.z_norm = guard::times_power_of_two(z_norm, a.exponent);  // (only bounds the spectrum)
   return a;
 }
 
 // The inverse of sigma I - A as a rank-one problem (arrowhead_eig.h): poles
-// 1/(sigma - d_j) and 0, weights z_j/(sigma - d_j) and 1, rho = 1/s. With
-// sigma above the spectrum mu = 1/(sigma - lambda) ascends with lambda, so
-// the columns come in lambda's order.
+// 0 and 1/(sigma - d_j), weights 1 and z_j/(sigma - d_j), rho = 1/s,
+// ascending as they stand (alpha's row first). With sigma above the
+// spectrum mu = 1/(sigma - lambda) ascends with lambda, so the columns come
+// in lambda's order.
 struct ShiftedInverse {
   double sigma = 0.0;
   std::vector<double> pole, weight;
@@ -73,93 +89,95 @@ ShiftedInverse shifted_inverse(const ScaledArrowhead& a) {
   inv.pole.resize(n + 1);
   inv.weight.resize(n + 1);
   double sum = 0.0;
+  inv.pole[0] = 0.0;
+  inv.weight[0] = 1.0;
   for (std::size_t j = 0; j < n; ++j) {
     const double gap = inv.sigma - a.d[j];
-    inv.pole[j] = 1.0 / gap;
-    inv.weight[j] = a.z[j] / gap;
-    sum += a.z[j] * inv.weight[j];
+    inv.pole[j + 1] = 1.0 / gap;
+    inv.weight[j + 1] = a.z[j] / gap;
+    sum += a.z[j] * inv.weight[j + 1];
   }
-  inv.pole[n] = 0.0;
-  inv.weight[n] = 1.0;
   inv.rho = 1.0 / ((inv.sigma - a.alpha) - sum);
   return inv;
 }
 
-// The arrowhead's secular equation over its runs of equal poles, sorted
-// (accurate/accurate_roots.h), and each run's place in it.
+// The arrowhead's secular equation over its runs of equal poles
+// (accurate/pole_runs.h) and the eigenvalues that are poles, ascending: all
+// of a weightless run, all but one of a weighted one.
 struct PooledArrowhead {
   accurate::AccurateSecular secular;
-  struct Run {
-    double pole;
-    std::size_t count;
-    index_t pooled;  // index into secular.pole, or -1: no weight
-  };
-  std::vector<Run> runs;  // ascending
+  std::vector<double> weight;  // sqrt(w_j) (|z_j| for a run of one), as the lane kernels take it
+  std::vector<double> poles;
 };
+
+// Any positive square keeps a pole (A is of size about 1).
+constexpr double kSmallestSquare = 0x1p-1074;
 
 PooledArrowhead pooled_arrowhead(const ScaledArrowhead& a) {
   const std::size_t n = a.d.size();
-  std::vector<std::size_t> rows(n);
-  std::iota(rows.begin(), rows.end(), std::size_t{0});
-  std::sort(rows.begin(), rows.end(), [&](auto x, auto y) { return a.d[x] < a.d[y]; });
+  const std::vector<double>& d = a.d;
+  const std::vector<double>& z = a.z;
   PooledArrowhead p;
   p.secular.arrowhead = true;
   p.secular.alpha = a.alpha;
-  for (std::size_t first = 0; first < n;) {
-    std::size_t end = first;
-    accurate::DoubleDouble squares;
-    for (; end < n && a.d[rows[end]] == a.d[rows[first]]; ++end) {
-      squares = squares + accurate::two_product(a.z[rows[end]], a.z[rows[end]]);
+  const std::vector<accurate::PoleRun> runs = accurate::pooled_runs(
+      static_cast<index_t>(n), d.data(), z.data(), kSmallestSquare, p.secular);
+  for (const accurate::PoleRun& run : runs) {
+    if (run.weighted) {
+      p.weight.push_back(run.count == 1 ? std::fabs(z[static_cast<std::size_t>(run.first)])
+                                        : std::sqrt(p.secular.weight_hi[p.weight.size()]));
     }
-    index_t pooled = -1;
-    if (squares.hi > 0.0) {
-      pooled = static_cast<index_t>(p.secular.pole.size());
-      p.secular.pole.push_back(a.d[rows[first]]);
-      p.secular.weight_hi.push_back(squares.hi);
-      p.secular.weight_lo.push_back(squares.lo);
-    }
-    p.runs.push_back({a.d[rows[first]], end - first, pooled});
-    first = end;
+    p.poles.insert(p.poles.end(),
+                   static_cast<std::size_t>(run.weighted ? run.count - 1 : run.count),
+                   d[static_cast<std::size_t>(run.first)]);
   }
   if (!p.secular.pole.empty()) accurate::complete_secular(p.secular);
   return p;
 }
 
-// Every root finished on the arrowhead's own equation (in plain arithmetic,
-// double-double where its terms cancel and for the outer two): through the
-// inverse an eigenvalue carries mu's error times (sigma - lambda)^2, up to
-// about 4 width/||A|| times the rank-one solver's own (70 eps ||A|| seen),
-// and the linear term becomes s - 1/mu, which cancels; from a start that
-// close a root takes one or two evaluations, O(n) each.
-void finish_roots(int threads_for_roots, const PooledArrowhead& p, std::vector<double>& values) {
+// Every root finished on the arrowhead's own equation (arrowhead_roots.h):
+// through the inverse an eigenvalue carries mu's error times
+// (sigma - lambda)^2, up to about 4 width/||A|| times the rank-one solver's
+// own (70 eps ||A|| seen), and the linear term becomes s - 1/mu, which
+// cancels; from a start that close a root takes one pass over the poles as
+// a rule.
+void finish_roots(const ExecutionPlan& plan, const PooledArrowhead& p,
+                  std::vector<double>& values) {
   const accurate::AccurateSecular& s = p.secular;
   if (s.pole.empty()) return;
-  std::vector<double> poles;  // the eigenvalues that are poles, ascending
-  for (const PooledArrowhead::Run& run : p.runs) {
-    poles.insert(poles.end(), run.pooled >= 0 ? run.count - 1 : run.count, run.pole);
-  }
-  // Root i is found by its bracket (p_{i-1}, p_i) whatever its start; the
+  if (p.poles.size() + s.pole.size() + 1 != values.size()) return;  // (the counts always add up)
+  // Root i is found in its bracket (p_{i-1}, p_i) whatever its start; the
   // start, the value in its place when the poles at or below p_{i-1} come
   // first, only saves steps. The values are then the roots and the poles
   // merged.
-  const auto roots = static_cast<index_t>(s.pole.size() + 1);
-  if (poles.size() + s.pole.size() + 1 != values.size()) return;  // (the counts always add up)
-  const std::vector<double> starts(values);
-  std::vector<double> root_values(s.pole.size() + 1);
-  std::atomic<index_t> next{0};
-  parallel_for(threads_for_roots, [&](int) {
-    for (index_t i = next.fetch_add(1); i < roots; i = next.fetch_add(1)) {
-      const auto k = static_cast<std::size_t>(i);
-      const std::size_t below =
-          k == 0 ? 0
-                 : static_cast<std::size_t>(
-                       std::upper_bound(poles.begin(), poles.end(), s.pole[k - 1]) - poles.begin());
-      const double start = starts[std::min(k + below, starts.size() - 1)];
-      const accurate::AccurateRoot root = accurate::accurate_root(s, i, start, 0.0);
-      root_values[k] = root.origin + root.tau;
+  std::vector<double> starts(s.pole.size() + 1);
+  for (std::size_t k = 0; k < starts.size(); ++k) {
+    const std::size_t below =
+        k == 0 ? 0
+               : static_cast<std::size_t>(
+                     std::upper_bound(p.poles.begin(), p.poles.end(), s.pole[k - 1]) -
+                     p.poles.begin());
+    starts[k] = values[std::min(k + below, values.size() - 1)];
+  }
+  const std::vector<double> roots = finished_roots(plan, s, p.weight, starts);
+  std::merge(roots.begin(), roots.end(), p.poles.begin(), p.poles.end(), values.begin());
+}
+
+// Column by column, the rows of the inverse's order (alpha's first, then d
+// sorted) put back in the caller's (d as given, alpha last).
+void put_rows_back(const CallContext& context, const ScaledArrowhead& a, double* q,
+                   std::ptrdiff_t ldq) {
+  const std::size_t n = a.rows.size();
+  std::atomic<std::size_t> next{0};
+  parallel_for(plan_for(context, static_cast<index_t>(n + 1)).threads, [&](int) {
+    std::vector<double> column(n + 1);
+    for (std::size_t j = next.fetch_add(1); j <= n; j = next.fetch_add(1)) {
+      double* out = q + static_cast<std::ptrdiff_t>(j) * ldq;
+      std::copy(out, out + n + 1, column.begin());
+      for (std::size_t r = 0; r < n; ++r) out[a.rows[r]] = column[r + 1];
+      out[n] = column[0];
     }
   });
-  std::merge(root_values.begin(), root_values.end(), poles.begin(), poles.end(), values.begin());
 }
 
 }  // namespace
@@ -173,10 +191,14 @@ EigStatus normwise_arrowhead(const CallContext& context, std::span<const double>
   std::vector<double> mu(order);
   const EigStatus status = rank_one_eig(context, inv.pole, inv.weight, inv.rho, mu, q, ldq);
   if (status != EigStatus::kOk) return status;
+  if (q != nullptr) put_rows_back(context, a, q, ldq);
   std::vector<double> values(order);
   for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma - 1.0 / mu[j];
   const PooledArrowhead pooled = pooled_arrowhead(a);
-  finish_roots(plan_for(context, static_cast<index_t>(order)).threads, pooled, values);
+  // One pass over the poles per root, a quarter of the solver's pairs or
+  // less: planned as such, so that no more threads wake for it than it
+  // keeps busy.
+  finish_roots(plan_for(context, static_cast<index_t>(order / 2 + 1)), pooled, values);
   for (std::size_t j = 0; j < order; ++j) {
     lambda[j] = guard::times_power_of_two(values[j], -a.exponent);
   }

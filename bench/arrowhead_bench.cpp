@@ -3,13 +3,15 @@
 // interleaved), and their ratios. Random data: d, z, alpha uniform in
 // [-1, 1] (the Hermitian z with uniform phases).
 //
-//   sorvenat-arrow-bench [n ...]   (default 500 2000 4000)
+//   sorvenat-arrow-bench [--threads t] [n ...]   (default 100 1000 4000; t = 0:
+//   the default plan)
 #include <algorithm>
 #include <chrono>
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "arrow/arrowhead_eig.h"
@@ -36,8 +38,15 @@ double best_seconds(const std::function<void()>& call, int repeats) {
 
 int main(int argc, char** argv) {
   std::vector<int> orders;
-  for (int a = 1; a < argc; ++a) orders.push_back(std::atoi(argv[a]));
-  if (orders.empty()) orders = {500, 2000, 4000};
+  CallContext context;
+  for (int a = 1; a < argc; ++a) {
+    if (std::string(argv[a]) == "--threads" && a + 1 < argc) {
+      context.threads = std::atoi(argv[++a]);
+    } else {
+      orders.push_back(std::atoi(argv[a]));
+    }
+  }
+  if (orders.empty()) orders = {100, 1000, 4000};
   std::printf("%6s %7s %11s %11s %11s %11s %11s | %6s %6s %6s %6s\n", "n", "vectors", "eig s",
               "arrow s", "arrow acc", "herm eig", "herm arrow", "arrow", "acc", "h eig", "h arrow");
   for (const int n : orders) {
@@ -57,20 +66,16 @@ int main(int argc, char** argv) {
       const int repeats = n <= 1000 ? 7 : 3;
       double t[5] = {1e300, 1e300, 1e300, 1e300, 1e300};
       const std::function<void()> calls[5] = {
-          [&] { rank_one_eig(CallContext{}, d, z, 1.0, lambda, vectors ? q.data() : nullptr, n); },
+          [&] { rank_one_eig(context, d, z, 1.0, lambda, vectors ? q.data() : nullptr, n); },
+          [&] { arrowhead_eig(context, d, z, alpha, lambda, vectors ? q.data() : nullptr, n + 1); },
           [&] {
-            arrowhead_eig(CallContext{}, d, z, alpha, lambda, vectors ? q.data() : nullptr, n + 1);
-          },
-          [&] {
-            arrowhead_eig(CallContext{}, d, z, alpha, lambda, vectors ? q.data() : nullptr, n + 1,
+            arrowhead_eig(context, d, z, alpha, lambda, vectors ? q.data() : nullptr, n + 1,
                           EigAccuracy::kRelative);
           },
+          [&] { hermitian_eig(context, d, zc, 1.0, lambda, vectors ? qc.data() : nullptr, n); },
           [&] {
-            hermitian_eig(CallContext{}, d, zc, 1.0, lambda, vectors ? qc.data() : nullptr, n);
-          },
-          [&] {
-            hermitian_arrowhead_eig(CallContext{}, d, zc, alpha, lambda,
-                                    vectors ? qc.data() : nullptr, n + 1);
+            hermitian_arrowhead_eig(context, d, zc, alpha, lambda, vectors ? qc.data() : nullptr,
+                                    n + 1);
           },
       };
       for (int round = 0; round < 2; ++round) {

@@ -155,4 +155,46 @@ std::vector<ArrowheadFamily> arrowhead_families() {
   return f;
 }
 
+ArrowheadFamily arrowhead_survey(int count, std::uint64_t seed) {
+  ArrowheadFamily survey{"survey", {}, true};
+  Random r(seed);
+  for (int c = 0; c < count; ++c) {
+    ArrowheadCase a;
+    const auto n = static_cast<int>(r.integer(1, 200));
+    const double scale = std::ldexp(1.0, static_cast<int>(r.integer(-300, 300)));
+    const double z_scale = std::pow(10.0, r.uniform(-8, 4));
+    const long long layout = r.integer(0, 3);
+    double x = r.uniform(-1, 1);
+    for (int j = 0; j < n; ++j) {
+      double p = 0;
+      if (layout == 0) {
+        p = r.uniform(-1, 1);
+      } else if (layout == 1) {
+        p = static_cast<double>(r.integer(-4, 4)) / 8;  // runs of equal poles
+      } else if (layout == 2) {
+        // A chain: mostly a few ulps to 1e-9 apart, now and then a gap.
+        const double step = r.uniform() < 0.8 ? std::ldexp(std::fabs(x) + 0x1p-60,
+                                                           -static_cast<int>(r.integer(30, 52)))
+                                              : r.uniform(0, 0.1);
+        x += step * (1 + static_cast<double>(r.integer(0, 3)));
+        p = x;
+      } else {
+        p = r.sign() * std::pow(10.0, -static_cast<double>(r.integer(0, 14)));  // graded
+      }
+      a.d.push_back(p * scale);
+      const double w = r.uniform() < 0.15 ? 0.0 : r.uniform(-1, 1) * z_scale;
+      a.z.push_back(w * std::pow(10.0, -static_cast<double>(r.integer(0, 6))) * scale);
+    }
+    const auto [low, high] = std::minmax_element(a.d.begin(), a.d.end());
+    const long long where = r.integer(0, 3);
+    a.alpha = where == 0   ? *low - r.uniform(0, 2) * scale
+              : where == 1 ? *high + r.uniform(0, 2) * scale
+              : where == 2 ? a.d[static_cast<std::size_t>(r.integer(0, n - 1))]  // on a pole
+                           : r.uniform(*low, *high);
+    shuffle(a, r);
+    survey.cases.push_back(std::move(a));
+  }
+  return survey;
+}
+
 }  // namespace sorvenat::reliability

@@ -2,6 +2,7 @@
 // seeded, the same on every machine.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,5 +26,13 @@ struct ArrowheadFamily {
 // and the worked examples of the literature on forward-stable arrowhead
 // methods, reconstructed from their descriptions).
 std::vector<ArrowheadFamily> arrowhead_families();
+
+// `count` arrowheads no family above was written for: n uniform in 1..200,
+// the whole problem at a random scale 2^-300 .. 2^300, z at its own scale,
+// and per case a random pole layout (uniform, integer runs of equal poles,
+// chains of adversarially close poles a few ulps to 1e-9 apart, geometric
+// grading), zero weights mixed in, alpha below, among, on or above the
+// poles, d shuffled.
+ArrowheadFamily arrowhead_survey(int count, std::uint64_t seed);
 
 }  // namespace sorvenat::reliability

@@ -4,8 +4,7 @@
 // (N = n + 1 the order, ||A|| the spectral norm from the truth); with
 // 'accurate', on the relative families, every eigenvalue and every entry of
 // a simple eigenvalue's unit vector within 10 N eps of itself. Each family
-// prints its worst figures for both paths (the relative ones in eps, the
-// others in the units of their bounds).
+// prints its worst figures for both paths in the units of their bounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,37 +47,52 @@ ArrowheadFigures run(const ArrowheadCase& c, const ArrowheadReference& truth, Ei
   return arrowhead_figures(c.d, zc, c.alpha, truth, lambda, qc);
 }
 
-TEST(Arrowhead, FamiliesAgainstTheTruth) {
-  std::printf("%-22s %-9s %8s %8s %8s %8s %8s\n", "family", "path", "value", "resid", "orth",
-              "rel val", "rel ent");
-  for (const ArrowheadFamily& family : arrowhead_families()) {
-    ArrowheadFigures worst[2];
-    for (std::size_t k = 0; k < family.cases.size(); ++k) {
-      const ArrowheadCase& c = family.cases[k];
-      const ArrowheadReference truth(c.d, c.z, c.alpha, arrowhead_bits(c.d, c.alpha));
-      const double order = static_cast<double>(c.d.size() + 1);
-      for (int path = 0; path < 2; ++path) {
-        const std::string where =
-            family.name + " case " + std::to_string(k) + (path ? " accurate" : " normwise");
-        const ArrowheadFigures f =
-            run(c, truth, path ? EigAccuracy::kRelative : EigAccuracy::kNormwise, where);
-        EXPECT_LE(f.value, kValueBound) << where;
-        EXPECT_LE(f.residual, kVectorBound) << where;
-        EXPECT_LE(f.orthogonality, kVectorBound) << where;
-        if (path == 1 && family.relative) {
-          EXPECT_LE(f.relative_value, kRelativeBound * order) << where;
-          EXPECT_LE(f.relative_entry, kRelativeBound * order) << where;
-        }
-        worst[path] = worse(worst[path], f);
-      }
-    }
+// The relative figures (in eps) in units of N eps, as their bound.
+ArrowheadFigures in_order_units(ArrowheadFigures f, double order) {
+  f.relative_value /= order;
+  f.relative_entry /= order;
+  return f;
+}
+
+// One family on both paths against its truth: the bounds checked case by
+// case, the worst figures of each path printed.
+void check_real_family(const ArrowheadFamily& family) {
+  ArrowheadFigures worst[2];
+  for (std::size_t k = 0; k < family.cases.size(); ++k) {
+    const ArrowheadCase& c = family.cases[k];
+    const ArrowheadReference truth(c.d, c.z, c.alpha, arrowhead_bits(c.d, c.alpha));
+    const double order = static_cast<double>(c.d.size() + 1);
     for (int path = 0; path < 2; ++path) {
-      const ArrowheadFigures& w = worst[path];
-      std::printf("%-22s %-9s %8.2f %8.3f %8.3f %8.2g %8.2g\n", family.name.c_str(),
-                  path ? "accurate" : "normwise", w.value, w.residual, w.orthogonality,
-                  w.relative_value, w.relative_entry);
+      const std::string where =
+          family.name + " case " + std::to_string(k) + (path ? " accurate" : " normwise");
+      const ArrowheadFigures f =
+          run(c, truth, path ? EigAccuracy::kRelative : EigAccuracy::kNormwise, where);
+      EXPECT_LE(f.value, kValueBound) << where;
+      EXPECT_LE(f.residual, kVectorBound) << where;
+      EXPECT_LE(f.orthogonality, kVectorBound) << where;
+      if (path == 1 && family.relative) {
+        EXPECT_LE(f.relative_value, kRelativeBound * order) << where;
+        EXPECT_LE(f.relative_entry, kRelativeBound * order) << where;
+      }
+      worst[path] = worse(worst[path], in_order_units(f, order));
     }
   }
+  for (int path = 0; path < 2; ++path) {
+    const ArrowheadFigures& w = worst[path];
+    std::printf("%-22s %-9s %8.2f %8.3f %8.3f %8.2g %8.2g\n", family.name.c_str(),
+                path ? "accurate" : "normwise", w.value, w.residual, w.orthogonality,
+                w.relative_value, w.relative_entry);
+  }
+}
+
+void print_real_header() {
+  std::printf("%-22s %-9s %8s %8s %8s %8s %8s\n", "family", "path", "value", "resid", "orth",
+              "rel val", "rel ent");
+}
+
+TEST(Arrowhead, FamiliesAgainstTheTruth) {
+  print_real_header();
+  for (const ArrowheadFamily& family : arrowhead_families()) check_real_family(family);
 }
 
 // z with the same moduli as the real case and phases spread over the
@@ -141,11 +155,8 @@ std::pair<double, double> hermitian_rank_one_figures(const std::vector<double>& 
 // the bits of the real problem with |z| (with and without vectors, both
 // paths), the vectors within the bounds of the real ones (|q|^H q against
 // the truth of |z|, and the complex residuals).
-TEST(Hermitian, FamiliesWithPhases) {
-  std::printf("%-22s %-9s %8s %8s %8s %8s | %8s %8s\n", "family (Hermitian)", "path", "value",
-              "resid", "orth", "rel ent", "r1 resid", "r1 orth");
-  Random random(25);
-  for (const ArrowheadFamily& family : arrowhead_families()) {
+void check_hermitian_family(const ArrowheadFamily& family, Random& random) {
+  {
     ArrowheadFigures worst[2];
     double rank_one[2][2] = {{0, 0}, {0, 0}};
     for (std::size_t k = 0; k < family.cases.size(); ++k) {
@@ -180,7 +191,7 @@ TEST(Hermitian, FamiliesWithPhases) {
         if (path == 1 && family.relative) {
           EXPECT_LE(f.relative_entry, kRelativeBound * static_cast<double>(order)) << where;
         }
-        worst[path] = worse(worst[path], f);
+        worst[path] = worse(worst[path], in_order_units(f, static_cast<double>(order)));
 
         // diag(d) + rho z z^H on the same d and z, rho = +-1.
         const double rho = (k % 2) ? -1.0 : 1.0;
@@ -206,6 +217,28 @@ TEST(Hermitian, FamiliesWithPhases) {
                   w.relative_entry, rank_one[path][0], rank_one[path][1]);
     }
   }
+}
+
+void print_hermitian_header() {
+  std::printf("%-22s %-9s %8s %8s %8s %8s | %8s %8s\n", "family (Hermitian)", "path", "value",
+              "resid", "orth", "rel ent", "r1 resid", "r1 orth");
+}
+
+TEST(Hermitian, FamiliesWithPhases) {
+  print_hermitian_header();
+  Random random(25);
+  for (const ArrowheadFamily& family : arrowhead_families()) check_hermitian_family(family, random);
+}
+
+// Inputs no family was written for (arrowhead_survey), both problems, both
+// paths, the same bounds.
+TEST(Arrowhead, SurveyOfRandomSizesScalesAndClosePoles) {
+  const ArrowheadFamily survey = arrowhead_survey(120, 2027);
+  print_real_header();
+  check_real_family(survey);
+  print_hermitian_header();
+  Random random(26);
+  check_hermitian_family(survey, random);
 }
 
 }  // namespace

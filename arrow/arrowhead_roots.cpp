@@ -1,0 +1,173 @@
+#include "arrow/arrowhead_roots.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+
+#include "driver/parallel_for.h"
+#include "simd/lane_kernels.h"
+
+namespace sorvenat::arrow {
+namespace {
+
+// A step below this fraction of the distance to the bracket's nearer end is
+// the last: Newton's next correction is of the order of its square over
+// that distance, far below eps of it.
+constexpr double kLastStep = 0x1p-26;
+// A step below this (A scaled to a size in [1, 2)) is lost in the normwise
+// bound whatever the distance.
+constexpr double kNegligibleStep = 0x1p-53;
+// Steps per root: from a start within a few eps ||A|| one is the rule, two
+// or three where the root lies close to a pole.
+constexpr int kMaxSteps = 6;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// The most lane scratch (doubles) a worker keeps between calls: 512 KiB,
+// eight lanes of 8192 poles.
+constexpr std::size_t kKeptLanes = std::size_t{1} << 16;
+
+// One root's estimate p_k + tau (k its origin pole, the bracket end nearer
+// it) and its bracket (low, high).
+struct Estimate {
+  index_t i;
+  double low, high;
+  index_t k;
+  double tau;
+  bool done = false;
+  bool failed = false;
+  double value = 0.0;
+};
+
+// The bracket pole nearer x, and x's offset from it.
+void take_origin(const accurate::AccurateSecular& s, double x, Estimate& e) {
+  const auto m = static_cast<index_t>(s.pole.size());
+  e.k = e.i == 0 ? 0 : e.i == m ? m - 1 : (x - e.low <= e.high - x ? e.i - 1 : e.i);
+  e.tau = x - s.pole[static_cast<std::size_t>(e.k)];
+}
+
+Estimate first_estimate(const accurate::AccurateSecular& s, index_t i, double start) {
+  const auto m = static_cast<index_t>(s.pole.size());
+  Estimate e{i, i > 0 ? s.pole[static_cast<std::size_t>(i) - 1] : -kInf,
+             i < m ? s.pole[static_cast<std::size_t>(i)] : kInf, 0, 0.0};
+  // A start that rounded onto a bracket pole (a root closer to it than an
+  // ulp) goes one ulp inside.
+  double x = start;
+  if (x == e.low) x = std::nextafter(e.low, kInf);
+  if (x == e.high) x = std::nextafter(e.high, -kInf);
+  e.failed = !(x > e.low && x < e.high);
+  if (!e.failed) take_origin(s, x, e);
+  return e;
+}
+
+// One Newton step on h = (p_k - x) g(x) = -tau G(x) + w_k, G the rest of g,
+// from the sums of the other poles' terms (psi + phi) and squares.
+void step(const accurate::AccurateSecular& s, double rest_sum, double rest_slope_sum, Estimate& e) {
+  const auto k = static_cast<std::size_t>(e.k);
+  const double p = s.pole[k];
+  const double rest = ((p - s.alpha) + e.tau) + rest_sum;
+  const double rest_slope = 1.0 + rest_slope_sum;
+  const double h = (-e.tau) * rest + s.weight_hi[k];
+  const double h_slope = (-e.tau) * rest_slope - rest;
+  const double correction = -h / h_slope;
+  const double tau = e.tau + correction;
+  const double x = p + tau;
+  // The root lies strictly on the bracket's side of p_k and inside the
+  // other end.
+  const bool above_origin = p == e.low;
+  const bool inside = std::isfinite(tau) && (above_origin ? tau > 0.0 : tau < 0.0) &&
+                      (above_origin ? x < e.high : x > e.low);
+  if (!inside) {
+    e.failed = true;
+    return;
+  }
+  const double distance = std::min(std::fabs(tau), std::min(x - e.low, e.high - x));
+  if (std::fabs(correction) <= std::max(kLastStep * distance, kNegligibleStep)) {
+    e.done = true;
+    e.value = x;
+    return;
+  }
+  // A new origin takes x's offset from it; the same one keeps tau, which
+  // holds more of the offset than x - p_k.
+  const index_t k_before = e.k;
+  take_origin(s, x, e);
+  if (e.k == k_before) e.tau = tau;
+}
+
+// Roots first .. first + count - 1 (count <= kernels.width) into roots.
+// lanes: width * m doubles of scratch.
+void finish_group(const LaneKernels& kernels, const accurate::AccurateSecular& s,
+                  std::span<const double> weight, std::span<const double> starts, index_t first,
+                  index_t count, double* lanes, double* roots) {
+  const auto m = static_cast<index_t>(s.pole.size());
+  Estimate e[kMaxLanes];
+  for (index_t l = 0; l < count; ++l) {
+    e[l] = first_estimate(s, first + l, starts[static_cast<std::size_t>(first + l)]);
+  }
+  for (int pass = 0; pass < kMaxSteps; ++pass) {
+    unsigned active = 0;
+    index_t k[kMaxLanes] = {};
+    double origin[kMaxLanes] = {}, shift[kMaxLanes] = {};
+    for (index_t l = 0; l < count; ++l) {
+      if (e[l].done || e[l].failed) continue;
+      active |= 1u << l;
+      k[l] = e[l].k;
+      origin[l] = s.pole[static_cast<std::size_t>(e[l].k)];
+      shift[l] = e[l].tau;
+    }
+    if (active == 0) break;
+    LaneSums sums;
+    kernels.evaluate(m, s.pole.data(), weight.data(), lanes, k, origin, shift, active, true, &sums);
+    for (index_t l = 0; l < count; ++l) {
+      if (active & (1u << l)) {
+        step(s, sums.psi[l] + sums.phi[l], sums.dpsi[l] + sums.dphi[l], e[l]);
+      }
+    }
+  }
+  for (index_t l = 0; l < count; ++l) {
+    if (e[l].done) {
+      roots[first + l] = e[l].value;
+      continue;
+    }
+    const accurate::AccurateRoot root =
+        accurate::accurate_root(s, first + l, starts[static_cast<std::size_t>(first + l)], 0.0);
+    roots[first + l] = root.origin + root.tau;
+  }
+}
+
+}  // namespace
+
+std::vector<double> finished_roots(const ExecutionPlan& plan, const accurate::AccurateSecular& s,
+                                   std::span<const double> weight, std::span<const double> starts) {
+  const auto m = static_cast<index_t>(s.pole.size());
+  const index_t count = m + 1;
+  std::vector<double> roots(static_cast<std::size_t>(count));
+  const LaneKernels* widest = lane_kernels(plan.simd);
+  const LaneKernels& kernels = widest != nullptr ? *widest : plain::kernels();
+  const index_t width = kernels.width;
+  const index_t groups = (count + width - 1) / width;
+  std::atomic<index_t> next{0};
+  parallel_for(plan.threads, [&](int) {
+    // Each worker keeps a small scratch from call to call, rather than
+    // fault in fresh pages for it (one per 4 KiB) on every call; a larger
+    // one, where the pass itself dwarfs the faults, is the call's own, so
+    // that no worker holds megabytes between calls. Its
+    // contents only matter for the active lanes, which the pass writes
+    // before it reads them.
+    const auto scratch = static_cast<std::size_t>(width * m);
+    thread_local std::vector<double> kept;
+    std::vector<double> own;
+    std::vector<double>& lanes = scratch <= kKeptLanes ? kept : own;
+    if (lanes.size() < scratch) lanes.assign(scratch, 1.0);
+    for (index_t g = next.fetch_add(1); g < groups; g = next.fetch_add(1)) {
+      const index_t first = g * width;
+      const index_t size = std::min(width, count - first);
+      const LaneKernels& fit = size < width ? *fitting_kernels(kernels, size) : kernels;
+      finish_group(fit, s, weight, starts, first, size, lanes.data(), roots.data());
+    }
+  });
+  return roots;
+}
+
+}  // namespace sorvenat::arrow
