@@ -34,6 +34,7 @@ function(sorvenat_add_memcheck_tests)
     "fuzz_corpus:fuzz_replay:${PROJECT_SOURCE_DIR}/fuzz/corpus"
     "gateway_tests:gateway_tests:--gtest_filter=-GatewayFloatingPoint.*"
     gateway_eig_tests:gateway_eig_tests
+    gateway_arrow_tests:gateway_arrow_tests
     "capi_tests:capi_tests:--gtest_filter=-FloatingPointEnvironment.*"
     gateway_update_tests:gateway_update_tests)
   foreach(program IN LISTS programs)

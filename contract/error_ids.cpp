@@ -7,7 +7,9 @@ namespace {
 
 constexpr unsigned kBothModules = kModuleSorvenat | kModuleSorvenatEig;
 constexpr unsigned kUpdate = kModuleSorvenatUpdate;
-constexpr unsigned kAllModules = kBothModules | kUpdate;
+// sorvenat_eig and sorvenat_arrow, which share their checks.
+constexpr unsigned kEigForms = kModuleSorvenatEig | kModuleSorvenatArrow;
+constexpr unsigned kAllModules = kBothModules | kUpdate | kModuleSorvenatArrow;
 constexpr unsigned kSvdPlaced = kModuleSvdInsert | kModuleSvdDelete;
 constexpr unsigned kSvd = kModuleSvdUpdate | kSvdPlaced;
 constexpr unsigned kEverywhere = kAllModules | kCApi | kPython | kSvd;
@@ -19,18 +21,17 @@ constexpr ErrorEntry kTable[] = {
     {"sorvenat:tooManyInputs", kNoCode, kAllModules | kSvd},
     {"sorvenat:tooManyOutputs", kNoCode, kAllModules | kSvd},
     {"sorvenat:notRealFullDouble", kNoCode, kAllModules | kPython | kSvd},
-    {"sorvenat:tooManyDimensions", kNoCode, kModuleSorvenatEig | kUpdate | kPython | kSvd},
+    {"sorvenat:tooManyDimensions", kNoCode, kEigForms | kUpdate | kPython | kSvd},
     {"sorvenat:dNotVector", kNoCode, kModuleSorvenat | kPython},
     {"sorvenat:lambda0NotVector", kNoCode, kUpdate | kPython},
     {"sorvenat:zTooShort", SORVENAT_Z_TOO_SHORT, kModuleSorvenat | kCApi},
-    {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH,
-     kModuleSorvenatEig | kUpdate | kCApi | kPython | kSvd},
-    {"sorvenat:rhoEmpty", SORVENAT_RHO_EMPTY, kAllModules | kCApi | kPython},
+    {"sorvenat:sizeMismatch", SORVENAT_SIZE_MISMATCH, kEigForms | kUpdate | kCApi | kPython | kSvd},
+    {"sorvenat:rhoEmpty", SORVENAT_RHO_EMPTY, kBothModules | kUpdate | kCApi | kPython},
     {"sorvenat:rhoSizeMismatch", SORVENAT_RHO_SIZE_MISMATCH,
      kModuleSorvenatEig | kUpdate | kCApi | kPython},
-    {"sorvenat:alphaEmpty", kNoCode, kPython},
-    {"sorvenat:alphaSizeMismatch", kNoCode, kPython},
-    {"sorvenat:badOption", kNoCode, kModuleSorvenatEig | kSvdPlaced | kPython},
+    {"sorvenat:alphaEmpty", kNoCode, kModuleSorvenatArrow | kPython},
+    {"sorvenat:alphaSizeMismatch", kNoCode, kModuleSorvenatArrow | kPython},
+    {"sorvenat:badOption", kNoCode, kEigForms | kSvdPlaced | kPython},
     {"sorvenat:invalidArgument", SORVENAT_INVALID_ARGUMENT, kCApi | kPython},
     {"sorvenat:inputUnreadable", SORVENAT_INPUT_UNREADABLE, kAllModules | kCApi | kSvd},
     {"sorvenat:notFinite", SORVENAT_NOT_FINITE, kEverywhere},
@@ -42,7 +43,8 @@ constexpr ErrorEntry kTable[] = {
     {"sorvenat:negativeSingularValue", SORVENAT_NEGATIVE_SINGULAR_VALUE, kCApi | kSvd | kPython},
     {"sorvenat:notOrthonormal", SORVENAT_NOT_ORTHONORMAL, kUpdate | kCApi | kPython | kSvd},
     {"sorvenat:orderTooLarge", SORVENAT_ORDER_TOO_LARGE, kAllModules | kCApi | kPython},
-    {"sorvenat:rankOneOverflow", SORVENAT_RANK_ONE_OVERFLOW, kEverywhere},
+    // The arrowhead has no rank-one term.
+    {"sorvenat:rankOneOverflow", SORVENAT_RANK_ONE_OVERFLOW, kEverywhere & ~kModuleSorvenatArrow},
     {"sorvenat:outOfRange", SORVENAT_OUT_OF_RANGE, kAllModules | kCApi | kPython},
     {"sorvenat:arrayCreationFailed", kNoCode, kAllModules | kSvd},
     {"sorvenat:outOfMemory", SORVENAT_OUT_OF_MEMORY, kEverywhere},

@@ -20,9 +20,10 @@ enum RaisedBy : unsigned {
   kCApi = 4u,                  // sorvenat.h and sorvenat.hpp
   kModuleSorvenatUpdate = 8u,  // the MEX function sorvenat_update (gateway/sorvenat_update.m)
   kPython = 16u,               // the Python package sorvenat (python/)
-  kModuleSvdUpdate = 32u,  // the MEX function sorvenat_svd_update (gateway/sorvenat_svd_update.m)
-  kModuleSvdInsert = 64u,  // sorvenat_svd_insert (gateway/sorvenat_svd_insert.m)
+  kModuleSvdUpdate = 32u,   // the MEX function sorvenat_svd_update (gateway/sorvenat_svd_update.m)
+  kModuleSvdInsert = 64u,   // sorvenat_svd_insert (gateway/sorvenat_svd_insert.m)
   kModuleSvdDelete = 128u,  // sorvenat_svd_delete (gateway/sorvenat_svd_delete.m)
+  kModuleSorvenatArrow = 256u,  // the MEX function sorvenat_arrow (gateway/sorvenat_arrow.m)
 };
 
 // An identifier only the MEX functions raise has no C code.

@@ -8,31 +8,41 @@
 namespace sorvenat::gateway {
 namespace {
 
-GatewayError status_error(EigStatus status) {
+// The matrix of the form, as the messages write it.
+const char* matrix_of(EigForm form) {
+  return form == EigForm::kArrowhead ? "[diag(d) z; z' alpha]" : "diag(d) + rho*z*z'";
+}
+
+GatewayError status_error(EigForm form, EigStatus status) {
   switch (status) {
     case EigStatus::kNotFinite:
-      return failure("sorvenat:notFinite",
-                     "d, z or rho holds a NaN or Inf; expected finite values.");
+      return failure("sorvenat:notFinite", format("d, z or %s holds a NaN or Inf; expected finite "
+                                                  "values.",
+                                                  names_of(form).inputs[2]));
     case EigStatus::kSizeMismatch:
       return failure("sorvenat:sizeMismatch",
                      "d and z were handed to the solver with different lengths; expected vectors "
                      "of the same length.");
     case EigStatus::kNotRepresentable:
+      // The arrowhead has no rank-one term: its matrix is the inputs'.
+      if (form == EigForm::kArrowhead) break;
       return failure("sorvenat:rankOneOverflow", contract::rank_one_overflow_message());
     case EigStatus::kOutOfRange:
     case EigStatus::kOk:
       break;
   }
   return failure("sorvenat:outOfRange",
-                 "The eigenvalues or eigenvectors could not be made sound within the double range "
-                 "for these data; expected d, z and rho whose matrix diag(d) + rho*z*z' is well "
-                 "inside it.");
+                 format("The eigenvalues or eigenvectors could not be made sound within the double "
+                        "range for these data; expected d, z and %s whose matrix %s is well "
+                        "inside it.",
+                        names_of(form).inputs[2], matrix_of(form)));
 }
 
 }  // namespace
 
-GatewayError eig_status_error(EigStatus status, std::int64_t page, std::int64_t pages) {
-  GatewayError error = status_error(status);
+GatewayError eig_status_error(EigForm form, EigStatus status, std::int64_t page,
+                              std::int64_t pages) {
+  GatewayError error = status_error(form, status);
   if (pages > 1) error.message += format(" (column %lld)", static_cast<long long>(page + 1));
   return error;
 }

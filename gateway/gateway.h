@@ -1,6 +1,8 @@
 // The work of one call of a module's function, as the shared entry point
 // (mex_function.cpp) runs it: run_sorvenat (gateway.cpp), run_sorvenat_eig
-// (eig_gateway.cpp), run_sorvenat_update (update_gateway.cpp). Each module
+// (eig_gateway.cpp), run_sorvenat_arrow (arrow_gateway.cpp),
+// run_sorvenat_update (update_gateway.cpp), run_svd_change
+// (svd_gateway.cpp). Each module
 // binds its own as kModuleFunction, in the file that defines it.
 #pragma once
 
@@ -21,6 +23,8 @@ std::optional<GatewayError> run_sorvenat(const mx_int* nlhs, mx_pointer* plhs, c
                                          const mx_pointer* prhs);
 std::optional<GatewayError> run_sorvenat_eig(const mx_int* nlhs, mx_pointer* plhs,
                                              const mx_int* nrhs, const mx_pointer* prhs);
+std::optional<GatewayError> run_sorvenat_arrow(const mx_int* nlhs, mx_pointer* plhs,
+                                               const mx_int* nrhs, const mx_pointer* prhs);
 std::optional<GatewayError> run_sorvenat_update(const mx_int* nlhs, mx_pointer* plhs,
                                                 const mx_int* nrhs, const mx_pointer* prhs);
 

@@ -18,14 +18,15 @@ std::int64_t element_count(const mx_pointer* array) {
   return static_cast<std::int64_t>(MX_GETM(array)) * static_cast<std::int64_t>(MX_GETN(array));
 }
 
-std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs) {
+std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs, const char* scalar) {
   if (nrhs < 3) {
     return failure("sorvenat:notEnoughInputs",
-                   format("Three inputs are needed, d, z and rho, but got %d.", nrhs));
+                   format("Three inputs are needed, d, z and %s, but got %d.", scalar, nrhs));
   }
   if (nrhs > 3) {
-    return failure("sorvenat:tooManyInputs",
-                   format("Exactly three inputs are taken, d, z and rho, but got %d.", nrhs));
+    return failure(
+        "sorvenat:tooManyInputs",
+        format("Exactly three inputs are taken, d, z and %s, but got %d.", scalar, nrhs));
   }
   if (nlhs > 2) {
     return failure(
@@ -39,18 +40,33 @@ std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int 
   return check_real_full_double(array, input, kInputNames[input]);
 }
 
+namespace {
+
+// What keeps the array from being a full double array (real as well, when
+// real is set), or null.
+const char* double_array_fault(const mx_pointer* array, bool real) {
+  if (*array == 0) return "missing";
+  if (MXISDOUBLE(array) == 0) return "not of class double";
+  if (real && MXISCOMPLEX(array) != 0) return "complex";
+  if (MXISSPARSE(array) != 0) return "sparse";
+  return nullptr;
+}
+
+}  // namespace
+
+std::optional<GatewayError> check_full_double(const mx_pointer* array, int input,
+                                              const char* name) {
+  const char* what = double_array_fault(array, false);
+  if (what == nullptr) return std::nullopt;
+  return failure("sorvenat:notRealFullDouble",
+                 format("Input %d (%s) is %s; expected a full (not sparse) double array, real or "
+                        "complex.",
+                        input + 1, name, what));
+}
+
 std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input,
                                                    const char* name) {
-  const char* what = nullptr;
-  if (*array == 0) {
-    what = "missing";
-  } else if (MXISDOUBLE(array) == 0) {
-    what = "not of class double";
-  } else if (MXISCOMPLEX(array) != 0) {
-    what = "complex";
-  } else if (MXISSPARSE(array) != 0) {
-    what = "sparse";
-  }
+  const char* what = double_array_fault(array, true);
   if (what == nullptr) return std::nullopt;
   return failure("sorvenat:notRealFullDouble",
                  format("Input %d (%s) is %s; expected a real, full (not sparse) double array.",
@@ -70,13 +86,25 @@ std::optional<GatewayError> data_of(const mx_pointer* array, int input, const ch
       format("The host gave no data for input %d (%s); expected its elements.", input + 1, name));
 }
 
-std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name) {
+std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name,
+                                         const char* inputs) {
   const index_t j = contract::first_non_finite(x, count);
   if (j < 0) return std::nullopt;
+  return failure("sorvenat:notFinite",
+                 contract::not_finite_message(
+                     contract::element_name(name, j, contract::Counting::kFromOne), x[j], inputs));
+}
+
+std::optional<GatewayError> check_finite_complex(const double* x, index_t count, const char* name,
+                                                 const char* inputs) {
+  // 2 count doubles: count is at most half of index_t's range (the doors'
+  // element limit for a complex input).
+  const index_t part = contract::first_non_finite(x, 2 * count);
+  if (part < 0) return std::nullopt;
   return failure(
       "sorvenat:notFinite",
-      contract::not_finite_message(contract::element_name(name, j, contract::Counting::kFromOne),
-                                   x[j], "d(1..n), z(1..n) and rho"));
+      contract::not_finite_message(
+          contract::element_name(name, part / 2, contract::Counting::kFromOne), x[part], inputs));
 }
 
 std::optional<GatewayError> check_rank_one(index_t n, const double* z, double rho) {

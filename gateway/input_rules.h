@@ -23,16 +23,20 @@ GatewayError failure(const char* identifier, std::string message);
 // Rows times columns (the columns counting every dimension after the first).
 std::int64_t element_count(const mx_pointer* array);
 
-// Exactly three inputs, d, z and rho, and at most two outputs. No message
-// names the function: the host names it (Octave before the message, MATLAB
-// in a line of its own).
-std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs);
+// Exactly three inputs, d, z and rho (the third called scalar), and at
+// most two outputs. No message names the function: the host names it
+// (Octave before the message, MATLAB in a line of its own).
+std::optional<GatewayError> check_counts(mx_int nlhs, mx_int nrhs, const char* scalar = "rho");
 
 // n from an input that holds a vector: any empty array is order 0, otherwise
 // a row or a column, every element counting. Any other shape raises
 // identifier with "NAME is M-by-N; expected a vector of WHAT.".
 std::optional<GatewayError> vector_order(const mx_pointer* array, const char* identifier,
                                          const char* name, const char* what, index_t& n);
+
+// Input number input (0-based), called name, is a full double array, real
+// or complex.
+std::optional<GatewayError> check_full_double(const mx_pointer* array, int input, const char* name);
 
 // Input number input (0-based) is a real, full double array.
 std::optional<GatewayError> check_real_full_double(const mx_pointer* array, int input);
@@ -46,8 +50,13 @@ std::optional<GatewayError> data_of(const mx_pointer* array, int input, const do
 std::optional<GatewayError> data_of(const mx_pointer* array, int input, const char* name,
                                     const double*& data);
 
-// x[0..count) finite; name(j) in the message, counted from 1.
-std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name);
+// x[0..count) finite; name(j) in the message, counted from 1, and the
+// inputs that must be finite after it.
+std::optional<GatewayError> check_finite(const double* x, index_t count, const char* name,
+                                         const char* inputs = "d(1..n), z(1..n) and rho");
+// The same for count complex elements, interleaved: name(j) for either part.
+std::optional<GatewayError> check_finite_complex(const double* x, index_t count, const char* name,
+                                                 const char* inputs);
 
 // The matrix itself must be representable: |rho|*||z||^2 is its rank-one
 // term's norm.

@@ -73,6 +73,9 @@ extern "C" {
 SORVENAT_MX_API mx_pointer MXDUPLICATEARRAY(const mx_pointer* array);
 // libmx: address of the first real element, column-major.
 SORVENAT_MX_API double* MXGETPR(const mx_pointer* array);
+// libmx: address of the first imaginary element of a complex array, column-
+// major (null for a real one): the two parts are stored apart.
+SORVENAT_MX_API double* MXGETPI(const mx_pointer* array);
 // libmx: number of rows and of columns.
 SORVENAT_MX_API mx_int MX_GETM(const mx_pointer* array);
 SORVENAT_MX_API mx_int MX_GETN(const mx_pointer* array);
@@ -135,6 +138,19 @@ using mex_function_t = void (*)(const mx_int* nlhs, mx_pointer* plhs, const mx_i
 // Every size of this host fits the gateways' 32-bit counts.
 inline bool host_sizes_fit(const mx_pointer* /*array*/) {
   return true;
+}
+
+// The elements of a complex double array as the host stores them: either
+// interleaved (real, imaginary pairs from `interleaved`) or in two parts
+// (`real`, `imag`); the pointers of the other form are null. This host
+// stores the parts apart.
+struct ComplexStorage {
+  double* interleaved = nullptr;
+  double* real = nullptr;
+  double* imag = nullptr;
+};
+inline ComplexStorage complex_storage_of(const mx_pointer* array) {
+  return ComplexStorage{nullptr, MXGETPR(array), MXGETPI(array)};
 }
 
 #else  // SORVENAT_C_MEX_API
@@ -223,6 +239,26 @@ inline mx_int MX_GETSTRING(const mx_pointer* array, char* text, const mx_int* le
   std::memcpy(text, terminated.data(), std::strlen(terminated.data()));
   return truncated != 0 ? 1 : 0;
 }
+// The elements of a complex double array as the host stores them: either
+// interleaved (real, imaginary pairs from `interleaved`) or in two parts
+// (`real`, `imag`); the pointers of the other form are null. MATLAB's
+// mex -R2018a (sorvenat_build.m) builds for the interleaved form
+// (MX_HAS_INTERLEAVED_COMPLEX); Octave's .mex files are built for the
+// separate one (mxGetPi), since Octave 7.3's interleaved complex outputs
+// overrun their storage when Octave takes them over.
+struct ComplexStorage {
+  double* interleaved = nullptr;
+  double* real = nullptr;
+  double* imag = nullptr;
+};
+inline ComplexStorage complex_storage_of(const mx_pointer* array) {
+#if MX_HAS_INTERLEAVED_COMPLEX
+  return ComplexStorage{reinterpret_cast<double*>(mxGetComplexDoubles(*array)), nullptr, nullptr};
+#else
+  return ComplexStorage{nullptr, mxGetPr(*array), mxGetPi(*array)};
+#endif
+}
+
 // The host's error call; Octave puts the function's name before the
 // message, MATLAB names it in its own line, so messages do not begin with
 // it.
@@ -232,11 +268,23 @@ inline void MEXERRMSGIDANDTXT(const char* identifier, const char* message,
   mexErrMsgIdAndTxt(identifier, "%s", message);
 }
 
+// A module built for interleaved complex arrays says so to the host by
+// this exported constant (the one mex -R2018a adds), and the host then
+// hands it its arrays in that form; without it the host takes the module
+// for one of the separate form, whatever mex.h was told.
+#if MX_HAS_INTERLEAVED_COMPLEX
+#define SORVENAT_DEFINE_COMPLEX_FORM \
+  extern "C" SORVENAT_EXPORT const int __mx_has_interleaved_complex__ = 1;
+#else
+#define SORVENAT_DEFINE_COMPLEX_FORM
+#endif
+
 // Defines mexFunction, which hands its arguments to
 // enter(nlhs, plhs, nrhs, prhs) as the gateways take them and, as its last
 // act (a tail call), hands what enter returned, if not null, to leave. The
 // counts are made by reference in a frame of their own, gone by then.
 #define SORVENAT_DEFINE_ENTRY_POINT(enter, leave)                                           \
+  SORVENAT_DEFINE_COMPLEX_FORM                                                              \
   [[gnu::noinline]] static auto sorvenat_enter_by_value(int nlhs, mxArray** plhs, int nrhs, \
                                                         const mxArray** prhs) {             \
     const mx_int nlhs32 = nlhs;                                                             \

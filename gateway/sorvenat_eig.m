@@ -14,6 +14,13 @@
 %   SORVENAT_EIG(D, Z, RHO) with no output (at the prompt) is the one-output
 %   call: LAMBDA goes to ans, and no Q is computed.
 %
+%   A complex Z gives the Hermitian matrix A = diag(D) + RHO*(Z*Z') (Z' the
+%   conjugate transpose): LAMBDA is real, bit for bit that of
+%   SORVENAT_EIG(D, abs(Z), RHO), and Q is complex, row i of it
+%   Z(i)/abs(Z(i)) times that row of the real problem's Q (1 for Z(i) = 0),
+%   with the same bounds. D and RHO stay real. With the option and pages
+%   as for a real Z.
+%
 %   LAMBDA = SORVENAT_EIG(D, Z, RHO, 'accurate') and
 %   [LAMBDA, Q] = SORVENAT_EIG(D, Z, RHO, 'accurate') compute every
 %   eigenvalue, and every entry of every column of Q, to full relative
@@ -29,7 +36,8 @@
 %
 %   Inputs:
 %     D    real, full double vector (row or column), finite.
-%     Z    real, full double vector of as many elements as D, finite.
+%     Z    full double vector of as many elements as D, real or complex,
+%          finite.
 %     RHO  real, full double scalar, finite.
 %   An empty D gives LAMBDA = zeros(0,1) and Q = zeros(0,0). The inputs are
 %   never changed.
@@ -75,7 +83,8 @@
 %     sorvenat:badOption           a fourth input other than the character
 %                                  row 'accurate'
 %     sorvenat:tooManyOutputs      more than two outputs
-%     sorvenat:notRealFullDouble   an input is not a real, full double array
+%     sorvenat:notRealFullDouble   D or RHO is not a real, full double array,
+%                                  or Z not a full double array
 %     sorvenat:tooManyDimensions   an input has more than two dimensions
 %     sorvenat:sizeMismatch        Z is not of the size of D (a vector of
 %                                  numel(D) elements, or the same n-by-p)
@@ -86,7 +95,8 @@
 %     sorvenat:orderTooLarge       eigenvectors requested with n > 46340, or
 %                                  Q too large an array
 %     sorvenat:rankOneOverflow     abs(RHO)*norm(Z)^2 overflows: A is not a
-%                                  double matrix
+%                                  double matrix (also abs(Z(i)) beyond the
+%                                  double range)
 %     sorvenat:outOfRange          results that could not be made sound
 %     sorvenat:arrayCreationFailed an array could not be created (memory)
 %     sorvenat:inputUnreadable     an input array has no data

@@ -30,11 +30,11 @@
 %   data it is computed from.
 %   The cost is O(r^2) for the small core plus the products that turn U
 %   and V (O((m + n) r^2)).
-
+%
 %   Example:
 %     [U, s, V] = sorvenat_svd_delete(U, s, V, 1);        % A(:, 2:end)
 %     [U, s, V] = sorvenat_svd_delete(U, s, V, 3, 1);     % A([1:2, 4:end], :)
-
+%
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs      fewer than four inputs
 %     sorvenat:tooManyInputs        more than six inputs
@@ -56,3 +56,5 @@
 %     sorvenat:arrayCreationFailed  an output could not be created (memory)
 %     sorvenat:outOfMemory          memory ran out inside the module
 %     sorvenat:internalError        an unexpected failure inside the module
+%
+%   SORVENAT_SVD_DELETE is a MEX function; this file holds its help text only.

@@ -35,12 +35,12 @@
 %   data it is computed from.
 %   The cost is O(r^2) for the small core plus the products that turn U
 %   and V (O((m + n) r^2)).
-
+%
 %   Example:
 %     [U, s, V] = sorvenat_svd_insert(U, s, V, x);                   % [A, x]
 %     [U, s, V] = sorvenat_svd_insert(U, s, V, y, 1, 1);             % [y; A]
 %     [U, s, V] = sorvenat_svd_insert(U, s, V, x, 2, size(V,1)+1, 100);
-
+%
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs      fewer than four inputs
 %     sorvenat:tooManyInputs        more than seven inputs
@@ -63,3 +63,5 @@
 %     sorvenat:arrayCreationFailed  an output could not be created (memory)
 %     sorvenat:outOfMemory          memory ran out inside the module
 %     sorvenat:internalError        an unexpected failure inside the module
+%
+%   SORVENAT_SVD_INSERT is a MEX function; this file holds its help text only.

@@ -29,11 +29,11 @@
 %   data it is computed from.
 %   The cost is O(r^2) for the small core plus the products that turn U
 %   and V (O((m + n) r^2)).
-
+%
 %   Example:
 %     [U, s, V] = sorvenat_svd_update(U, s, V, a, b);       % A + a*b'
 %     [U, s, V] = sorvenat_svd_update(U, s, V, a, b, 10);   % rank 10 kept
-
+%
 %   Errors (identifier: cause):
 %     sorvenat:notEnoughInputs      fewer than five inputs
 %     sorvenat:tooManyInputs        more than six inputs
@@ -53,3 +53,5 @@
 %     sorvenat:arrayCreationFailed  an output could not be created (memory)
 %     sorvenat:outOfMemory          memory ran out inside the module
 %     sorvenat:internalError        an unexpected failure inside the module
+%
+%   SORVENAT_SVD_UPDATE is a MEX function; this file holds its help text only.

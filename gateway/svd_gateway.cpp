@@ -24,7 +24,11 @@ namespace {
 
 enum class Change { kUpdate = 0, kInsert = 1, kDelete = 2 };
 constexpr Change kChange = static_cast<Change>(SORVENAT_SVD_CHANGE);
-constexpr const char kFunctionName[] = SORVENAT_SVD_NAME;
+// The name from the number: a definition of one integer passes every
+// build's command line (MATLAB's mex and Octave's mkoctfile among them) unquoted.
+constexpr const char* kFunctionNames[3] = {"sorvenat_svd_update", "sorvenat_svd_insert",
+                                           "sorvenat_svd_delete"};
+constexpr const char* kFunctionName = kFunctionNames[SORVENAT_SVD_CHANGE];
 
 // The inputs by position, and how many are required and allowed.
 constexpr const char* kNames[3][7] = {

@@ -75,6 +75,13 @@ SORVENAT_MX_API double* MXGETPR(const mx_pointer* array) {
   return a != nullptr ? static_cast<double*>(a->real_data()) : nullptr;
 }
 
+// The older interface's separate imaginary part (this library stores a
+// complex array's parts apart, as that interface hands them out).
+SORVENAT_MX_API double* MXGETPI(const mx_pointer* array) {
+  const Array* a = lookup(array, "MXGETPI");
+  return a != nullptr ? static_cast<double*>(a->imag_data()) : nullptr;
+}
+
 SORVENAT_MX_API mx_int MXGETM700(const mx_pointer* array) {
   const Array* a = lookup(array, "MXGETM700");
   return a != nullptr ? a->rows : 0;

@@ -12,6 +12,11 @@ if(NOT ZIP)
   message(FATAL_ERROR "zip is needed to pack the archive (scripts/install-deps.sh installs it)")
 endif()
 
+# The module functions: the list the builds take (gateway/modules.cmake).
+include(${SOURCE_DIR}/gateway/modules.cmake)
+set(targets ${sorvenat_functions})
+list(TRANSFORM targets APPEND _mex)
+
 function(run)
   execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE_DIR} RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
@@ -28,9 +33,8 @@ foreach(entry mingw64:mexw64:x86_64-w64-mingw32 mingw32:mexw32:i686-w64-mingw32)
   list(GET entry 1 suffix)
   list(GET entry 2 triple)
   run(${CMAKE_COMMAND} --preset ${preset})
-  run(${CMAKE_COMMAND} --build --preset ${preset} --target sorvenat_mex sorvenat_eig_mex
-    sorvenat_update_mex)
-  foreach(name sorvenat sorvenat_eig sorvenat_update)
+  run(${CMAKE_COMMAND} --build --preset ${preset} --target ${targets})
+  foreach(name IN LISTS sorvenat_functions)
     set(module ${STAGING_DIR}/${name}.${suffix})
     file(COPY_FILE ${SOURCE_DIR}/build/${preset}/bin/${name}.${suffix} ${module})
     # Symbols and debug sections are of no use to MATLAB; the export table
@@ -38,9 +42,14 @@ foreach(entry mingw64:mexw64:x86_64-w64-mingw32 mingw32:mexw32:i686-w64-mingw32)
     run(${triple}-strip --strip-unneeded ${module})
   endforeach()
 endforeach()
-file(COPY ${SOURCE_DIR}/gateway/sorvenat.m ${SOURCE_DIR}/gateway/sorvenat_eig.m
-  ${SOURCE_DIR}/gateway/sorvenat_update.m ${SOURCE_DIR}/gateway/Contents.m
-  ${SOURCE_DIR}/LICENSE DESTINATION ${STAGING_DIR})
+# Each function's module files for both targets and its help text.
+set(files)
+foreach(name IN LISTS sorvenat_functions)
+  file(COPY ${SOURCE_DIR}/gateway/${name}.m DESTINATION ${STAGING_DIR})
+  list(APPEND files ${name}.m ${name}.mexw32 ${name}.mexw64)
+endforeach()
+file(COPY ${SOURCE_DIR}/gateway/Contents.m ${SOURCE_DIR}/LICENSE DESTINATION ${STAGING_DIR})
+list(APPEND files Contents.m LICENSE README.txt)
 file(COPY ${SOURCE_DIR}/release/README.txt DESTINATION ${STAGING_DIR})
 
 # The readme in Windows line ends, for Notepad.
@@ -50,9 +59,7 @@ file(WRITE ${STAGING_DIR}/README.txt "${text}")
 
 file(REMOVE ${ARCHIVE})
 execute_process(
-  COMMAND ${ZIP} -q -X -j ${ARCHIVE} sorvenat.mexw64 sorvenat.mexw32 sorvenat.m
-    sorvenat_eig.mexw64 sorvenat_eig.mexw32 sorvenat_eig.m sorvenat_update.mexw64
-    sorvenat_update.mexw32 sorvenat_update.m Contents.m LICENSE README.txt
+  COMMAND ${ZIP} -q -X -j ${ARCHIVE} ${files}
   WORKING_DIRECTORY ${STAGING_DIR}
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -62,8 +69,9 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ARCHIVE} OUTPUT_VARIABLE li
 string(REGEX REPLACE "\n$" "" listing "${listing}")
 string(REPLACE "\n" ";" listing "${listing}")
 list(SORT listing)
-if(NOT listing STREQUAL
-   "Contents.m;LICENSE;README.txt;sorvenat.m;sorvenat.mexw32;sorvenat.mexw64;sorvenat_eig.m;sorvenat_eig.mexw32;sorvenat_eig.mexw64;sorvenat_update.m;sorvenat_update.mexw32;sorvenat_update.mexw64")
-  message(FATAL_ERROR "the archive holds [${listing}]")
+set(expected ${files})
+list(SORT expected)
+if(NOT listing STREQUAL expected)
+  message(FATAL_ERROR "the archive holds [${listing}]; expected [${expected}]")
 endif()
 message("packed ${ARCHIVE}: ${listing}")

@@ -66,6 +66,8 @@ TEST(ErrorTable, HelpTextsListExactlyTheTablesIdentifiers) {
             table_identifiers(kModuleSorvenatEig));
   EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_update.m"),
             table_identifiers(kModuleSorvenatUpdate));
+  EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_arrow.m"),
+            table_identifiers(kModuleSorvenatArrow));
   EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_svd_update.m"),
             table_identifiers(kModuleSvdUpdate));
   EXPECT_EQ(documented_in_help(kSource / "gateway/sorvenat_svd_insert.m"),
@@ -101,9 +103,9 @@ TEST(ErrorTable, CHeaderDocumentsEachCodeWithItsIdentifier) {
 
 // String literals "sorvenat:id" in the gateways' code (comments left out).
 TEST(ErrorTable, GatewaysRaiseOnlyTableIdentifiers) {
-  const std::set<std::string> known =
-      table_identifiers(kModuleSorvenat | kModuleSorvenatEig | kModuleSorvenatUpdate |
-                        kModuleSvdUpdate | kModuleSvdInsert | kModuleSvdDelete);
+  const std::set<std::string> known = table_identifiers(
+      kModuleSorvenat | kModuleSorvenatEig | kModuleSorvenatUpdate | kModuleSorvenatArrow |
+      kModuleSvdUpdate | kModuleSvdInsert | kModuleSvdDelete);
   const std::regex literal(R"re("(sorvenat:[A-Za-z][A-Za-z0-9]*)")re");
   int found = 0;
   for (const auto& file : fs::directory_iterator(kSource / "gateway")) {

@@ -49,6 +49,29 @@ for c = 1:p
 end
 L1 = sorvenat_eig(D, Z, 2);
 expect_true(isequal(L1(:, 3), sorvenat_eig(D(:, 3), Z(:, 3), 2)), 'scalar rho pages');
+% A complex z: the Hermitian diag(d) + rho*z*z', real eigenvalues bit for
+% bit those of abs(z), a complex Q, pages as for a real z.
+zc = z .* exp(1i*k/5);
+zc(mod(k, 7) == 0) = -0.3i;
+Ac = diag(d) + rho*(zc*zc');
+scale = max(abs(d)) + abs(rho)*sum(abs(zc).^2);
+for option = {{}, {'accurate'}}
+  [lc, Qc] = sorvenat_eig(d, zc, rho, option{1}{:});
+  expect_true(isreal(lc) && iscomplex(Qc) && isequal(size(Qc), [n n]), 'complex z: shapes');
+  expect_true(isequal(lc, sorvenat_eig(d, abs(zc), rho, option{1}{:})), ...
+              'complex z: eigenvalues not those of abs(z)');
+  [residual, orthogonality] = decomposition_figures(Ac, lc, Qc, scale);
+  printf('sorvenat_eig complex z%s n = %d: residual %.3g n eps, orthogonality %.3g n eps\n', ...
+         strjoin(strcat({', '}, option{1}), ''), n, residual, orthogonality);
+  expect_true(residual <= 10 && orthogonality <= 10, 'complex z: residual %g, orthogonality %g', ...
+              residual, orthogonality);
+end
+ZC = Z .* exp(1i*(1:p));
+[LC, QC] = sorvenat_eig(D, ZC, R);
+for c = 1:p
+  [lc, qc] = sorvenat_eig(D(:, c), ZC(:, c), R(c));
+  expect_true(isequal(LC(:, c), lc) && isequal(QC(:, :, c), qc), 'complex page %d differs', c);
+end
 % Empty and order 1.
 [le, qe] = sorvenat_eig([], [], 1);
 expect_true(isequal(size(le), [0 1]) && isequal(size(qe), [0 0]), 'empty');
@@ -62,6 +85,10 @@ bad = {
   'sorvenat:tooManyOutputs',    @() call_with_outputs(@sorvenat_eig, {d, z, rho}, 3)
   'sorvenat:notRealFullDouble', @() sorvenat_eig(single(d), z, rho)
   'sorvenat:notRealFullDouble', @() sorvenat_eig(d, z, 1i)
+  'sorvenat:notRealFullDouble', @() sorvenat_eig(d + 1i, zc, rho)
+  'sorvenat:notRealFullDouble', @() sorvenat_eig(d, sparse(zc), rho)
+  'sorvenat:notFinite',         @() sorvenat_eig(d, [zc(1:2); complex(1, NaN); zc(4:end)], rho)
+  'sorvenat:rankOneOverflow',   @() sorvenat_eig(d, [1e200i; zc(2:end)], rho)
   'sorvenat:notRealFullDouble', @() sorvenat_eig(d, sparse(z), rho)
   'sorvenat:notRealFullDouble', @() sorvenat_eig(d, z, true)
   'sorvenat:tooManyDimensions', @() sorvenat_eig(ones(2, 2, 2), ones(2, 2, 2), 1)

@@ -3,8 +3,17 @@ function check_toolbox()
 % errors and the example past the blank-free block), states the order of
 % the outputs at the top, and its example runs; clear mex unloads the
 % modules and the next call loads them again with the same results;
-% Contents.m lists every function.
-functions = {'sorvenat', 'sorvenat_eig', 'sorvenat_update'};
+% Contents.m lists every function. The SVD functions' help states its
+% errors and that the function is a MEX file (their examples need an SVD).
+functions = {'sorvenat', 'sorvenat_eig', 'sorvenat_arrow', 'sorvenat_update'};
+svd_functions = {'sorvenat_svd_update', 'sorvenat_svd_insert', 'sorvenat_svd_delete'};
+for k = 1:numel(svd_functions)
+  name = svd_functions{k};
+  expect_true(exist(name) == 3, '%s is not a MEX file on the path', name);
+  text = evalc(['help ' name]);
+  expect_true(~isempty(strfind(text, 'Errors (identifier: cause):')) && ...
+              ~isempty(strfind(text, 'is a MEX function')), 'help %s is cut short', name);
+end
 for k = 1:numel(functions)
   name = functions{k};
   expect_true(exist(name) == 3, '%s is not a MEX file on the path', name);
@@ -30,9 +39,10 @@ for round = 1:20
   expect_true(isequal(sorvenat(d, z, 1), sorvenat(d, z, 1)), 'sorvenat after clear mex');
 end
 contents = fileread(fullfile(fileparts(which('sorvenat_eig')), 'Contents.m'));
-for k = 1:numel(functions)
-  expect_true(~isempty(regexp(contents, ['\<' functions{k} '\>'], 'once')), ...
-              'Contents.m lacks %s', functions{k});
+listed = [functions, svd_functions];
+for k = 1:numel(listed)
+  expect_true(~isempty(regexp(contents, ['\<' listed{k} '\>'], 'once')), ...
+              'Contents.m lacks %s', listed{k});
 end
 end
 

@@ -238,31 +238,84 @@ bool is_ascending(const std::vector<double>& lambda) {
   return true;
 }
 
-}  // namespace
+// A / 2^k for the arrowhead, 2^k the power of two just above its largest
+// entry: exact, and every residual then of order m at most (as for
+// ScaledMatrix).
+struct ScaledArrowhead {
+  std::vector<double> d, z;  // d / 2^k, z / 2^k
+  double alpha = 0.0;        // alpha / 2^k
+  double norm = 0.0;         // (max(max|d|, |alpha|) + ||z||) / 2^k
+  int exponent = 0;          // k
+};
 
-DecompositionCheck check_decomposition(const std::vector<double>& d, const std::vector<double>& z,
-                                       double rho, const std::vector<double>& lambda,
-                                       const std::vector<double>& q, const CheckOptions& options,
-                                       const CheckProgress& progress) {
-  const std::size_t n = d.size();
+ScaledArrowhead scaled_arrowhead(const std::vector<double>& d, const std::vector<double>& z,
+                                 double alpha) {
+  ScaledArrowhead a;
+  const double d_max = std::max(largest_magnitude(d.data(), d.size()), std::fabs(alpha));
+  const double z_max = largest_magnitude(z.data(), d.size());
+  if (!std::isfinite(d_max) || !std::isfinite(z_max)) {
+    a.norm = kNaN;
+    return a;
+  }
+  std::frexp(std::max(d_max, z_max), &a.exponent);
+  for (std::size_t j = 0; j < d.size(); ++j) {
+    a.d.push_back(std::ldexp(d[j], -a.exponent));
+    a.z.push_back(std::ldexp(z[j], -a.exponent));
+  }
+  a.alpha = std::ldexp(alpha, -a.exponent);
+  a.norm = std::ldexp(d_max, -a.exponent) + euclidean_norm(a.z.data(), a.z.size());
+  return a;
+}
+
+// ||A qn - lambda qn|| / ||A|| for the arrowhead, each diagonal entry
+// minus lambda formed first (as in column_residual). r is scratch of
+// length m = n + 1.
+double arrowhead_residual(const ScaledArrowhead& a, double lambda, const double* qn,
+                          std::vector<double>& r) {
+  const std::size_t n = a.d.size();
+  const double shift = std::ldexp(lambda, -a.exponent);
+  double last = (a.alpha - shift) * qn[n];
+  for (std::size_t j = 0; j < n; ++j) {
+    r[j] = (a.d[j] - shift) * qn[j] + a.z[j] * qn[n];
+    last += a.z[j] * qn[j];
+  }
+  r[n] = last;
+  const double residual = euclidean_norm(r.data(), n + 1);
+  return residual == 0.0 ? 0.0 : residual / a.norm;
+}
+
+// The check of order 0: nothing to measure.
+DecompositionCheck empty_check(const CheckOptions& options) {
   DecompositionCheck check;
   check.limit = options.unit_columns ? kUnitColumnsLimit : kCheckLimit;
-  if (n == 0) {
-    if (options.unit_columns) {
-      check.orthonormality = 0.0;
-      check.ascending = true;
-    }
-    check.passed = true;
-    return check;
+  if (options.unit_columns) {
+    check.orthonormality = 0.0;
+    check.ascending = true;
   }
-  if (z.size() < n || lambda.size() != n || q.size() != n * n) {
-    check.residual = check.orthogonality = kNaN;
-    if (options.unit_columns) check.orthonormality = kNaN;
-    return check;
-  }
-  const ScaledMatrix a = scaled_matrix(d, z, rho);
-  check.norm_a = std::ldexp(a.norm, a.exponent);
+  check.passed = true;
+  return check;
+}
 
+// The check of outputs of the wrong sizes: failed.
+DecompositionCheck malformed_check(const CheckOptions& options) {
+  DecompositionCheck check;
+  check.limit = options.unit_columns ? kUnitColumnsLimit : kCheckLimit;
+  check.residual = check.orthogonality = kNaN;
+  if (options.unit_columns) check.orthonormality = kNaN;
+  return check;
+}
+
+// The figures of lambda (n) and q (n-by-n) for a matrix scaled by 2^-exponent
+// to the norm `norm`, column_residual(lambda_i, qn, r) the residual of unit
+// column qn with scratch r of length n.
+template <class ColumnResidual>
+DecompositionCheck check_columns(std::size_t n, double norm, int exponent,
+                                 const std::vector<double>& lambda, const std::vector<double>& q,
+                                 const CheckOptions& options, const CheckProgress& progress,
+                                 const ColumnResidual& column_residual) {
+  DecompositionCheck check;
+  check.limit = options.unit_columns ? kUnitColumnsLimit : kCheckLimit;
+  check.norm_a = std::ldexp(norm, exponent);
   const std::vector<std::size_t> columns = orthogonality_columns(n, options);
   // The sample holds unit columns, or with unit_columns the columns as
   // returned (their lengths beside them), so that one Gram matrix gives both
@@ -284,7 +337,7 @@ DecompositionCheck check_decomposition(const std::vector<double>& d, const std::
       std::copy(column, column + n, sample);
       lengths.push_back(euclidean_norm(column, n));
     }
-    residual = larger_or_nan(residual, column_residual(a, lambda[i], qn, r));
+    residual = larger_or_nan(residual, column_residual(lambda[i], qn, r));
     residual_gate.done(i + 1);
   }
 
@@ -297,7 +350,7 @@ DecompositionCheck check_decomposition(const std::vector<double>& d, const std::
   // (the eigenvalues of a matrix below it round to 0), and at ordinary
   // scales u(x) is eps x. floor_ratio = 2^-1074 / (eps ||A||), formed from
   // the scaled norm so that it neither underflows nor overflows needlessly.
-  const double floor_ratio = a.norm > 0.0 ? std::ldexp(1.0, -1074 + 53 - a.exponent) / a.norm : 0.0;
+  const double floor_ratio = norm > 0.0 ? std::ldexp(1.0, -1074 + 53 - exponent) / norm : 0.0;
   check.residual = residual / (unit * (1.0 + floor_ratio));
   check.orthogonality = gram.of_unit / unit;
   check.orthogonality_columns = columns.size();
@@ -309,6 +362,40 @@ DecompositionCheck check_decomposition(const std::vector<double>& d, const std::
     check.passed = check.passed && *check.orthonormality <= check.limit && *check.ascending;
   }
   return check;
+  return check;
+}
+
+}  // namespace
+
+DecompositionCheck check_decomposition(const std::vector<double>& d, const std::vector<double>& z,
+                                       double rho, const std::vector<double>& lambda,
+                                       const std::vector<double>& q, const CheckOptions& options,
+                                       const CheckProgress& progress) {
+  const std::size_t n = d.size();
+  if (n == 0) return empty_check(options);
+  if (z.size() < n || lambda.size() != n || q.size() != n * n) return malformed_check(options);
+  const ScaledMatrix a = scaled_matrix(d, z, rho);
+  return check_columns(n, a.norm, a.exponent, lambda, q, options, progress,
+                       [&a](double lambda_i, const double* qn, std::vector<double>& r) {
+                         return column_residual(a, lambda_i, qn, r);
+                       });
+}
+
+DecompositionCheck check_arrowhead_decomposition(const std::vector<double>& d,
+                                                 const std::vector<double>& z, double alpha,
+                                                 const std::vector<double>& lambda,
+                                                 const std::vector<double>& q,
+                                                 const CheckOptions& options,
+                                                 const CheckProgress& progress) {
+  const std::size_t m = d.size() + 1;
+  if (z.size() < d.size() || lambda.size() != m || q.size() != m * m) {
+    return malformed_check(options);
+  }
+  const ScaledArrowhead a = scaled_arrowhead(d, z, alpha);
+  return check_columns(m, a.norm, a.exponent, lambda, q, options, progress,
+                       [&a](double lambda_i, const double* qn, std::vector<double>& r) {
+                         return arrowhead_residual(a, lambda_i, qn, r);
+                       });
 }
 
 }  // namespace sorvenat::run

@@ -24,7 +24,7 @@ struct CheckOptions {
 struct DecompositionCheck {
   double residual = 0.0;       // in n eps; NaN when a column is zero or not finite
   double orthogonality = 0.0;  // in n eps
-  double norm_a = 0.0;         // max|d| + |rho| ||z||^2 (infinite if beyond the double range)
+  double norm_a = 0.0;  // max|d| + |rho| ||z||^2, or the arrowhead's (infinite beyond the range)
   // With CheckOptions::unit_columns only: in n eps, and the order of lambda.
   std::optional<double> orthonormality;
   std::optional<bool> ascending;
@@ -54,5 +54,16 @@ DecompositionCheck check_decomposition(const std::vector<double>& d, const std::
                                        const std::vector<double>& q,
                                        const CheckOptions& options = {},
                                        const CheckProgress& progress = {});
+
+// The same for the arrowhead A = [diag(d) z; z' alpha] of order m = n + 1:
+// d and z of n elements, lambda of m, q column-major m-by-m, A*q formed as
+// [d.*q(1:n) + z*q(m); z'*q(1:n) + alpha*q(m)], norm_a = max(max|d|, |alpha|)
+// + ||z||; the figures in units of m eps.
+DecompositionCheck check_arrowhead_decomposition(const std::vector<double>& d,
+                                                 const std::vector<double>& z, double alpha,
+                                                 const std::vector<double>& lambda,
+                                                 const std::vector<double>& q,
+                                                 const CheckOptions& options = {},
+                                                 const CheckProgress& progress = {});
 
 }  // namespace sorvenat::run

@@ -44,13 +44,16 @@ std::string usage_text() {
          "                  sorvenat_eig  any real d (any order, repeats), z (zeros\n"
          "                                allowed) and rho (any sign, 0 included); lambda\n"
          "                                ascending, Q with orthonormal columns\n"
+         "                  sorvenat_arrow  d, z and alpha: the arrowhead [diag(d) z; z'\n"
+         "                                alpha] of order n+1, as sorvenat_eig otherwise\n"
+         "                                (the problem file's third input is alpha)\n"
          "                  sorvenat_update  lambda0, U0, V and rho: the eigenpairs of\n"
          "                                U0*diag(lambda0)*U0' + V*diag(rho)*V' (below)\n"
          "  --module PATH the module file (default: the one of NAME built beside this\n"
          "                program)\n"
-         "  --accurate    (sorvenat_eig only) pass the option 'accurate' as the fourth\n"
-         "                input: every eigenvalue and every entry of Q to full relative\n"
-         "                accuracy\n"
+         "  --accurate    (sorvenat_eig, sorvenat_arrow) pass the option 'accurate' as the\n"
+         "                fourth input: every eigenvalue and every entry of Q to full\n"
+         "                relative accuracy\n"
          "  --demo        built-in example: prints d, z, rho, lambda and Q in full precision\n"
          "                and checks the decomposition\n"
          "  FILE          a problem file (below); standard input when FILE is absent or -\n"
@@ -91,7 +94,7 @@ std::string usage_text() {
          "  residual               max_i ||A*qn_i - lambda_i*qn_i|| / ||A||, in n*eps\n"
          "  orthogonality          max_ij |qn_i'*qn_j - delta_ij|, in n*eps\n"
          "  orthogonality_columns  the columns the orthogonality was measured on\n"
-         "  and for sorvenat_eig:\n"
+         "  and for sorvenat_eig and sorvenat_arrow:\n"
          "  orthonormality         max_ij |q_i'*q_j - delta_ij| over the same columns of\n"
          "                         Q as returned (not normalised), in n*eps\n"
          "  lambda_ascending       yes or no\n"
@@ -102,8 +105,10 @@ std::string usage_text() {
          "as d.*q + rho*z*(z'*q), never as a matrix. For sorvenat it passes when the\n"
          "residual and the orthogonality are both at most " +
          limit +
-         ". For sorvenat_eig, which\n"
-         "promises unit columns and ascending eigenvalues, it passes when the residual,\n"
+         ". For sorvenat_eig (and\n"
+         "sorvenat_arrow, n its order n+1, A*q formed as [d.*q(1:n) + z*q(n+1);\n"
+         "z'*q(1:n) + alpha*q(n+1)], ||A|| = max(max|d|, |alpha|) + ||z||), which\n"
+         "promise unit columns and ascending eigenvalues, it passes when the residual,\n"
          "the orthogonality and the orthonormality are all at most " +
          unit_limit +
          " (the bounds\n"
@@ -131,6 +136,7 @@ std::string usage_text() {
          "                and Z the caller's z after the call\n"
          "  sorvenat_eig  L_1..L_N | Q, Q column-major, when NLHS >= 2; L_1..L_N alone\n"
          "                otherwise\n"
+         "  sorvenat_arrow  as sorvenat_eig, RHO the field of alpha, N+1 eigenvalues\n"
          "or 'error <identifier>' for an error the module raised, 'error malformed' for\n"
          "a line it cannot read, 'error host-fault'. With --accurate every call has the\n"
          "fourth input 'accurate'.\n"
@@ -230,8 +236,9 @@ int run(int argc, char** argv) {
       if (++k == argc) return usage_error("--function needs a name");
       const auto function = sorvenat::run::function_named(argv[k]);
       if (!function) {
-        return usage_error(std::string("unknown function ") + argv[k] +
-                           " (the functions are sorvenat, sorvenat_eig and sorvenat_update)");
+        return usage_error(
+            std::string("unknown function ") + argv[k] +
+            " (the functions are sorvenat, sorvenat_eig, sorvenat_arrow and sorvenat_update)");
       }
       options.function = *function;
     } else if (arg == "--module") {
@@ -252,9 +259,10 @@ int run(int argc, char** argv) {
         "--progress go with a problem file");
   }
 
-  if (options.accurate && (demo || options.function != ModuleFunction::kSorvenatEig)) {
+  if (options.accurate && (demo || !sorvenat::run::promises_unit_columns(options.function))) {
     return usage_error(
-        "--accurate goes with --function sorvenat_eig and a problem file or --batch");
+        "--accurate goes with --function sorvenat_eig or sorvenat_arrow and a problem file or "
+        "--batch");
   }
 
   if (module_path.empty()) {
@@ -269,7 +277,7 @@ int run(int argc, char** argv) {
     return sorvenat::run::kExitHostFault;
   }
   if (demo && options.function == ModuleFunction::kSorvenatUpdate) {
-    return usage_error("--demo is for sorvenat and sorvenat_eig");
+    return usage_error("--demo is for sorvenat, sorvenat_eig and sorvenat_arrow");
   }
   if (demo) return sorvenat::run::run_demo(*module, options.function);
 

@@ -49,12 +49,22 @@ std::string orthogonality_scope(const DecompositionCheck& check, std::size_t n) 
 
 // The check of a function that promises unit columns and ascending
 // eigenvalues: the same figures, and Q as returned beside them.
-void print_unit_columns_check(const DecompositionCheck& check, std::size_t n) {
-  std::printf("%% check of A = diag(d) + rho*z*z', A*q formed as d.*q + rho*z*(z'*q), qn_i\n");
-  std::printf(
-      "%% column i of Q normalised; figures in n*eps (eps = 2^-53), ||A|| = max|d| +"
-      " |rho|*||z||^2 = %.3e:\n",
-      check.norm_a);
+void print_unit_columns_check(const DecompositionCheck& check, std::size_t n, bool arrowhead) {
+  if (arrowhead) {
+    std::printf(
+        "%% check of A = [diag(d) z; z' alpha], A*q formed as [d.*q(1:n) + z*q(n+1); "
+        "z'*q(1:n) + alpha*q(n+1)],\n");
+    std::printf(
+        "%% qn_i column i of Q normalised; figures in n*eps (n the order, eps = 2^-53), "
+        "||A|| = max(max|d|, |alpha|) + ||z|| = %.3e:\n",
+        check.norm_a);
+  } else {
+    std::printf("%% check of A = diag(d) + rho*z*z', A*q formed as d.*q + rho*z*(z'*q), qn_i\n");
+    std::printf(
+        "%% column i of Q normalised; figures in n*eps (eps = 2^-53), ||A|| = max|d| +"
+        " |rho|*||z||^2 = %.3e:\n",
+        check.norm_a);
+  }
   std::printf("%%   residual       max_i ||A*qn_i - lambda_i*qn_i|| / ||A|| = %.3g   (limit %g)\n",
               check.residual, check.limit);
   std::printf(
@@ -72,14 +82,17 @@ void print_unit_columns_check(const DecompositionCheck& check, std::size_t n) {
 void print_statements(const SolvedProblem& problem, Progress& progress) {
   print_column("d", problem.d);
   print_column("z", problem.z);
-  if (!problem.rho.empty()) std::printf("rho = %.17g;\n", problem.rho[0]);
+  if (!problem.rho.empty()) {
+    std::printf("%s = %.17g;\n", problem.arrowhead ? "alpha" : "rho", problem.rho[0]);
+  }
   print_column("lambda", problem.result.outputs[0]->real);
   if (problem.outputs >= 2) print_matrix("Q", *problem.result.outputs[1], progress);
 }
 
-void print_check(const DecompositionCheck& check, std::size_t n) {
+void print_check(const DecompositionCheck& check, const SolvedProblem& problem) {
+  const std::size_t n = problem.d.size() + (problem.arrowhead ? 1 : 0);
   if (check.orthonormality) {
-    print_unit_columns_check(check, n);
+    print_unit_columns_check(check, n, problem.arrowhead);
     return;
   }
   std::printf("%% check of A = diag(d) + rho*z*z', A*q formed as d.*q + rho*z*(z'*q), columns\n");
@@ -95,7 +108,7 @@ void print_check(const DecompositionCheck& check, std::size_t n) {
 }
 
 void print_summary(const SolvedProblem& problem, const DecompositionCheck* check) {
-  const std::size_t n = problem.d.size();
+  const std::size_t n = problem.d.size() + (problem.arrowhead ? 1 : 0);
   std::printf("n: %zu\n", n);
   std::printf("outputs: %d\n", problem.outputs);
   std::printf("seconds: %.6f\n", problem.result.entry_seconds);

@@ -89,7 +89,7 @@ std::string values_of(const std::optional<ArrayValue>& array) {
 // The output line of a clean call.
 std::string result_line(const host::CallResult& result, int nlhs, ModuleFunction function) {
   const std::string lambda = values_of(result.outputs[0]);
-  if (function == ModuleFunction::kSorvenatEig)
+  if (promises_unit_columns(function))
     return nlhs >= 2 ? lambda + " | " + values_of(result.outputs[1]) : lambda;
   const std::string q = nlhs >= 2 ? values_of(result.outputs[1]) : std::string();
   return lambda + " | " + q + " | " + values_of(result.inputs_after[1]);

@@ -20,10 +20,12 @@ namespace {
 
 using host::ArrayValue;
 
-// [lambda, Q] = sorvenat(d, z, rho), and the same of sorvenat_eig.
-const FunctionNames& input_output_names() {
+// [lambda, Q] = sorvenat(d, z, rho), the same of sorvenat_eig, and
+// sorvenat_arrow(d, z, alpha).
+const FunctionNames& input_output_names(ModuleFunction function) {
   static const FunctionNames names{{"d", "z", "rho"}, {"lambda", "Q"}};
-  return names;
+  static const FunctionNames arrow_names{{"d", "z", "alpha"}, {"lambda", "Q"}};
+  return is_arrowhead(function) ? arrow_names : names;
 }
 
 host::CallResult solve(host::Module& module, int outputs, const std::vector<double>& d,
@@ -39,11 +41,17 @@ host::CallResult solve(host::Module& module, int outputs, const std::vector<doub
 
 DecompositionCheck check(const SolvedProblem& problem, ModuleFunction function,
                          Progress& progress) {
-  return check_decomposition(
-      problem.d, problem.z, problem.rho[0], problem.result.outputs[0]->real,
-      problem.result.outputs[1]->real,
-      CheckOptions{.unit_columns = promises_unit_columns(function)},
-      [&progress](const char* phase, double fraction) { progress.report(phase, fraction); });
+  const CheckOptions options{.unit_columns = promises_unit_columns(function)};
+  const CheckProgress report = [&progress](const char* phase, double fraction) {
+    progress.report(phase, fraction);
+  };
+  const std::vector<double>& lambda = problem.result.outputs[0]->real;
+  const std::vector<double>& q = problem.result.outputs[1]->real;
+  if (is_arrowhead(function)) {
+    return check_arrowhead_decomposition(problem.d, problem.z, problem.rho[0], lambda, q, options,
+                                         report);
+  }
+  return check_decomposition(problem.d, problem.z, problem.rho[0], lambda, q, options, report);
 }
 
 int solve_and_report(host::Module& module, const std::vector<double>& d,
@@ -62,7 +70,7 @@ int solve_and_report(host::Module& module, const std::vector<double>& d,
       return kExitHostFault;
     }
   }
-  const SolvedProblem problem{d, z, rho, result, outputs};
+  const SolvedProblem problem{d, z, rho, result, outputs, is_arrowhead(options.function)};
   // A clean call with two outputs has a d of n elements, an n-by-n Q and a
   // scalar rho.
   const bool checked = options.want_vectors && !d.empty();
@@ -75,7 +83,7 @@ int solve_and_report(host::Module& module, const std::vector<double>& d,
     if (checked) {
       std::fflush(stdout);
       figures = check(problem, options.function, progress);
-      print_check(figures, d.size());
+      print_check(figures, problem);
     }
   }
   std::fflush(stdout);
@@ -102,7 +110,7 @@ int run_problem(host::Module& module, std::istream& in, const ProblemOptions& op
   std::vector<std::vector<double>> inputs;
   std::string error;
   if (!read_statements(in, statements, error) ||
-      !bind_inputs(statements, input_output_names(), inputs, error)) {
+      !bind_inputs(statements, input_output_names(options.function), inputs, error)) {
     std::fprintf(stderr, "sorvenat-run: %s\n", error.c_str());
     return kExitBadInput;
   }
@@ -110,7 +118,7 @@ int run_problem(host::Module& module, std::istream& in, const ProblemOptions& op
 }
 
 int run_demo(host::Module& module, ModuleFunction function) {
-  const bool general = function == ModuleFunction::kSorvenatEig;
+  const bool general = function != ModuleFunction::kSorvenat;
   // sorvenat: poles of both signs, one pair close together, and a z of
   // length below 1. sorvenat_eig: what sorvenat refuses, d out of order with
   // a repeated pole, a zero weight and rho < 0.
@@ -120,8 +128,10 @@ int run_demo(host::Module& module, ModuleFunction function) {
                                         : std::vector<double>{0.3, -0.4, 0.2, 0.5, -0.3, 0.4};
   const std::vector<double> rho = {general ? -1.5 : 1.5};
   const char* name = function_name(function);
-  std::printf("%% [lambda, Q] = %s(d, z, rho): eigenvalues and eigenvectors of\n", name);
-  std::printf("%% diag(d) + rho*z*z' through the module file and the stand-in host.\n");
+  const char* scalar = scalar_name(function);
+  std::printf("%% [lambda, Q] = %s(d, z, %s): eigenvalues and eigenvectors of\n", name, scalar);
+  std::printf("%% %s through the module file and the stand-in host.\n",
+              is_arrowhead(function) ? "[diag(d) z; z' alpha]" : "diag(d) + rho*z*z'");
   Progress progress(false);
   return solve_and_report(module, d, z, rho,
                           ProblemOptions{.function = function, .want_vectors = true}, progress);
