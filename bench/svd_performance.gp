@@ -13,4 +13,5 @@ set key top left
 set grid xtics ytics mxtics mytics
 set title "A + a b' from the SVD of A (full, n-by-n): the update against recomputing"
 plot data using 1:2 with linespoints lw 2 pt 4 title "recompute (BDCSVD, full U and V)", \
-     data using 1:3 with linespoints lw 2 pt 5 title "svd_update"
+     data using 1:3 with linespoints lw 2 pt 5 title "svd_update, fresh arrays", \
+     data using 1:4 with linespoints lw 2 pt 7 title "svd_update, arrays kept from the call before"

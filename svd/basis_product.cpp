@@ -19,6 +19,33 @@ int threads_for(double work, int threads) {
   return useful < 1.0 ? 1 : static_cast<int>(std::min<double>(threads, useful));
 }
 
+// A tall product (rows several times the depth and the width, as U*Qu of a
+// thin SVD) in row tiles, each tile one single-threaded product: the
+// shared blocking of driver/matrix_product.h packs a panel of 1536 rows on
+// all threads and then shares out its few tiles, two waits per panel and a
+// ragged round each, which left a 100000-by-100 U*Qu at a fifth of the
+// memory bandwidth. A tile's extra-column term is added while the tile is
+// in cache. The sums are those of the shared blocking, bit for bit.
+bool tall(index_t rows, index_t depth, index_t cols, int threads) {
+  return threads > 1 && rows >= 16 * std::max(depth, cols);
+}
+
+index_t tile_rows(index_t rows, int threads) {
+  // Four tiles per thread at least (a ragged last round costs less), and a
+  // packed tile of at most 512 rows (it stays in the second-level cache).
+  const index_t share = rows / (4 * static_cast<index_t>(threads));
+  return std::clamp<index_t>(share / 48 * 48, 48, 288);
+}
+
+void add_extra(index_t first, index_t last, index_t depth, index_t cols, const double* extra,
+               const double* b, index_t ldb, double* out, index_t ld_out) {
+  for (index_t c = 0; c < cols; ++c) {
+    const double weight = b[static_cast<std::size_t>(c) * ldb + depth];
+    double* column = out + static_cast<std::size_t>(c) * ld_out;
+    for (index_t i = first; i < last; ++i) column[i] += extra[i] * weight;
+  }
+}
+
 }  // namespace
 
 void basis_product(index_t rows, index_t depth, index_t cols, const double* a, index_t lda,
@@ -27,8 +54,24 @@ void basis_product(index_t rows, index_t depth, index_t cols, const double* a, i
   if (rows == 0 || cols == 0) return;
   // The product kernels give the same bits on every instruction set, so
   // the widest this processor has is taken.
-  multiply(ConstMatrixView{a, rows, depth, lda}, ConstMatrixView{b, depth, cols, ldb},
-           MatrixView{out, rows, cols, ld_out}, threads, widest_simd_level());
+  const SimdLevel level = widest_simd_level();
+  const ConstMatrixView factor{b, depth, cols, ldb};
+  if (tall(rows, depth, cols, threads)) {
+    const index_t step = tile_rows(rows, threads);
+    std::atomic<index_t> next{0};
+    parallel_for(threads, [&](int) {
+      for (index_t first = next.fetch_add(step); first < rows; first = next.fetch_add(step)) {
+        const index_t count = std::min(step, rows - first);
+        multiply(ConstMatrixView{a + first, count, depth, lda}, factor,
+                 MatrixView{out + first, count, cols, ld_out}, 1, level);
+        if (extra != nullptr)
+          add_extra(first, first + count, depth, cols, extra, b, ldb, out, ld_out);
+      }
+    });
+    return;
+  }
+  multiply(ConstMatrixView{a, rows, depth, lda}, factor, MatrixView{out, rows, cols, ld_out},
+           threads, level);
   if (extra == nullptr) return;
   // The extra column's term, a block of rows at a time on the threads (each
   // entry one multiply and one add after the product's sum).
@@ -37,12 +80,7 @@ void basis_product(index_t rows, index_t depth, index_t cols, const double* a, i
   const double work = static_cast<double>(rows) * cols;
   parallel_for(threads_for(work, threads), [&](int) {
     for (index_t first = next.fetch_add(kRows); first < rows; first = next.fetch_add(kRows)) {
-      const index_t last = std::min(first + kRows, rows);
-      for (index_t c = 0; c < cols; ++c) {
-        const double weight = b[static_cast<std::size_t>(c) * ldb + depth];
-        double* column = out + static_cast<std::size_t>(c) * ld_out;
-        for (index_t i = first; i < last; ++i) column[i] += extra[i] * weight;
-      }
+      add_extra(first, std::min(first + kRows, rows), depth, cols, extra, b, ldb, out, ld_out);
     }
   });
 }
@@ -52,11 +90,11 @@ void transposed_product(index_t rows, index_t cols, const double* a, index_t lda
   std::atomic<index_t> next{0};
   const double work = static_cast<double>(rows) * cols;
   parallel_for(threads_for(work, threads), [&](int) {
-    for (index_t j = next.fetch_add(8); j < cols; j = next.fetch_add(8)) {
-      for (index_t c = j; c < std::min<index_t>(j + 8, cols); ++c) {
-        y[c] = update::column_dot(static_cast<std::size_t>(rows),
-                                  a + static_cast<std::size_t>(c) * lda, x);
-      }
+    // One column per item: a tall thin a has too few columns for blocks
+    // of them to share out evenly.
+    for (index_t c = next.fetch_add(1); c < cols; c = next.fetch_add(1)) {
+      y[c] = update::column_dot(static_cast<std::size_t>(rows),
+                                a + static_cast<std::size_t>(c) * lda, x);
     }
   });
 }

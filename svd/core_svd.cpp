@@ -100,19 +100,28 @@ struct Triplet {
   std::size_t slot;
 };
 
+// x / ||x||. At a power-of-two scale 2^-e (exact, no division per entry)
+// while that is a normal double; past it (|e| >= 1000, near the ends of
+// the range) by divisions by max|x_j|, so that no square overflows or
+// underflows either way.
 void normalise(double* x, std::size_t n) {
-  double scale = 0.0;
-  for (std::size_t j = 0; j < n; ++j) scale = std::max(scale, std::fabs(x[j]));
-  if (scale == 0.0) return;
+  double top = 0.0;
+  for (std::size_t j = 0; j < n; ++j) top = std::max(top, std::fabs(x[j]));
+  if (top == 0.0) return;
+  const int e = std::ilogb(top);
+  if (std::abs(e) >= 1000) {
+    for (std::size_t j = 0; j < n; ++j) x[j] /= top;
+  }
+  const double down = std::abs(e) >= 1000 ? 1.0 : std::ldexp(1.0, -e);
   double sum = 0.0;
-  for (std::size_t j = 0; j < n; ++j) sum += (x[j] / scale) * (x[j] / scale);
-  const double norm = scale * std::sqrt(sum);
-  for (std::size_t j = 0; j < n; ++j) x[j] /= norm;
+  for (std::size_t j = 0; j < n; ++j) sum += (x[j] * down) * (x[j] * down);
+  const double inverse = down / std::sqrt(sum);
+  for (std::size_t j = 0; j < n; ++j) x[j] *= inverse;
 }
 
 // G' applied to rows (a, b) of every column: old = G' new.
-void undo_rotation(std::vector<double>& q, std::size_t rows, std::size_t count, std::size_t a,
-                   std::size_t b, double c, double s) {
+void undo_rotation(Values& q, std::size_t rows, std::size_t count, std::size_t a, std::size_t b,
+                   double c, double s) {
   for (std::size_t t = 0; t < count; ++t) {
     double* x = q.data() + t * rows;
     const double xa = x[a];
@@ -122,9 +131,52 @@ void undo_rotation(std::vector<double>& q, std::size_t rows, std::size_t count, 
   }
 }
 
+// The core scaled by powers of two, its largest pole in [1, 2): the
+// secular equation works with squares, which at singular values past
+// 2^±500 leave the range of a double. The weights take the poles' factor
+// where a column is appended (1 + sum w^2 / (d^2 - sigma^2): w and d both
+// have the size of A) and one of their own where one is removed (sum w^2 /
+// (d^2 - sigma^2) = 0 holds for any multiple of w). Exact, the vectors
+// unchanged and the singular values scaled back by 2^e; entries that the
+// scaling takes below the normal range are far under eps of the largest.
+struct ScaledCore {
+  std::vector<double> s, w;
+  CoreProblem problem;
+  int e = 0;
+};
+
+// The exponent of the largest magnitude in x and y (0 when all are 0).
+int exponent_of(std::span<const double> x, std::span<const double> y = {}) {
+  double top = 0.0;
+  for (const double v : x) top = std::max(top, std::fabs(v));
+  for (const double v : y) top = std::max(top, std::fabs(v));
+  return top > 0.0 && std::isfinite(top) ? std::ilogb(top) : 0;
+}
+
+ScaledCore scaled(const CoreProblem& problem) {
+  ScaledCore out;
+  const int e_s = problem.appended ? exponent_of(problem.s, problem.w) : exponent_of(problem.s);
+  const int e_w = problem.appended ? e_s : exponent_of(problem.w);
+  out.e = e_s;
+  out.s.resize(problem.s.size());
+  out.w.resize(problem.w.size());
+  std::transform(problem.s.begin(), problem.s.end(), out.s.begin(),
+                 [&](double x) { return std::ldexp(x, -e_s); });
+  std::transform(problem.w.begin(), problem.w.end(), out.w.begin(),
+                 [&](double x) { return std::ldexp(x, -e_w); });
+  out.problem = problem;
+  out.problem.s = out.s;
+  out.problem.w = out.w;
+  out.problem.weight_scale = std::ldexp(problem.weight_scale, -e_w);
+  out.problem.pole_scale = std::ldexp(problem.pole_scale, -e_s);
+  return out;
+}
+
 }  // namespace
 
-CoreSvd core_svd(const CoreProblem& problem, index_t keep, int threads) {
+CoreSvd core_svd(const CoreProblem& given, index_t keep, int threads) {
+  const ScaledCore core = scaled(given);
+  const CoreProblem& problem = core.problem;
   const std::size_t r = problem.s.size();
   const double rhoinv = problem.appended ? 1.0 : 0.0;
   const std::size_t weight_rows = r + 1;
@@ -154,7 +206,7 @@ CoreSvd core_svd(const CoreProblem& problem, index_t keep, int threads) {
   });
   // One active slot of a removed column has no root: its weight stands.
   std::vector<double> w_hat(def.weight);
-  if (root_total > 0) recomputed_weights(pole, roots, rhoinv, w_norm2, def.weight, w_hat);
+  if (root_total > 0) recomputed_weights(pole, roots, rhoinv, w_norm2, def.weight, w_hat, threads);
 
   // Every triplet, the largest first; the zero singular value of a
   // deflated extra slot only when its direction exists.
@@ -180,17 +232,19 @@ CoreSvd core_svd(const CoreProblem& problem, index_t keep, int threads) {
   CoreSvd out;
   out.count = static_cast<index_t>(count);
   out.sigma.resize(count);
-  out.weight.assign(weight_rows * count, 0.0);
-  out.partner.assign(partner_rows * count, 0.0);
+  out.weight.resize(weight_rows * count);  // zeroed column by column below
+  out.partner.resize(partner_rows * count);
   next = 0;
   const int vector_threads = count * n > 40000 ? threads : 1;
   parallel_for(vector_threads, [&](int) {
     for (std::size_t t = next.fetch_add(4); t < count; t = next.fetch_add(4)) {
       for (std::size_t x = t; x < std::min(t + 4, count); ++x) {
         const Triplet& tri = triplets[x];
-        out.sigma[x] = tri.sigma;
+        out.sigma[x] = std::ldexp(tri.sigma, core.e);
         double* weight = out.weight.data() + x * weight_rows;
         double* partner = out.partner.data() + x * partner_rows;
+        std::fill_n(weight, weight_rows, 0.0);
+        std::fill_n(partner, partner_rows, 0.0);
         if (tri.root >= 0) {
           const RootOrigin& root = roots[static_cast<std::size_t>(tri.root)];
           for (std::size_t j = 0; j < n; ++j) {

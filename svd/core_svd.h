@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "solver/types.h"
+#include "svd/uninitialized_values.h"
 
 namespace sorvenat::svd {
 
@@ -39,9 +40,9 @@ struct CoreProblem {
 
 struct CoreSvd {
   index_t count = 0;
-  std::vector<double> sigma;    // count, descending
-  std::vector<double> weight;   // (r + 1)-by-count
-  std::vector<double> partner;  // (r + appended)-by-count
+  std::vector<double> sigma;  // count, descending
+  Values weight;              // (r + 1)-by-count
+  Values partner;             // (r + appended)-by-count
 };
 
 // The triplets the core has (r + 1 appended, r removed, one fewer when the

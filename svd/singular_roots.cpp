@@ -3,9 +3,12 @@
 // the bracket that every evaluation narrows.
 #include "svd/singular_roots.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 
+#include "driver/parallel_for.h"
 #include "solver/constants.h"
 
 namespace sorvenat::svd {
@@ -35,8 +38,11 @@ Evaluation evaluate(std::span<const double> p, std::span<const double> w2, doubl
   double partial = 0.0;
   for (std::size_t j = 0; j < p.size(); ++j) {
     const double delta = squared_distance(p, root, static_cast<index_t>(j));
-    const double term = w2[j] / delta;
-    const double slope = term / delta;
+    // One division per term (the evaluations are most of a core's time);
+    // the reciprocal's rounding is within kTermErrorWeight's allowance.
+    const double inverse = 1.0 / delta;
+    const double term = w2[j] * inverse;
+    const double slope = term * inverse;
     if (j <= split) {
       psi += term;
       e.dpsi += slope;
@@ -151,21 +157,39 @@ RootOrigin singular_root(std::span<const double> p, std::span<const double> w2, 
   return root;
 }
 
-void recomputed_weights(std::span<const double> p, std::span<const RootOrigin> roots, double rhoinv,
-                        double w_norm2, std::span<const double> w, std::span<double> w_hat) {
+namespace {
+
+double recomputed_weight(std::span<const double> p, std::span<const RootOrigin> roots,
+                         double rhoinv, double w_norm2, std::span<const double> w, std::size_t k) {
   const auto n = p.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const auto kk = static_cast<index_t>(k);
-    // sigma_last^2 - p_k^2 for rhoinv = 1, the leading coefficient sum w^2
-    // for rhoinv = 0; then root i paired with the pole it lies next to on
-    // the far side from p_k, so that each ratio stays near 1.
-    double product = rhoinv > 0.0 ? -squared_distance(p, roots[n - 1], kk) : w_norm2;
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-      const std::size_t j = i < k ? i : i + 1;
-      product *= -squared_distance(p, roots[i], kk) / ((p[j] - p[k]) * (p[j] + p[k]));
-    }
-    w_hat[k] = std::copysign(std::sqrt(product), w[k]);
+  const auto kk = static_cast<index_t>(k);
+  // sigma_last^2 - p_k^2 for rhoinv = 1, the leading coefficient sum w^2
+  // for rhoinv = 0; then root i paired with the pole it lies next to on
+  // the far side from p_k, so that each ratio stays near 1.
+  double product = rhoinv > 0.0 ? -squared_distance(p, roots[n - 1], kk) : w_norm2;
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    const std::size_t j = i < k ? i : i + 1;
+    product *= -squared_distance(p, roots[i], kk) / ((p[j] - p[k]) * (p[j] + p[k]));
   }
+  return std::copysign(std::sqrt(product), w[k]);
+}
+
+}  // namespace
+
+void recomputed_weights(std::span<const double> p, std::span<const RootOrigin> roots, double rhoinv,
+                        double w_norm2, std::span<const double> w, std::span<double> w_hat,
+                        int threads) {
+  const auto n = p.size();
+  // n divisions per weight: at n = 2000 the whole is 40 ms on one thread,
+  // as long as the roots themselves.
+  std::atomic<std::size_t> next{0};
+  parallel_for(n * n > 40000 ? threads : 1, [&](int) {
+    for (std::size_t k = next.fetch_add(16); k < n; k = next.fetch_add(16)) {
+      for (std::size_t x = k; x < std::min(k + 16, n); ++x) {
+        w_hat[x] = recomputed_weight(p, roots, rhoinv, w_norm2, w, x);
+      }
+    }
+  });
 }
 
 }  // namespace sorvenat::svd

@@ -36,8 +36,9 @@ RootOrigin singular_root(std::span<const double> p, std::span<const double> w2, 
 // residues of prod_i (sigma_i^2 - x) / prod_j (p_j^2 - x)), with the signs of
 // w: the vectors formed from them are orthogonal to working accuracy even
 // where the roots are close. `w_norm2` is sum w_j^2 (the rhoinv = 0 case's
-// leading coefficient).
+// leading coefficient). On `threads` threads (the same bits on any count).
 void recomputed_weights(std::span<const double> p, std::span<const RootOrigin> roots, double rhoinv,
-                        double w_norm2, std::span<const double> w, std::span<double> w_hat);
+                        double w_norm2, std::span<const double> w, std::span<double> w_hat,
+                        int threads);
 
 }  // namespace sorvenat::svd

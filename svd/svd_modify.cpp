@@ -1,12 +1,16 @@
 #include "svd/svd_modify.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <functional>
+#include <stdexcept>
 #include <utility>
 
 #include "driver/execution_plan.h"
 #include "driver/large_pages.h"
+#include "driver/parallel_for.h"
 #include "solver/constants.h"
 #include "svd/basis_product.h"
 #include "svd/core_svd.h"
@@ -98,9 +102,14 @@ Extra extra_direction(index_t rows, index_t r, const double* b, index_t ld,
 
 // The result's arrays for t triplets, large pages advised (a fresh 80 MB U
 // otherwise takes 20000 page faults on its first write).
+void fit(Values& x, std::size_t count) {
+  if (x.capacity() < count) Values().swap(x);  // no copy of the old contents
+  x.resize(count);
+}
+
 void allocate(SvdOutput& out, index_t t) {
-  out.u.resize(static_cast<std::size_t>(out.m) * t);
-  out.v.resize(static_cast<std::size_t>(out.n) * t);
+  fit(out.u, static_cast<std::size_t>(out.m) * t);
+  fit(out.v, static_cast<std::size_t>(out.n) * t);
   advise_large_pages(out.u.data(), out.u.size() * sizeof(double));
   advise_large_pages(out.v.data(), out.v.size() * sizeof(double));
 }
@@ -125,14 +134,17 @@ ImplicitDirection implicit_direction(const SvdInput& in, const double* x, double
   transposed_product(in.m, in.r, in.u, in.ldu, x, d.p.data(), threads);
   const double x_norm = scaled_norm({x, static_cast<std::size_t>(in.m)});
   const double p_norm = scaled_norm(d.p);
-  const double rho2 = (x_norm - p_norm) * (x_norm + p_norm);
-  d.rho = std::sqrt(std::max(rho2, 0.0));
-  d.used = rho2 >= 0.5 * x_norm * x_norm && d.rho > tolerance;
+  // rho^2 / ||x||^2 = (1 - ||p|| / ||x||) (1 + ||p|| / ||x||): no square of
+  // a norm, which past 2^±511 leaves the range of a double.
+  const double ratio = x_norm > 0.0 ? p_norm / x_norm : 1.0;
+  const double fraction = (1.0 - ratio) * (1.0 + ratio);
+  d.rho = x_norm * std::sqrt(std::max(fraction, 0.0));
+  d.used = fraction >= 0.5 && d.rho > tolerance;
   return d;
 }
 
-SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, index_t keep,
-                        int threads) {
+void insert_column(const SvdInput& in, const double* x, index_t index, index_t keep, int threads,
+                   SvdOutput& out) {
   const index_t m = in.m;
   const index_t r = in.r;
   const double scale = std::hypot(largest(in.s, r), scaled_norm({x, static_cast<std::size_t>(m)}));
@@ -159,7 +171,6 @@ SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, inde
   problem.pole_scale = scale;
   const CoreSvd core = core_svd(problem, keep, threads);
 
-  SvdOutput out;
   out.m = m;
   out.n = in.n + 1;
   out.r = core.count;
@@ -168,7 +179,7 @@ SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, inde
   allocate(out, t);
   // U_new = U Qu(0:r, :) + q Qu(r, :), q formed or not.
   if (implicit.used) {
-    std::vector<double> weight(core.weight);
+    Values weight(core.weight);
     for (index_t c = 0; c < t; ++c) {
       double* column = weight.data() + at(0, c, r + 1);
       const double last = column[r] / implicit.rho;
@@ -186,18 +197,19 @@ SvdOutput insert_column(const SvdInput& in, const double* x, index_t index, inde
   basis_product(in.n - index, r, t, in.v + index, in.ldv, nullptr, core.partner.data(), r + 1,
                 out.v.data() + index + 1, out.n, threads);
   for (index_t c = 0; c < t; ++c) out.v[at(index, c, out.n)] = core.partner[at(r, c, r + 1)];
-  return out;
 }
 
-SvdOutput remove_column(const SvdInput& in, index_t index, index_t keep, int threads) {
+void remove_column(const SvdInput& in, index_t index, index_t keep, int threads, SvdOutput& out) {
   const index_t n = in.n;
   const index_t r = in.r;
   std::vector<double> y(static_cast<std::size_t>(r));
   for (index_t j = 0; j < r; ++j) y[static_cast<std::size_t>(j)] = in.v[at(index, j, in.ldv)];
   std::vector<double> remainder(static_cast<std::size_t>(n), 0.0);
   remainder[static_cast<std::size_t>(index)] = 1.0;
+  // With V square (n = r) e_j lies in its span: the remainder is rounding
+  // and the extra direction does not exist, so the passes are not made.
   std::vector<double> ignored;
-  project_out(n, r, in.v, in.ldv, remainder, ignored, threads);
+  if (n > r) project_out(n, r, in.v, in.ldv, remainder, ignored, threads);
   const Extra extra = extra_direction(n, r, in.v, in.ldv, std::move(remainder),
                                       kRemainderUnits * kEpsilon, threads);
   std::vector<double> w(y);
@@ -211,7 +223,6 @@ SvdOutput remove_column(const SvdInput& in, index_t index, index_t keep, int thr
   problem.pole_scale = largest(in.s, r);
   const CoreSvd core = core_svd(problem, keep, threads);
 
-  SvdOutput out;
   out.m = in.m;
   out.n = n - 1;
   out.r = core.count;
@@ -228,7 +239,20 @@ SvdOutput remove_column(const SvdInput& in, index_t index, index_t keep, int thr
   basis_product(n - index - 1, r, t, in.v + index + 1, in.ldv,
                 nu == nullptr ? nullptr : nu + index + 1, core.weight.data(), r + 1,
                 out.v.data() + index, out.n, threads);
-  return out;
+}
+
+bool holds(const Values& x, const double* p) {
+  return p != nullptr && !x.empty() && std::less_equal<>()(x.data(), p) &&
+         std::less<>()(p, x.data() + x.size());
+}
+
+// The result's arrays are written while the factors are read.
+void require_apart(const SvdInput& in, const SvdOutput& out) {
+  for (const Values* x : {&out.u, &out.v, &out.s}) {
+    if (holds(*x, in.u) || holds(*x, in.v) || holds(*x, in.s)) {
+      throw std::invalid_argument("svd: the result's arrays hold the factors being changed");
+    }
+  }
 }
 
 // The transpose: A' = V diag(s) U'.
@@ -240,23 +264,30 @@ SvdInput transposed(const SvdInput& in) {
   return t;
 }
 
-SvdOutput transposed(SvdOutput out) {
+void transpose(SvdOutput& out) {
   std::swap(out.m, out.n);
   std::swap(out.u, out.v);
-  return out;
 }
 
-// The rows of x (rows-by-count at rows) <- H x, H = I - tau h h'.
-void reflect(index_t rows, index_t count, const std::vector<double>& h, double tau, Values& x,
-             int threads) {
+// out = H x, H = I - tau h h', x rows-by-count at ldx, out at rows (out
+// may be x itself, ldx = rows): one pass that reads x and writes out, the
+// columns over the threads.
+void reflect(index_t rows, index_t count, const std::vector<double>& h, double tau, const double* x,
+             index_t ldx, double* out, int threads) {
   std::vector<double> dots(static_cast<std::size_t>(count));
-  transposed_product(rows, count, x.data(), rows, h.data(), dots.data(), threads);
+  transposed_product(rows, count, x, ldx, h.data(), dots.data(), threads);
   for (double& d : dots) d *= tau;
-  for (index_t c = 0; c < count; ++c) {
-    double* column = x.data() + at(0, c, rows);
-    const double dc = dots[static_cast<std::size_t>(c)];
-    for (index_t i = 0; i < rows; ++i) column[i] -= h[static_cast<std::size_t>(i)] * dc;
-  }
+  std::atomic<index_t> next{0};
+  const int used = static_cast<double>(rows) * count > 200000.0 ? threads : 1;
+  parallel_for(used, [&](int) {
+    for (index_t c = next.fetch_add(1); c < count; c = next.fetch_add(1)) {
+      const double* column = x + at(0, c, ldx);
+      double* target = out + at(0, c, rows);
+      const double dc = dots[static_cast<std::size_t>(c)];
+      for (index_t i = 0; i < rows; ++i)
+        target[i] = column[i] - h[static_cast<std::size_t>(i)] * dc;
+    }
+  });
 }
 
 }  // namespace
@@ -290,58 +321,86 @@ int svd_threads(const CallContext& context, const SvdInput& in) {
   return plan_for(context, std::max(in.m, in.n)).threads;
 }
 
+void svd_insert(const CallContext& context, const SvdInput& in, const double* x, int axis,
+                index_t index, index_t keep, SvdOutput& out) {
+  require_apart(in, out);
+  const int threads = svd_threads(context, in);
+  if (axis == 1) {
+    insert_column(in, x, index, keep, threads, out);
+    return;
+  }
+  transpose(out);
+  insert_column(transposed(in), x, index, keep, threads, out);
+  transpose(out);
+}
+
 SvdOutput svd_insert(const CallContext& context, const SvdInput& in, const double* x, int axis,
                      index_t index, index_t keep) {
-  const int threads = svd_threads(context, in);
-  if (axis == 1) return insert_column(in, x, index, keep, threads);
-  return transposed(insert_column(transposed(in), x, index, keep, threads));
+  SvdOutput out;
+  svd_insert(context, in, x, axis, index, keep, out);
+  return out;
 }
 
 SvdOutput svd_remove(const CallContext& context, const SvdInput& in, int axis, index_t index,
                      index_t keep) {
   const int threads = svd_threads(context, in);
-  if (axis == 1) return remove_column(in, index, keep, threads);
-  return transposed(remove_column(transposed(in), index, keep, threads));
+  SvdOutput out;
+  if (axis == 1) {
+    remove_column(in, index, keep, threads, out);
+    return out;
+  }
+  remove_column(transposed(in), index, keep, threads, out);
+  transpose(out);
+  return out;
 }
 
 SvdOutput svd_update(const CallContext& context, const SvdInput& in, const double* a,
                      const double* b, index_t keep) {
+  SvdOutput out;
+  svd_update(context, in, a, b, keep, out);
+  return out;
+}
+
+void svd_update(const CallContext& context, const SvdInput& in, const double* a, const double* b,
+                index_t keep, SvdOutput& out) {
+  require_apart(in, out);
   const int threads = svd_threads(context, in);
   const index_t n = in.n;
   const index_t r = in.r;
-  // H b = gamma e_0 with h = b + sign(b_0) ||b|| e_0 (no cancellation in h_0).
-  std::vector<double> h(b, b + n);
-  const double beta = scaled_norm(h);
+  // H b = gamma e_0 with h = b / ||b|| + sign(b_0) e_0 (no cancellation in
+  // h_0), h'h = 2 (1 + |b_0| / ||b||): b taken to unit length first, so that
+  // no square of its size is formed (past 2^511 it would overflow).
+  const double beta = scaled_norm({b, static_cast<std::size_t>(n)});
   const double sign = std::signbit(b[0]) ? -1.0 : 1.0;
   const double gamma = -sign * beta;
-  h[0] += sign * beta;
-  const double h_norm2 = beta == 0.0 ? 0.0 : 2.0 * beta * (beta + std::fabs(b[0]));
-  const double tau = h_norm2 == 0.0 ? 0.0 : 2.0 / h_norm2;
+  std::vector<double> h(static_cast<std::size_t>(n), 0.0);
+  double tau = 0.0;
+  if (beta > 0.0) {
+    for (index_t i = 0; i < n; ++i) h[static_cast<std::size_t>(i)] = b[i] / beta;
+    h[0] += sign;
+    tau = 1.0 / (1.0 + std::fabs(b[0]) / beta);
+  }
 
   // V1 = H V, packed at leading dimension n.
   Values v1(static_cast<std::size_t>(n) * r);
-  for (index_t c = 0; c < r; ++c) {
-    std::copy_n(in.v + at(0, c, in.ldv), n, v1.begin() + static_cast<std::ptrdiff_t>(at(0, c, n)));
-  }
-  if (tau != 0.0) reflect(n, r, h, tau, v1, threads);
-  // The column that comes back: (A H) e_0 + gamma a = U (s .* V1(0, :)') + gamma a.
+  reflect(n, r, h, tau, in.v, in.ldv, v1.data(), threads);
+  // The column that comes back: (A H) e_0 + gamma a = U (s .* V1(0, :)') + gamma a,
+  // added as column -= U (-weights) on the threads (the same sums).
   std::vector<double> column(a, a + in.m);
   for (double& e : column) e *= gamma;
-  std::vector<double> weights(static_cast<std::size_t>(r));
-  for (index_t j = 0; j < r; ++j) weights[static_cast<std::size_t>(j)] = in.s[j] * v1[at(0, j, n)];
+  std::vector<double> negative_weights(static_cast<std::size_t>(r));
   for (index_t j = 0; j < r; ++j) {
-    const double* u_j = in.u + at(0, j, in.ldu);
-    const double c = weights[static_cast<std::size_t>(j)];
-    for (index_t i = 0; i < in.m; ++i) column[static_cast<std::size_t>(i)] += u_j[i] * c;
+    negative_weights[static_cast<std::size_t>(j)] = -(in.s[j] * v1[at(0, j, n)]);
   }
+  subtract_product(in.m, r, in.u, in.ldu, negative_weights.data(), column.data(), threads);
 
   SvdInput reflected = in;
   reflected.v = v1.data();
   reflected.ldv = n;
-  const SvdOutput removed = remove_column(reflected, 0, 0, threads);
-  SvdOutput out = insert_column(input_of(removed), column.data(), 0, keep, threads);
-  if (tau != 0.0) reflect(n, out.r, h, tau, out.v, threads);
-  return out;
+  SvdOutput removed;
+  remove_column(reflected, 0, 0, threads, removed);
+  insert_column(input_of(removed), column.data(), 0, keep, threads, out);
+  if (tau != 0.0) reflect(n, out.r, h, tau, out.v.data(), n, out.v.data(), threads);
 }
 
 }  // namespace sorvenat::svd

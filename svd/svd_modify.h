@@ -18,38 +18,11 @@
 // V) is completed by a unit vector orthogonal to the basis, with sigma = 0.
 #pragma once
 
-#include <memory>
-#include <utility>
-#include <vector>
-
 #include "driver/call_context.h"
 #include "solver/types.h"
+#include "svd/uninitialized_values.h"
 
 namespace sorvenat::svd {
-
-// An allocator that leaves doubles uninitialised on resize: the results
-// are written in full by the threads, and a zero-fill first would be one
-// more pass over the largest arrays (80 MB for a 100000-by-100 U), on one
-// thread.
-template <class T>
-struct UninitializedAllocator : std::allocator<T> {
-  template <class U>
-  struct rebind {
-    using other = UninitializedAllocator<U>;
-  };
-  UninitializedAllocator() = default;
-  template <class U>
-  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-  template <class U>
-  void construct(U* p) noexcept {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <class U, class... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-};
-using Values = std::vector<double, UninitializedAllocator<double>>;
 
 struct SvdInput {
   index_t m = 0, n = 0, r = 0;
@@ -88,6 +61,16 @@ SvdOutput svd_remove(const CallContext& context, const SvdInput& in, int axis, i
 // A + a b', a (m), b (n).
 SvdOutput svd_update(const CallContext& context, const SvdInput& in, const double* a,
                      const double* b, index_t keep);
+
+// The same into the arrays of `out`, whose storage is kept when it is large
+// enough: a caller that changes an SVD again and again (two SvdOutputs in
+// turn) then writes into pages it already has. A fresh 80 MB U costs more
+// in first-touch page faults than its product (docs/svd_performance.md).
+// out's arrays must not hold `in`'s factors.
+void svd_insert(const CallContext& context, const SvdInput& in, const double* x, int axis,
+                index_t index, index_t keep, SvdOutput& out);
+void svd_update(const CallContext& context, const SvdInput& in, const double* a, const double* b,
+                index_t keep, SvdOutput& out);
 
 // The threads of a change of `in` under the context.
 int svd_threads(const CallContext& context, const SvdInput& in);

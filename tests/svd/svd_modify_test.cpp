@@ -59,6 +59,18 @@ MatrixL removed(const MatrixL& a, int index, bool column) {
   return column ? out : MatrixL(out.transpose());
 }
 
+// A + x y' in long double.
+MatrixL updated(const MatrixL& a, const std::vector<double>& x, const std::vector<double>& y) {
+  MatrixL out = a;
+  for (Eigen::Index j = 0; j < a.cols(); ++j) {
+    for (Eigen::Index i = 0; i < a.rows(); ++i) {
+      out(i, j) +=
+          static_cast<long double>(x[static_cast<std::size_t>(i)]) * y[static_cast<std::size_t>(j)];
+    }
+  }
+  return out;
+}
+
 class SvdChange : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
@@ -92,13 +104,7 @@ TEST_P(SvdChange, MeetsTheGoalsAgainstTheExactNewMatrix) {
     case Change::kUpdate: {
       const std::vector<double> x = data_vector(start, c.data, true, 11u);
       const std::vector<double> y = data_vector(start, c.data, false, 13u);
-      a_new = a;
-      for (int j = 0; j < c.n; ++j) {
-        for (int i = 0; i < c.m; ++i) {
-          a_new(i, j) += static_cast<long double>(x[static_cast<std::size_t>(i)]) *
-                         y[static_cast<std::size_t>(j)];
-        }
-      }
+      a_new = updated(a, x, y);
       scale = data_scale(start, x, y);
       out = svd::svd_update(kFourThreads, in, x.data(), y.data(), c.keep);
       expected = svd::updated_count(c.m, c.n, c.r);
@@ -227,77 +233,172 @@ TEST(SvdStreaming, TruncatedAppendsKeepTheirOrthogonality) {
 namespace sorvenat::test {
 namespace {
 
+// One seeded change of a start: which change (0 insert column, 1 insert
+// row, 2 remove column, 3 remove row, 4 a*b'), the data (random, in the
+// span of the basis, or zero) times `data_factor`, at a random index; the
+// figures against the exact new matrix.
+enum class Kind { kRandom, kInSpan, kZero };
+
+struct Trial {
+  SvdFigures figures;
+  bool count_ok = false;
+  bool at_end = true;  // an insert or removal at the last row or column
+};
+
+std::vector<double> trial_vector(const SvdStart& start, bool left, Kind kind, std::uint32_t seed,
+                                 double factor) {
+  const int rows = left ? start.m : start.n;
+  std::vector<double> x(static_cast<std::size_t>(rows), 0.0);
+  if (kind == Kind::kInSpan && start.r > 0) {
+    x = span_vector(left ? start.u : start.v, rows, start.r, seed);
+  } else if (kind != Kind::kZero) {
+    x = random_vector(rows, seed);
+  }
+  for (double& e : x) e *= factor;
+  return x;
+}
+
+Trial random_change(const SvdStart& start, int change, Kind kind, double factor,
+                    const CallContext& context, std::mt19937& random, std::uint32_t seed) {
+  const int m = start.m;
+  const int n = start.n;
+  const MatrixL a = product_of(start);
+  const svd::SvdInput in = start.input();
+  MatrixL a_new;
+  svd::SvdOutput out;
+  index_t expected = 0;
+  double scale = data_scale(start, {}, {});
+  const bool column = change % 2 == 0;
+  const int length = column ? n : m;
+  Trial trial;
+  if (change <= 1) {
+    const std::vector<double> x = trial_vector(start, column, kind, seed, factor);
+    const int index = static_cast<int>(random() % (length + 1));
+    trial.at_end = index == length;
+    a_new = inserted(a, x, index, column);
+    scale = data_scale(start, x, {});
+    out = svd::svd_insert(context, in, x.data(), column ? 1 : 0, index, 0);
+    expected = svd::inserted_count(m, n, start.r, column ? 1 : 0);
+  } else if (change <= 3) {
+    const int index = static_cast<int>(random() % length);
+    trial.at_end = index == length - 1;
+    a_new = removed(a, index, column);
+    out = svd::svd_remove(context, in, column ? 1 : 0, index, 0);
+    expected = svd::removed_count(m, n, start.r, column ? 1 : 0);
+  } else {
+    // Zero data: b = 0 (a random), the change that leaves A as it is.
+    // The factor on a or on b, by the seed's parity.
+    const double a_factor = seed % 2 == 0 ? factor : 1.0;
+    const std::vector<double> x =
+        trial_vector(start, true, kind == Kind::kZero ? Kind::kRandom : kind, 3u + seed, a_factor);
+    const std::vector<double> y = trial_vector(start, false, kind, 5u + seed, factor / a_factor);
+    a_new = updated(a, x, y);
+    scale = data_scale(start, x, y);
+    out = svd::svd_update(context, in, x.data(), y.data(), 0);
+    expected = svd::updated_count(m, n, start.r);
+  }
+  trial.count_ok = out.r == expected;
+  if (trial.count_ok) trial.figures = measure(a_new, out, false, scale);
+  return trial;
+}
+
+void expect_goals(const Trial& trial) {
+  ASSERT_TRUE(trial.count_ok);
+  const SvdFigures& f = trial.figures;
+  EXPECT_TRUE(f.descending);
+  if (f.wide_reference) {
+    EXPECT_LE(f.values, 16.0);
+  }
+  EXPECT_LE(f.orthogonality, 10.0);
+  EXPECT_LE(f.residual, 10.0);
+}
+
+const char* const kFamilies[] = {"distinct", "repeated", "rank_deficient", "graded", "clustered"};
+
 // Small shapes of every kind (thin, full, wide, tall, r = 0), every change
 // and every family, seeded: the goals on each, for the edges a table of
 // hand-picked cases may miss (one-row matrices, the last column removed,
 // a change in the span of the basis on a rank-deficient start, ...).
 TEST(SvdSmallShapes, EveryChangeMeetsTheGoals) {
-  const char* families[] = {"distinct", "repeated", "rank_deficient", "graded", "clustered"};
   std::mt19937 random(2024u);
-  int checked = 0;
   for (int trial = 0; trial < 400; ++trial) {
     const int m = 1 + static_cast<int>(random() % 9);
     const int n = 1 + static_cast<int>(random() % 9);
     const int r = static_cast<int>(random() % (std::min(m, n) + 1));
-    const char* family = families[random() % 5];
+    const char* family = kFamilies[random() % 5];
     const int change = static_cast<int>(random() % 5);
     const bool in_span = r > 0 && random() % 3 == 0;
     const SvdStart start = make_start(family, m, n, r, 31u + static_cast<unsigned>(trial));
-    const MatrixL a = product_of(start);
-    const svd::SvdInput in = start.input();
-    const CallContext one{1, -1, nullptr};
-    MatrixL a_new;
-    svd::SvdOutput out;
-    index_t expected = 0;
-    double scale = data_scale(start, {}, {});
-    const bool column = change % 2 == 0;
-    if (change <= 1) {
-      const bool left = column;
-      const std::vector<double> x = in_span ? span_vector(left ? start.u : start.v, left ? m : n, r,
-                                                          7u + static_cast<unsigned>(trial))
-                                            : random_vector(left ? m : n, 7u + trial);
-      const int length = column ? n : m;
-      const int index = static_cast<int>(random() % (length + 1));
-      a_new = inserted(a, x, index, column);
-      scale = data_scale(start, x, {});
-      out = svd::svd_insert(one, in, x.data(), column ? 1 : 0, index, 0);
-      expected = svd::inserted_count(m, n, r, column ? 1 : 0);
-    } else if (change <= 3) {
-      const int length = column ? n : m;
-      const int index = static_cast<int>(random() % length);
-      a_new = removed(a, index, column);
-      out = svd::svd_remove(one, in, column ? 1 : 0, index, 0);
-      expected = svd::removed_count(m, n, r, column ? 1 : 0);
-    } else {
-      const std::vector<double> x =
-          in_span ? span_vector(start.u, m, r, 3u + trial) : random_vector(m, 3u + trial);
-      const std::vector<double> y =
-          in_span ? span_vector(start.v, n, r, 5u + trial) : random_vector(n, 5u + trial);
-      a_new = a;
-      for (int j = 0; j < n; ++j) {
-        for (int i = 0; i < m; ++i) {
-          a_new(i, j) += static_cast<long double>(x[static_cast<std::size_t>(i)]) *
-                         y[static_cast<std::size_t>(j)];
-        }
-      }
-      scale = data_scale(start, x, y);
-      out = svd::svd_update(one, in, x.data(), y.data(), 0);
-      expected = svd::updated_count(m, n, r);
-    }
     SCOPED_TRACE(::testing::Message()
                  << "trial " << trial << ": " << m << "x" << n << " r " << r << " " << family
                  << " change " << change << (in_span ? " in span" : ""));
-    ASSERT_EQ(out.r, expected);
-    const SvdFigures f = measure(a_new, out, false, scale);
-    EXPECT_TRUE(f.descending);
-    if (f.wide_reference) {
-      EXPECT_LE(f.values, 16.0);
-    }
-    EXPECT_LE(f.orthogonality, 10.0);
-    EXPECT_LE(f.residual, 10.0);
-    ++checked;
+    expect_goals(random_change(start, change, in_span ? Kind::kInSpan : Kind::kRandom, 1.0,
+                               CallContext{1, -1, nullptr}, random,
+                               7u + static_cast<unsigned>(trial)));
   }
-  EXPECT_EQ(checked, 400);
+}
+
+// A survey over random sizes (to 64), ranks (thin to full), families,
+// data (random, in the span of U or V, zero), scales (1, 2^-600, 2^600:
+// squares of the singular values past the range of a double) and changes
+// at random indices: every trial meets the goals, and the worst figure of
+// each group is printed (docs/svd_performance.md quotes them).
+TEST(SvdSurvey, RandomSizesFamiliesAndScalesMeetTheGoals) {
+  struct Worst {
+    double values = 0, orthogonality = 0, residual = 0;
+    int trials = 0;
+  };
+  std::vector<std::pair<std::string, Worst>> groups;
+  const auto record = [&](const std::string& group, const SvdFigures& f) {
+    auto it =
+        std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == group; });
+    if (it == groups.end()) it = groups.insert(groups.end(), {group, Worst{}});
+    it->second.values = std::max(it->second.values, f.values);
+    it->second.orthogonality = std::max(it->second.orthogonality, f.orthogonality);
+    it->second.residual = std::max(it->second.residual, f.residual);
+    ++it->second.trials;
+  };
+  const char* const changes[] = {"insert column", "insert row", "remove column", "remove row",
+                                 "a*b'"};
+  const char* const kinds[] = {"random data", "data in the span", "zero data"};
+  const double factors[] = {1.0, 0x1p-600, 0x1p600};
+  const char* const scales[] = {"scale 1", "scale 2^-600", "scale 2^600"};
+  std::mt19937 random(77u);
+  for (int trial = 0; trial < 600; ++trial) {
+    const int m = 2 + static_cast<int>(random() % 63);
+    const int n = 2 + static_cast<int>(random() % 63);
+    const int top = std::min(m, n);
+    const int shape = static_cast<int>(random() % 3);  // thin, full, any
+    const int r = shape == 0   ? std::max(1, top / 3)
+                  : shape == 1 ? top
+                               : static_cast<int>(random() % (top + 1));
+    const int family = static_cast<int>(random() % 5);
+    const int change = static_cast<int>(random() % 5);
+    const int kind = static_cast<int>(random() % 3);
+    const int scale = static_cast<int>(random() % 3);
+    SvdStart start = make_start(kFamilies[family], m, n, r, 500u + static_cast<unsigned>(trial));
+    for (double& s : start.s) s *= factors[scale];
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << ": " << m << "x" << n << " r " << r
+                                      << " " << kFamilies[family] << " " << changes[change] << " "
+                                      << kinds[kind] << " " << scales[scale]);
+    const Trial t = random_change(start, change, static_cast<Kind>(kind), factors[scale],
+                                  kFourThreads, random, 9u + static_cast<unsigned>(trial));
+    expect_goals(t);
+    if (!t.count_ok) continue;
+    record(std::string("family ") + kFamilies[family], t.figures);
+    record(changes[change], t.figures);
+    record(kinds[kind], t.figures);
+    record(scales[scale], t.figures);
+    if (change < 4) record(t.at_end ? "at the last index" : "at an inner index", t.figures);
+    record(r == top ? "full start" : "thin start", t.figures);
+  }
+  std::printf(
+      "| group | trials | values (eps N) | orthogonality (max(m,n) eps) | residual (max(m,n) eps "
+      "N) |\n");
+  for (const auto& [group, w] : groups) {
+    std::printf("| %s | %d | %.3f | %.3f | %.3f |\n", group.c_str(), w.trials, w.values,
+                w.orthogonality, w.residual);
+  }
 }
 
 }  // namespace
@@ -320,6 +421,16 @@ TEST(SvdThreads, SameBitsOnOneThreadAndOnSeveral) {
   EXPECT_TRUE(one.s == many.s);
   EXPECT_TRUE(one.u == many.u);
   EXPECT_TRUE(one.v == many.v);
+  // A tall thin U, whose product is shared out in row tiles.
+  const SvdStart tall = make_start("distinct", 5000, 30, 30, 4u);
+  const std::vector<double> column = random_vector(5000, 3u);
+  const svd::SvdOutput tall_one =
+      svd::svd_insert(CallContext{1, -1, nullptr}, tall.input(), column.data(), 1, 30, 0);
+  const svd::SvdOutput tall_many =
+      svd::svd_insert(CallContext{7, -1, nullptr}, tall.input(), column.data(), 1, 30, 0);
+  EXPECT_TRUE(tall_one.s == tall_many.s);
+  EXPECT_TRUE(tall_one.u == tall_many.u);
+  EXPECT_TRUE(tall_one.v == tall_many.v);
 }
 
 }  // namespace
