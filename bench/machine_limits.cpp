@@ -1,9 +1,9 @@
 // The machine's own limits beside what the solver reaches, all measured in
 // this run: the divider against the evaluation and midpoint passes of each
 // instruction set's lane kernels on one thread, and the memory bandwidth on
-// all threads against the eigenvector path at a large order, and what the
-// worker pool's threads cost a call before any work. Prints markdown
-// tables.
+// all threads against the eigenvector path at a large order, what the
+// worker pool's threads cost a call before any work, and the gain that all
+// threads give a loop of pure arithmetic. Prints markdown tables.
 //
 //   sorvenat-limits [n_for_vectors]   (default 8000)
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "bench/memory_floor.h"
+#include "bench/multiply_add_peak.h"
 #include "bench/pass_limits.h"
 #include "bench/table_cells.h"
 #include "bench/wake_up_cost.h"
@@ -102,6 +103,23 @@ void print_wake_up() {
   }
 }
 
+// What all threads give on this machine now: the multiply-add loop alone
+// (no memory, no pool batches beyond one), on one thread and on all. On a
+// shared machine this is the bound of any threads gain measured beside it.
+void print_scaling() {
+  const ExecutionPlan plan = plan_for(contract::context_from_environment(), 46340);
+  double one = 0.0;
+  double all = 0.0;
+  for (int round = 0; round < 3; ++round) {
+    one = std::max(one, multiply_add_peak(plan.simd, 1));
+    all = std::max(all, multiply_add_peak(plan.simd, plan.threads));
+  }
+  std::printf(
+      "\nThe machine's own threads gain now: independent multiplies and adds in the %s "
+      "registers, %.1f GFLOP/s on one thread, %.1f on %d threads: %.2fx (best of 9 each)\n",
+      level_name(plan.simd), one, all, plan.threads, all / one);
+}
+
 }  // namespace
 }  // namespace sorvenat::bench
 
@@ -110,5 +128,6 @@ int main(int argc, char** argv) {
   sorvenat::bench::print_passes();
   sorvenat::bench::print_memory(n);
   sorvenat::bench::print_wake_up();
+  sorvenat::bench::print_scaling();
   return 0;
 }

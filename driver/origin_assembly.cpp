@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "driver/first_touch.h"
 #include "driver/parallel_for.h"
 #include "driver/root_sweep.h"
 #include "solver/secular_root.h"
@@ -14,6 +15,9 @@ namespace {
 
 // Rows per block of the assembly.
 constexpr index_t kBlockRows = 64;
+
+// Slabs of q (2 MiB each) from which the first touches are shared out.
+constexpr std::size_t kSlabsWorthTouching = 2;
 
 // d_i - lambda_j for root j found at origin (k, tau).
 inline double distance(const double* d, index_t i, const RootOrigin& root) {
@@ -74,8 +78,14 @@ void assemble_from_origins(int threads, index_t n, const double* d, const double
   const index_t blocks = (n + kBlockRows - 1) / kBlockRows;
   const int workers = static_cast<int>(std::min<index_t>(std::max(threads, 1), blocks));
   std::atomic<index_t> next{0};
+  // Each thread writes rows of every column: on fresh pages the threads
+  // would fault the same pages in turn.
+  FirstTouch fresh(q, static_cast<std::size_t>(ldq) * static_cast<std::size_t>(n));
+  const bool touch_first = workers > 1 && fresh.spans(kSlabsWorthTouching);
+  if (touch_first) fresh.advise_large_pages();
   parallel_for(workers, [&](int) {
     std::vector<double> w(static_cast<std::size_t>(kBlockRows));
+    if (touch_first) fresh.share();
     for (index_t b = next.fetch_add(1); b < blocks; b = next.fetch_add(1)) {
       const index_t r0 = b * kBlockRows;
       assemble_rows(n, r0, std::min(n, r0 + kBlockRows), d, z, origins, q, ldq, w.data());

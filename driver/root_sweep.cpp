@@ -15,8 +15,9 @@
 #include <utility>
 
 #include "driver/eigenvector_assembly.h"
-#include "driver/large_pages.h"
+#include "driver/first_touch.h"
 #include "driver/parallel_for.h"
+#include "simd/lane_columns.h"
 #include "solver/lane_sweep.h"
 #include "solver/secular_root.h"
 
@@ -29,15 +30,11 @@ constexpr index_t kScalarGroup = 4;
 // Fewest rows in one block of the assembly.
 constexpr index_t kMinBlockRows = 64;
 
-// Fresh pages are faulted in by the first write, and a fault takes the lock
-// of the page table that maps its 2 MiB range: threads that fault pages of
-// the same range in turn wait for each other. So the first touches are
-// shared out in whole slabs of that size, one store per 4 KiB page.
+// The slabs of the first touches (first_touch.h): 2 MiB.
 constexpr std::size_t kSlabDoubles = std::size_t{1} << 18;
-constexpr std::size_t kPageDoubles = 512;
 // Smaller arrays (below n of about 2000) take few faults, fewer than the
 // wait for the touches costs the threads.
-constexpr std::size_t kSlabsWorthTouching = 16;
+constexpr std::size_t kSlabsWorthTouching = 32;
 
 // Lane scratch small enough for the stack, so that small orders allocate
 // nothing.
@@ -141,20 +138,21 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   const index_t chunks = (n + column_chunk - 1) / column_chunk;
 
   // With vectors, the slabs of work and then of q to touch first.
-  const std::size_t work_doubles =
-      vectors ? static_cast<std::size_t>(ldw) * static_cast<std::size_t>(n) : 0;
-  const std::size_t q_doubles =
-      vectors ? static_cast<std::size_t>(ldq) * static_cast<std::size_t>(n) : 0;
-  const index_t work_slabs = static_cast<index_t>((work_doubles + kSlabDoubles - 1) / kSlabDoubles);
-  const index_t slabs =
-      work_slabs + static_cast<index_t>((q_doubles + kSlabDoubles - 1) / kSlabDoubles);
-  const bool touch_first = vectors && static_cast<std::size_t>(slabs) >= 2 * kSlabsWorthTouching;
+  FirstTouch fresh(
+      vectors ? work : nullptr, static_cast<std::size_t>(ldw) * static_cast<std::size_t>(n),
+      vectors ? q : nullptr, static_cast<std::size_t>(ldq) * static_cast<std::size_t>(n));
+  const bool touch_first = vectors && fresh.spans(kSlabsWorthTouching);
 
   // Scratch per worker: interleaved lanes, or one delta vector when the
   // roots have no columns of their own (`work` is the largest root's).
-  const std::size_t per_worker =
+  const std::size_t lanes_part =
       kernels ? static_cast<std::size_t>(kernels->width) * static_cast<std::size_t>(n)
               : (vectors ? 0 : static_cast<std::size_t>(n));
+  // Long columns of q are formed in a column of scratch, checked there and
+  // then streamed out (lane_columns.h), so that q is written without being
+  // read first.
+  const bool stream_q = vectors && n >= kMinStreamingLength;
+  const std::size_t per_worker = lanes_part + (stream_q ? static_cast<std::size_t>(n) : 0);
   const std::size_t scratch_size = per_worker * static_cast<std::size_t>(workers);
   // Each worker clears its own part when it starts, so that the first
   // touch of the pages is shared out too.
@@ -171,10 +169,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     scratch = heap_scratch.get();
   }
 
-  if (touch_first) {
-    advise_large_pages(work, work_doubles * sizeof(double));
-    advise_large_pages(q, q_doubles * sizeof(double));
-  }
+  if (touch_first) fresh.advise_large_pages();
 
   const double rhoinv = 1.0 / rho;
   std::atomic<index_t> next_item{0};
@@ -182,10 +177,7 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
   std::atomic<index_t> next_block{0};
   std::atomic<index_t> blocks_done{0};
   std::atomic<index_t> next_chunk{0};
-  std::atomic<index_t> next_slab{0};
-  std::atomic<index_t> slabs_done{0};
   std::atomic<bool> assembly_failed{false};
-  const std::atomic<bool> never_fails{false};
   RootsSignal roots_signal;
   const auto item_done = [&] {
     if (items_done.fetch_add(1, std::memory_order_acq_rel) + 1 == items) {
@@ -193,28 +185,12 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
     }
   };
 
-  // Writes every slab before any root writes its column: a touch is a
-  // store of 0 into arrays that are outputs only.
-  const auto first_touches = [&] {
-    for (index_t s = next_slab.fetch_add(1, std::memory_order_relaxed); s < slabs;
-         s = next_slab.fetch_add(1, std::memory_order_relaxed)) {
-      const bool in_work = s < work_slabs;
-      const std::size_t begin =
-          static_cast<std::size_t>(in_work ? s : s - work_slabs) * kSlabDoubles;
-      const std::size_t end = std::min(begin + kSlabDoubles, in_work ? work_doubles : q_doubles);
-      double* base = in_work ? work : q;
-      for (std::size_t i = begin; i < end; i += kPageDoubles) base[i] = 0.0;
-      slabs_done.fetch_add(1, std::memory_order_release);
-    }
-    wait_for(slabs_done, slabs, never_fails);
-  };
-
   const auto roots = [&](int t) {
     double* own = nullptr;
     if (kernels) {
       own = scratch + per_worker * static_cast<std::size_t>(t);
       // Lanes of a ragged group are read (and kept) but never set.
-      std::fill(own, own + per_worker, 0.0);
+      std::fill(own, own + lanes_part, 0.0);
     } else if (!vectors) {
       own = scratch + per_worker * static_cast<std::size_t>(t);
     }
@@ -270,15 +246,26 @@ bool sweep_roots(const LaneKernels* kernels, int threads, index_t n, const doubl
          c = next_chunk.fetch_add(1, std::memory_order_relaxed)) {
       const index_t j0 = c * column_chunk;
       const index_t j1 = std::min(n, j0 + column_chunk);
+      if (stream_q) {
+        double* formed = scratch + per_worker * static_cast<std::size_t>(t) + lanes_part;
+        for (index_t j = j0; j < j1; ++j) {
+          quotients_of_columns(assembly_set, n, 0, 1, work + j * ldw, ldw, z, formed, n);
+          if (check) check->column(j, formed);
+          write_lane_column(n, formed, 1, 0, q + j * ldq);
+        }
+        continue;
+      }
       quotients_of_columns(assembly_set, n, j0, j1, work, ldw, z, q, ldq);
       if (check) {
         for (index_t j = j0; j < j1; ++j) check->column(j, q + j * ldq);
       }
     }
+    if (stream_q) lane_columns_written();
   };
 
   const auto worker = [&](int t) {
-    if (touch_first) first_touches();
+    // Every slab is touched before any root writes its column.
+    if (touch_first) fresh.share();
     try {
       roots(t);
     } catch (...) {

@@ -40,8 +40,7 @@ void pause_briefly() {
 struct Batch {
   explicit Batch(const PoolTasks& t) : tasks(t) {}
   PoolTasks tasks;
-  std::atomic<int> next{1};    // the next task to claim (0 is the caller's)
-  std::atomic<int> inside{0};  // workers that joined and have not left
+  std::atomic<int> next{1};  // the next task to claim (0 is the caller's)
 };
 
 // Claims and runs tasks until none is left, or, for a worker, until the pool
@@ -74,66 +73,77 @@ class Pool {
   void retire() {
     lock();
     stop_.store(true, std::memory_order_relaxed);
-    const bool in_flight = current_ != nullptr;
+    const bool in_flight = busy_.load();
     unlock();
     end_threads(in_flight);
   }
 
+  // Workers join a batch without the lock: a worker counts itself in
+  // (inside_) before it looks for the open batch (current_), and the caller
+  // closes the batch before it waits for the count to drop to zero. Both
+  // steps are sequentially consistent, so a worker that finds the batch is
+  // one the caller waits for, and one that comes later finds none. The batch
+  // is the caller's until then (busy_), so that a task still running that
+  // asks for threads of its own runs that batch on its own thread, as the
+  // header promises, and never takes workers from under a batch that has
+  // not ended.
   void run(const PoolTasks& tasks) {
     Batch batch(tasks);
-    lock();
-    if (current_ != nullptr || stop_.load(std::memory_order_relaxed)) {
+    bool idle = false;
+    if (stop_.load(std::memory_order_relaxed) || !busy_.compare_exchange_strong(idle, true)) {
       // Another batch holds the workers, or there are none any more: this
       // one runs here.
-      unlock();
       for (int t = 0; t < tasks.count; ++t) tasks.run(tasks.context, t);
       return;
     }
-    current_ = &batch;
+    current_.store(&batch);
     unsigned next = generation_.load(std::memory_order_relaxed) + 1;
     if (next == 0) next = 1;
-    generation_.store(next, std::memory_order_release);
-    const int missing = tasks.count - 1 - alive_;
+    generation_.store(next);
     // The workers that are awake (watching for a batch) join by themselves;
-    // only as many sleeping ones are woken as the batch still needs.
-    const int awake = alive_ - sleeping_;
-    const int to_wake = std::min(sleeping_, std::max(0, tasks.count - 1 - awake));
-    const bool wake_all = to_wake == sleeping_;
-    unlock();
-    // Woken outside the lock: on a virtual machine a wake-up call can take
-    // tens of microseconds, and the workers that are awake need the lock to
-    // join.
-    if (to_wake > 0 && wake_all) {
-      wake_workers();
-    } else {
-      for (int k = 0; k < to_wake; ++k) wake_one_worker();
+    // only as many sleeping ones are woken as the batch still needs, all
+    // with one call where it needs them all. Woken outside the lock: on a
+    // virtual machine a wake-up call can take tens of microseconds.
+    const int sleeping = sleeping_.load();
+    const int alive = alive_.load();
+    const int to_wake = std::min(sleeping, std::max(0, tasks.count - 1 - (alive - sleeping)));
+    if (to_wake > 0) {
+      // Through the lock: a worker between its look at the batch number
+      // and its sleep holds it, so that it is asleep by the call.
+      lock();
+      unlock();
+      if (to_wake == sleeping) {
+        wake_workers();
+      } else {
+        for (int k = 0; k < to_wake; ++k) wake_one_worker();
+      }
     }
     // Workers that do not exist yet are started after the others have been
     // woken; each joins the batch if it is still open.
-    for (int k = 0; k < missing; ++k) {
+    for (int k = alive; k < tasks.count - 1; ++k) {
       if (!start_worker()) break;
     }
 
     tasks.run(tasks.context, 0);
     take_tasks(batch);
 
-    // Every task is claimed: wait for the workers inside to leave (they
-    // finish their last task about when the caller does). The batch stays
-    // open until then, so that a task still running that asks for threads
-    // of its own runs that batch on its own thread, as the header promises,
-    // and never takes workers from under a batch that has not ended; a
-    // worker that joins now finds nothing left and leaves at once. It is
-    // closed under the same hold of the lock that sees the last one leave,
-    // so none can join after.
+    // Every task is claimed: close the batch and wait for the workers
+    // inside to leave (they finish their last task about when the caller
+    // does; one that joins now finds nothing and leaves at once).
+    current_.store(nullptr);
     const auto until = std::chrono::steady_clock::now() + kSpin;
-    for (int spins = 1; batch.inside.load(std::memory_order_acquire) > 0; ++spins) {
+    for (int spins = 1; inside_.load() > 0; ++spins) {
       pause_briefly();
       if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
     }
-    lock();
-    while (batch.inside.load(std::memory_order_acquire) > 0) wait_until_left();
-    current_ = nullptr;
-    unlock();
+    if (inside_.load() > 0) {
+      lock();
+      waiting_callers_.fetch_add(1);
+      while (inside_.load() > 0) wait_until_left();
+      waiting_callers_.fetch_sub(1);
+      unlock();
+    }
+    busy_.store(false, std::memory_order_release);
   }
 
 #if !defined(_WIN32)
@@ -145,10 +155,7 @@ class Pool {
 #endif
 
   int workers() {
-    lock();
-    const int alive = alive_;
-    unlock();
-    return alive;
+    return alive_.load();
   }
 
   // A worker's life. Returns when the worker is to end: at stop (Linux) or
@@ -157,41 +164,17 @@ class Pool {
     // 0 is no batch's number: a new worker joins the batch that is open.
     unsigned seen = 0;
     for (;;) {
-      const auto until = std::chrono::steady_clock::now() + kSpin;
-      for (int spins = 1; generation_.load(std::memory_order_acquire) == seen; ++spins) {
-        pause_briefly();
-        if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-      }
-      lock();
-      Batch* batch = nullptr;
-      for (;;) {
-        if (stop_.load(std::memory_order_relaxed)) break;
-        if (current_ != nullptr && generation_.load(std::memory_order_relaxed) != seen) {
-          batch = current_;
-          break;
-        }
-        // Nothing to join: a batch that came and went while this worker
-        // was away is not waited for again.
-        seen = generation_.load(std::memory_order_relaxed);
-        ++sleeping_;
-        const bool woken = wait_for_work();
-        --sleeping_;
-        if (!woken && !(current_ != nullptr && generation_.load() != seen)) break;
-      }
-      if (batch == nullptr) {
-        --alive_;
-        unlock();
+      if (!await_batch(seen)) {
+        alive_.fetch_sub(1);
         return;
       }
-      seen = generation_.load(std::memory_order_relaxed);
-      batch->inside.fetch_add(1, std::memory_order_relaxed);
-      unlock();
-      take_tasks(*batch, &stop_);
+      seen = generation_.load(std::memory_order_acquire);
+      inside_.fetch_add(1);
+      if (Batch* batch = current_.load()) take_tasks(*batch, &stop_);
       // The batch may be gone once inside drops to zero: only the pool is
       // touched after that. Passing through the lock orders the drop
-      // against a caller between its check and its wait; every waiting
-      // caller is woken and checks its own batch.
-      if (batch->inside.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      // against a caller between its check and its wait.
+      if (inside_.fetch_sub(1) == 1 && waiting_callers_.load() > 0) {
         lock();
         unlock();
         wake_caller();
@@ -200,6 +183,30 @@ class Pool {
   }
 
  private:
+  // Watches for a batch newer than `seen` for a spell, then sleeps until
+  // one comes. False when the worker is to end: at stop, or (Windows) after
+  // an idle spell with nothing to do.
+  bool await_batch(unsigned seen) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (int spins = 1; generation_.load(std::memory_order_acquire) == seen; ++spins) {
+      if (stop_.load(std::memory_order_relaxed)) return false;
+      pause_briefly();
+      if (spins % 64 == 0 && std::chrono::steady_clock::now() > until) break;
+    }
+    lock();
+    bool woken = true;
+    // Counted in before the batch number is read: a caller that publishes
+    // a batch then reads the count, so one of the two sees the other.
+    sleeping_.fetch_add(1);
+    while (woken && generation_.load() == seen && !stop_.load(std::memory_order_relaxed)) {
+      woken = wait_for_work();
+    }
+    sleeping_.fetch_sub(1);
+    const bool go = !stop_.load(std::memory_order_relaxed) && generation_.load() != seen;
+    unlock();
+    return go;
+  }
+
 #if defined(_WIN32)
   void lock() {
     AcquireSRWLockExclusive(&lock_);
@@ -333,11 +340,14 @@ class Pool {
   bool threads_ended_ = false;
 #endif
 
-  Batch* current_ = nullptr;             // the open batch; all below under the lock
-  std::atomic<unsigned> generation_{0};  // of the latest batch (also read unlocked)
-  int alive_ = 0;
-  int sleeping_ = 0;
-  std::atomic<bool> stop_{false};  // set once, by retire (also read unlocked)
+  std::atomic<Batch*> current_{nullptr};  // the open batch
+  std::atomic<unsigned> generation_{0};   // of the latest batch
+  std::atomic<bool> busy_{false};         // a caller holds the workers
+  std::atomic<int> inside_{0};            // workers that joined and have not left
+  std::atomic<int> waiting_callers_{0};   // blocked until inside_ is zero
+  std::atomic<int> alive_{0};
+  std::atomic<int> sleeping_{0};   // changed under the lock
+  std::atomic<bool> stop_{false};  // set once, by retire
 };
 
 // The pool's storage is never freed: a batch may arrive after the pool has

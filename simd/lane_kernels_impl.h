@@ -125,7 +125,9 @@ void midpoint_sums(index_t n, const double* d, const double* z, const index_t* i
   O::store(upper, up);
 }
 
-template <class O, bool Fresh>
+// Every: all lanes active, so that no element keeps its old value (the
+// blend, three operations a term in SSE2, drops out; the bits are the same).
+template <class O, bool Fresh, bool Every>
 void evaluate_lanes(index_t n, const double* d, const double* z, double* lanes, const index_t* k,
                     const double* origin, const double* shift, unsigned active, LaneSums* sums) {
   using reg = typename O::reg;
@@ -142,14 +144,17 @@ void evaluate_lanes(index_t n, const double* d, const double* z, double* lanes, 
   // The update of element j, blended so that finished lanes keep theirs.
   const auto update = [&](index_t j) {
     double* p = lanes + static_cast<std::ptrdiff_t>(j) * W;
-    const reg old = O::load(p);
-    reg fresh;
-    if constexpr (Fresh) {
-      fresh = O::sub(O::sub(O::set1(d[j]), origin_v), shift_v);
+    reg delta;
+    if constexpr (Fresh && Every) {
+      delta = O::sub(O::sub(O::set1(d[j]), origin_v), shift_v);
+    } else if constexpr (Every) {
+      delta = O::sub(O::load(p), shift_v);
     } else {
-      fresh = O::sub(old, shift_v);
+      const reg old = O::load(p);
+      const reg fresh =
+          Fresh ? O::sub(O::sub(O::set1(d[j]), origin_v), shift_v) : O::sub(old, shift_v);
+      delta = O::select(act, fresh, old);
     }
-    const reg delta = O::select(act, fresh, old);
     O::store(p, delta);
     return delta;
   };
@@ -200,10 +205,15 @@ template <class O>
 void evaluate(index_t n, const double* d, const double* z, double* lanes, const index_t* k,
               const double* origin, const double* shift, unsigned active, bool fresh,
               LaneSums* sums) {
-  if (fresh) {
-    evaluate_lanes<O, true>(n, d, z, lanes, k, origin, shift, active, sums);
+  const bool every = active == (1u << O::width) - 1u;
+  if (fresh && every) {
+    evaluate_lanes<O, true, true>(n, d, z, lanes, k, origin, shift, active, sums);
+  } else if (fresh) {
+    evaluate_lanes<O, true, false>(n, d, z, lanes, k, origin, shift, active, sums);
+  } else if (every) {
+    evaluate_lanes<O, false, true>(n, d, z, lanes, k, origin, shift, active, sums);
   } else {
-    evaluate_lanes<O, false>(n, d, z, lanes, k, origin, shift, active, sums);
+    evaluate_lanes<O, false, false>(n, d, z, lanes, k, origin, shift, active, sums);
   }
 }
 

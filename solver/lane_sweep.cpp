@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "simd/lane_columns.h"
 #include "solver/interior_root.h"
 #include "solver/interior_steps.h"
 
@@ -101,11 +102,9 @@ void interior_roots_side_by_side(const LaneKernels& kernels, index_t n, index_t 
     if (work != nullptr) columns[l] = work + static_cast<std::ptrdiff_t>(lower_pole[l]) * ldw;
   }
   if (work != nullptr) {
-    // One pass over the interleaved deltas, writing every lane's column.
-    for (index_t j = 0; j < n; ++j) {
-      const double* row = lanes + static_cast<std::ptrdiff_t>(j) * width;
-      for (int l = 0; l < count; ++l) columns[l][j] = row[l];
-    }
+    // Column by column, each in one run of streaming stores.
+    for (int l = 0; l < count; ++l) write_lane_column(n, lanes, width, l, columns[l]);
+    lane_columns_written();
   }
 
   // A root whose iteration ran out of evaluations is finished on its own,

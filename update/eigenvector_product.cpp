@@ -37,14 +37,26 @@ Split split_columns(std::size_t n, const double* q, int threads) {
     (nonzeros[j] <= kSparseColumn ? split.sparse : split.dense).push_back(static_cast<index_t>(j));
   }
   std::vector<char> used(n, 0);
-  constexpr std::size_t kRows = 1024;
+  // A few blocks per thread (one block alone would leave this pass, a read
+  // of all of q, to one thread), of whole cache lines of `used`.
+  const std::size_t per_block = (n + 4 * static_cast<std::size_t>(threads) - 1) /
+                                (4 * static_cast<std::size_t>(std::max(threads, 1)));
+  const std::size_t rows = std::max<std::size_t>(64, (per_block + 63) / 64 * 64);
   next = 0;
   parallel_for(split.dense.empty() ? 1 : threads, [&](int) {
-    for (std::size_t first = next.fetch_add(kRows); first < n; first = next.fetch_add(kRows)) {
-      const std::size_t last = std::min(first + kRows, n);
-      for (const index_t j : split.dense) {
-        const double* column = q + static_cast<std::size_t>(j) * n;
-        for (std::size_t i = first; i < last; ++i) used[i] |= static_cast<char>(column[i] != 0.0);
+    for (std::size_t first = next.fetch_add(rows); first < n; first = next.fetch_add(rows)) {
+      const std::size_t last = std::min(first + rows, n);
+      // Done with the block once every row is used: with nothing deflated,
+      // after the first dense column.
+      std::size_t unused = last - first;
+      for (std::size_t c = 0; c < split.dense.size() && unused > 0; ++c) {
+        const double* column = q + static_cast<std::size_t>(split.dense[c]) * n;
+        for (std::size_t i = first; i < last; ++i) {
+          if (used[i] == 0 && column[i] != 0.0) {
+            used[i] = 1;
+            --unused;
+          }
+        }
       }
     }
   });

@@ -35,6 +35,9 @@ std::vector<Problem> problems() {
     out.push_back(random_problem(n, PoleLayout::kClustered, WeightLayout::kTiny, 0.7, seed++));
   }
   out.push_back(random_problem(1500, PoleLayout::kClustered, WeightLayout::kUniform, 1.3, seed++));
+  // Long enough for the lane sweep to stream its columns out, and odd, so
+  // that every other column starts off the streaming stores' alignment.
+  out.push_back(random_problem(2049, PoleLayout::kSpread, WeightLayout::kUniform, 0.9, seed++));
   return out;
 }
 
