@@ -7,6 +7,10 @@ namespace sorvenat::accurate {
 std::vector<PoleRun> pooled_runs(index_t n, const double* d, const double* z,
                                  double smallest_square, AccurateSecular& secular) {
   std::vector<PoleRun> runs;
+  runs.reserve(static_cast<std::size_t>(n));
+  secular.pole.reserve(secular.pole.size() + static_cast<std::size_t>(n));
+  secular.weight_hi.reserve(secular.weight_hi.size() + static_cast<std::size_t>(n));
+  secular.weight_lo.reserve(secular.weight_lo.size() + static_cast<std::size_t>(n));
   for (index_t first = 0; first < n;) {
     index_t end = first + 1;
     while (end < n && d[end] == d[first]) ++end;

@@ -95,21 +95,17 @@ void step(const accurate::AccurateSecular& s, double rest_sum, double rest_slope
   if (e.k == k_before) e.tau = tau;
 }
 
-// Roots first .. first + count - 1 (count <= kernels.width) into roots.
+// Up to `passes` steps for each of the count <= kernels.width estimates
+// still under way, one pass over the poles for all of them per step.
 // lanes: width * m doubles of scratch.
-void finish_group(const LaneKernels& kernels, const accurate::AccurateSecular& s,
-                  std::span<const double> weight, std::span<const double> starts, index_t first,
-                  index_t count, double* lanes, double* roots) {
+void step_lanes(const LaneKernels& kernels, const accurate::AccurateSecular& s,
+                std::span<const double> weight, std::span<Estimate> e, int passes, double* lanes) {
   const auto m = static_cast<index_t>(s.pole.size());
-  Estimate e[kMaxLanes];
-  for (index_t l = 0; l < count; ++l) {
-    e[l] = first_estimate(s, first + l, starts[static_cast<std::size_t>(first + l)]);
-  }
-  for (int pass = 0; pass < kMaxSteps; ++pass) {
+  for (int pass = 0; pass < passes; ++pass) {
     unsigned active = 0;
     index_t k[kMaxLanes] = {};
     double origin[kMaxLanes] = {}, shift[kMaxLanes] = {};
-    for (index_t l = 0; l < count; ++l) {
+    for (std::size_t l = 0; l < e.size(); ++l) {
       if (e[l].done || e[l].failed) continue;
       active |= 1u << l;
       k[l] = e[l].k;
@@ -119,21 +115,27 @@ void finish_group(const LaneKernels& kernels, const accurate::AccurateSecular& s
     if (active == 0) break;
     LaneSums sums;
     kernels.evaluate(m, s.pole.data(), weight.data(), lanes, k, origin, shift, active, true, &sums);
-    for (index_t l = 0; l < count; ++l) {
+    for (std::size_t l = 0; l < e.size(); ++l) {
       if (active & (1u << l)) {
         step(s, sums.psi[l] + sums.phi[l], sums.dpsi[l] + sums.dphi[l], e[l]);
       }
     }
   }
-  for (index_t l = 0; l < count; ++l) {
-    if (e[l].done) {
-      roots[first + l] = e[l].value;
-      continue;
-    }
-    const accurate::AccurateRoot root =
-        accurate::accurate_root(s, first + l, starts[static_cast<std::size_t>(first + l)], 0.0);
-    roots[first + l] = root.origin + root.tau;
-  }
+}
+
+// A settled estimate's root; one whose steps failed or did not settle
+// comes from accurate_root instead.
+double settled_root(const accurate::AccurateSecular& s, std::span<const double> starts,
+                    const Estimate& e) {
+  if (e.done) return e.value;
+  const accurate::AccurateRoot root =
+      accurate::accurate_root(s, e.i, starts[static_cast<std::size_t>(e.i)], 0.0);
+  return root.origin + root.tau;
+}
+
+// The kernels for a group of `size` roots.
+const LaneKernels& kernels_for(const LaneKernels& kernels, index_t size) {
+  return size < kernels.width ? *fitting_kernels(kernels, size) : kernels;
 }
 
 }  // namespace
@@ -160,11 +162,36 @@ std::vector<double> finished_roots(const ExecutionPlan& plan, const accurate::Ac
     std::vector<double> own;
     std::vector<double>& lanes = scratch <= kKeptLanes ? kept : own;
     if (lanes.size() < scratch) lanes.assign(scratch, 1.0);
+    // A first step for every root, a group of roots side by side; the few
+    // that need more (close to a pole, as a rule) are then gathered into
+    // full groups, so that a group's further passes are not paid for one
+    // lane.
+    std::vector<Estimate> pending;
     for (index_t g = next.fetch_add(1); g < groups; g = next.fetch_add(1)) {
       const index_t first = g * width;
       const index_t size = std::min(width, count - first);
-      const LaneKernels& fit = size < width ? *fitting_kernels(kernels, size) : kernels;
-      finish_group(fit, s, weight, starts, first, size, lanes.data(), roots.data());
+      Estimate e[kMaxLanes];
+      for (index_t l = 0; l < size; ++l) {
+        e[l] = first_estimate(s, first + l, starts[static_cast<std::size_t>(first + l)]);
+      }
+      const std::span<Estimate> group(e, static_cast<std::size_t>(size));
+      step_lanes(kernels_for(kernels, size), s, weight, group, 1, lanes.data());
+      for (const Estimate& estimate : group) {
+        if (estimate.done || estimate.failed) {
+          roots[static_cast<std::size_t>(estimate.i)] = settled_root(s, starts, estimate);
+        } else {
+          pending.push_back(estimate);
+        }
+      }
+    }
+    for (std::size_t first = 0; first < pending.size(); first += static_cast<std::size_t>(width)) {
+      const auto size = std::min(static_cast<std::size_t>(width), pending.size() - first);
+      const std::span<Estimate> group(pending.data() + first, size);
+      step_lanes(kernels_for(kernels, static_cast<index_t>(size)), s, weight, group, kMaxSteps - 1,
+                 lanes.data());
+      for (const Estimate& estimate : group) {
+        roots[static_cast<std::size_t>(estimate.i)] = settled_root(s, starts, estimate);
+      }
     }
   });
   return roots;

@@ -43,7 +43,7 @@ ScaledArrowhead scaled_arrowhead(std::span<const double> d, std::span<const doub
   std::vector<std::pair<double, std::size_t>> by_pole;
   by_pole.reserve(n);
   for (std::size_t r = 0; r < n; ++r) by_pole.emplace_back(d[r], r);
-  std::sort(by_pole.begin(), by_pole.end());
+  if (!std::is_sorted(d.begin(), d.end())) std::sort(by_pole.begin(), by_pole.end());
   a.d.resize(n);
   a.z.resize(n);
   a.rows.resize(n);
@@ -118,6 +118,7 @@ PooledArrowhead pooled_arrowhead(const ScaledArrowhead& a) {
   const std::vector<double>& d = a.d;
   const std::vector<double>& z = a.z;
   PooledArrowhead p;
+  p.weight.reserve(n);
   p.secular.arrowhead = true;
   p.secular.alpha = a.alpha;
   const std::vector<accurate::PoleRun> runs = accurate::pooled_runs(

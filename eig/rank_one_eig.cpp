@@ -108,8 +108,13 @@ EigStatus rank_one_eig(const CallContext& context, std::span<const double> d,
   const double sign = negate ? -1.0 : 1.0;
   std::vector<index_t> order(size);
   std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](index_t a, index_t b) { return sign * d[a] < sign * d[b]; });
+  // Data already in order (as the arrowhead's shifted inverse hands them
+  // over) keep it without the sort's n log n moves.
+  const auto before = [&](double a, double b) { return sign * a < sign * b; };
+  if (!std::is_sorted(d.begin(), d.end(), before)) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](index_t a, index_t b) { return before(d[a], d[b]); });
+  }
   std::vector<double> ds(size), zs(size);
   for (std::size_t r = 0; r < size; ++r) {
     ds[r] = sign * d[order[r]];
