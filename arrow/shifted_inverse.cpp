@@ -196,10 +196,10 @@ EigStatus normwise_arrowhead(const CallContext& context, std::span<const double>
   std::vector<double> values(order);
   for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma - 1.0 / mu[j];
   const PooledArrowhead pooled = pooled_arrowhead(a);
-  // One pass over the poles per root, a quarter of the solver's pairs or
-  // less: planned as such, so that no more threads wake for it than it
-  // keeps busy.
-  finish_roots(plan_for(context, static_cast<index_t>(order / 2 + 1)), pooled, values);
+  // One pass over the poles per root: planned for the whole order, as the
+  // solve before it, since on fewer threads this pass alone took longer
+  // than the solve at n = 1000 (1.8x rank_one_eig on 15 threads, 1.6x now).
+  finish_roots(plan_for(context, static_cast<index_t>(order)), pooled, values);
   for (std::size_t j = 0; j < order; ++j) {
     lambda[j] = guard::times_power_of_two(values[j], -a.exponent);
   }
