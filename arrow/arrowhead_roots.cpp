@@ -24,10 +24,6 @@ constexpr int kMaxSteps = 6;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The most lane scratch (doubles) a worker keeps between calls: 512 KiB,
-// eight lanes of 8192 poles.
-constexpr std::size_t kKeptLanes = std::size_t{1} << 16;
-
 // One root's estimate p_k + tau (k its origin pole, the bracket end nearer
 // it) and its bracket (low, high).
 struct Estimate {
@@ -151,17 +147,13 @@ std::vector<double> finished_roots(const ExecutionPlan& plan, const accurate::Ac
   const index_t groups = (count + width - 1) / width;
   std::atomic<index_t> next{0};
   parallel_for(plan.threads, [&](int) {
-    // Each worker keeps a small scratch from call to call, rather than
-    // fault in fresh pages for it (one per 4 KiB) on every call; a larger
-    // one, where the pass itself dwarfs the faults, is the call's own, so
-    // that no worker holds megabytes between calls. Its
+    // The worker's lane scratch, its own for this call: nothing of the
+    // module outlives the call on a worker (a per-thread object with a
+    // destructor would keep the module loaded until the thread ends). Its
     // contents only matter for the active lanes, which the pass writes
-    // before it reads them.
-    const auto scratch = static_cast<std::size_t>(width * m);
-    thread_local std::vector<double> kept;
-    std::vector<double> own;
-    std::vector<double>& lanes = scratch <= kKeptLanes ? kept : own;
-    if (lanes.size() < scratch) lanes.assign(scratch, 1.0);
+    // before it reads them; the rest hold 1.0, so idle lanes compute on
+    // ordinary numbers.
+    std::vector<double> lanes(static_cast<std::size_t>(width * m), 1.0);
     // A first step for every root, a group of roots side by side; the few
     // that need more (close to a pole, as a rule) are then gathered into
     // full groups, so that a group's further passes are not paid for one

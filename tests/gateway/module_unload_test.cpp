@@ -85,6 +85,27 @@ TEST(ModuleUnload, WhileWorkersWaitThenLoadedAgain) {
   }
 }
 
+// The arrowhead module too: its roots are finished on the workers, which
+// must keep nothing of the module's past the call (per-thread objects with
+// destructors would hold it loaded until the threads end).
+TEST(ModuleUnload, ArrowheadModuleLeavesAfterACallOnItsThreads) {
+  const std::string path = SORVENAT_ARROW_MODULE_PATH;
+  ASSERT_FALSE(host::library_is_loaded(path));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::string why;
+    std::unique_ptr<host::Module> module = host::Module::open(path, why);
+    ASSERT_TRUE(module) << why;
+    for (const int nlhs : {1, 2}) {
+      const host::CallResult result = module->call(nlhs, problem(nlhs == 1 ? 3000 : 300));
+      ASSERT_FALSE(result.raised) << result.error_text();
+      EXPECT_TRUE(result.faults.empty());
+    }
+    module.reset();
+    EXPECT_TRUE(module_leaves(path));
+  }
+}
+
 TEST(ModuleUnload, LoadedAgainBeforeTheWorkersEnd) {
   for (int round = 0; round < 3; ++round) {
     std::string why;
