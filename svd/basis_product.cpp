@@ -110,12 +110,16 @@ double scaled_norm(std::span<const double> x) {
 
 void subtract_product(index_t rows, index_t cols, const double* a, index_t lda, const double* y,
                       double* x, int threads) {
-  constexpr index_t kRows = 512;
-  std::atomic<index_t> next{0};
+  // Blocks of at most 512 rows (x's block stays in the first-level cache),
+  // four per thread at least: 512-row blocks left a 2000-row U to 4 threads.
   const double work = static_cast<double>(rows) * cols;
-  parallel_for(threads_for(work, threads), [&](int) {
-    for (index_t first = next.fetch_add(kRows); first < rows; first = next.fetch_add(kRows)) {
-      const index_t last = std::min(first + kRows, rows);
+  const int used = threads_for(work, threads);
+  const index_t share = rows / (4 * static_cast<index_t>(used));
+  const index_t block = std::clamp<index_t>((share + 15) / 16 * 16, 16, 512);
+  std::atomic<index_t> next{0};
+  parallel_for(used, [&](int) {
+    for (index_t first = next.fetch_add(block); first < rows; first = next.fetch_add(block)) {
+      const index_t last = std::min(first + block, rows);
       for (index_t c = 0; c < cols; ++c) {
         const double* column = a + static_cast<std::size_t>(c) * lda;
         const double yc = y[c];
