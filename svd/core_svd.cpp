@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <numeric>
 
+#include "driver/first_touch.h"
 #include "driver/parallel_for.h"
 #include "solver/constants.h"
 #include "svd/singular_roots.h"
@@ -16,6 +17,10 @@ namespace {
 // Deflation tolerances in units of eps: a weight or a pole gap this small
 // changes the core by at most 8 eps of its norm (docs/numerics.md).
 constexpr double kDeflationUnits = 8.0;
+
+// Below this many 2 MiB slabs the vectors' page faults cost less than the
+// threads' wait for the first touches.
+constexpr std::size_t kSlabsWorthTouching = 2;
 
 // A rotation of the weight slots a (made 0) and b (keeps the pair's weight):
 // new = G old with G = [c -s; s c] on (a, b); on the partner slots too when
@@ -236,7 +241,14 @@ CoreSvd core_svd(const CoreProblem& given, index_t keep, int threads) {
   out.partner.resize(partner_rows * count);
   next = 0;
   const int vector_threads = count * n > 40000 ? threads : 1;
+  // Fresh arrays (64 MB at r = 2000): threads that fault their 4 KiB pages
+  // in turn wait on the page table's lock, which made this pass four times
+  // as long as its divisions. Large pages, touched slab by slab first.
+  FirstTouch fresh(out.weight.data(), out.weight.size(), out.partner.data(), out.partner.size());
+  const bool touch_first = vector_threads > 1 && fresh.spans(kSlabsWorthTouching);
+  if (touch_first) fresh.advise_large_pages();
   parallel_for(vector_threads, [&](int) {
+    if (touch_first) fresh.share();
     for (std::size_t t = next.fetch_add(4); t < count; t = next.fetch_add(4)) {
       for (std::size_t x = t; x < std::min(t + 4, count); ++x) {
         const Triplet& tri = triplets[x];
