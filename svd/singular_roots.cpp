@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "driver/parallel_for.h"
 #include "solver/constants.h"
@@ -30,28 +31,36 @@ struct Evaluation {
 // bound: kTermErrorWeight eps per unit of each term (its distance is two
 // subtractions and a product, then a division), eps per unit of each
 // partial sum, and one rounding of tau moving f by eps |tau| df/dtau.
+// The reciprocals of the distances come first, in a loop of their own
+// (`inverse`, one per pole): entry by entry it has no carried sum, so it
+// runs on the vector units, and the divisions were most of the time of a
+// loop that also carried the sums. Each sum still adds its terms in
+// ascending j.
 Evaluation evaluate(std::span<const double> p, std::span<const double> w2, double rhoinv,
-                    const RootOrigin& root, std::size_t split) {
+                    const RootOrigin& root, std::size_t split, std::span<double> inverse) {
+  const double pk = p[static_cast<std::size_t>(root.k)];
+  const double tau = root.tau;
+  for (std::size_t j = 0; j < p.size(); ++j) {
+    // One division per term (the evaluations are most of a core's time);
+    // the reciprocal's rounding is within kTermErrorWeight's allowance.
+    inverse[j] = 1.0 / (((p[j] - pk) - tau) * ((p[j] + pk) + tau));
+  }
   Evaluation e;
   double psi = 0.0;
   double phi = 0.0;
   double partial = 0.0;
-  for (std::size_t j = 0; j < p.size(); ++j) {
-    const double delta = squared_distance(p, root, static_cast<index_t>(j));
-    // One division per term (the evaluations are most of a core's time);
-    // the reciprocal's rounding is within kTermErrorWeight's allowance.
-    const double inverse = 1.0 / delta;
-    const double term = w2[j] * inverse;
-    const double slope = term * inverse;
-    if (j <= split) {
-      psi += term;
-      e.dpsi += slope;
-      partial += std::fabs(psi);
-    } else {
-      phi += term;
-      e.dphi += slope;
-      partial += std::fabs(phi);
-    }
+  const std::size_t below = std::min(split + 1, p.size());
+  for (std::size_t j = 0; j < below; ++j) {
+    const double term = w2[j] * inverse[j];
+    psi += term;
+    e.dpsi += term * inverse[j];
+    partial += std::fabs(psi);
+  }
+  for (std::size_t j = below; j < p.size(); ++j) {
+    const double term = w2[j] * inverse[j];
+    phi += term;
+    e.dphi += term * inverse[j];
+    partial += std::fabs(phi);
   }
   e.f = (rhoinv + psi) + phi;
   const double sigma = root_value(p, root);
@@ -112,6 +121,7 @@ RootOrigin singular_root(std::span<const double> p, std::span<const double> w2, 
   const auto ii = static_cast<std::size_t>(i);
   const bool last = ii + 1 == n;
   RootOrigin root{i, 0.0};
+  std::vector<double> inverse(n);
   double lo = 0.0;
   double hi = 0.0;
   if (last) {
@@ -123,7 +133,7 @@ RootOrigin singular_root(std::span<const double> p, std::span<const double> w2, 
     root.tau = hi;
   } else {
     const double half = 0.5 * (p[ii + 1] - p[ii]);
-    const Evaluation middle = evaluate(p, w2, rhoinv, {i, half}, ii);
+    const Evaluation middle = evaluate(p, w2, rhoinv, {i, half}, ii, inverse);
     if (middle.f >= 0.0) {
       hi = half;
       root.tau = half;
@@ -134,7 +144,7 @@ RootOrigin singular_root(std::span<const double> p, std::span<const double> w2, 
     }
   }
   const double pk = p[static_cast<std::size_t>(root.k)];
-  Evaluation e = evaluate(p, w2, rhoinv, root, ii);
+  Evaluation e = evaluate(p, w2, rhoinv, root, ii, inverse);
   for (int count = 1; count < kMaxEvaluations; ++count) {
     if (!(std::fabs(e.f) > e.error)) break;  // converged (or NaN: nothing to gain)
     if (e.f > 0.0) {
@@ -152,7 +162,7 @@ RootOrigin singular_root(std::span<const double> p, std::span<const double> w2, 
     if (!(tau > lo && tau < hi)) tau = bisection(lo, hi);
     if (!(tau > lo && tau < hi)) break;  // the bracket holds no other double
     root.tau = tau;
-    e = evaluate(p, w2, rhoinv, root, ii);
+    e = evaluate(p, w2, rhoinv, root, ii, inverse);
   }
   return root;
 }
