@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numeric>
+#include <vector>
 
 #include "driver/first_touch.h"
 #include "driver/parallel_for.h"
@@ -249,6 +250,7 @@ CoreSvd core_svd(const CoreProblem& given, index_t keep, int threads) {
   if (touch_first) fresh.advise_large_pages();
   parallel_for(vector_threads, [&](int) {
     if (touch_first) fresh.share();
+    std::vector<double> quotient(n);
     for (std::size_t t = next.fetch_add(4); t < count; t = next.fetch_add(4)) {
       for (std::size_t x = t; x < std::min(t + 4, count); ++x) {
         const Triplet& tri = triplets[x];
@@ -258,9 +260,17 @@ CoreSvd core_svd(const CoreProblem& given, index_t keep, int threads) {
         std::fill_n(weight, weight_rows, 0.0);
         std::fill_n(partner, partner_rows, 0.0);
         if (tri.root >= 0) {
+          // The quotients first, in a loop of their own that runs on the
+          // vector units (the divisions were most of this pass), then
+          // placed on their slots.
           const RootOrigin& root = roots[static_cast<std::size_t>(tri.root)];
+          const double pk = pole[static_cast<std::size_t>(root.k)];
+          const double tau = root.tau;
           for (std::size_t j = 0; j < n; ++j) {
-            const double c = w_hat[j] / squared_distance(pole, root, static_cast<index_t>(j));
+            quotient[j] = w_hat[j] / (((pole[j] - pk) - tau) * ((pole[j] + pk) + tau));
+          }
+          for (std::size_t j = 0; j < n; ++j) {
+            const double c = quotient[j];
             const std::size_t slot = def.active[j];
             weight[slot] = c;
             if (slot < r) partner[slot] = pole[j] * c;
