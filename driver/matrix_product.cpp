@@ -13,7 +13,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "driver/large_pages.h"
 #include "driver/parallel_for.h"
 #include "simd/product_kernels.h"
 
@@ -35,18 +34,13 @@ std::size_t round_up(std::size_t x, std::size_t step) {
   return (x + step - 1) / step * step;
 }
 
-// Storage aligned to a cache line, for the packed strips, which the
-// packing writes in full (padding rows included): no zero-fill first, which
-// at 2000 x 2000 was 25 MB written on one thread, as long as a tenth of the
-// product. Large pages advised (the threads pack strips of the same pages).
+// Zeroed storage aligned to a cache line, for the packed strips.
 class PackBuffer {
  public:
   explicit PackBuffer(std::size_t count)
-      : storage_(new double[count + 8]),
+      : storage_(new double[count + 8]()),
         data_(reinterpret_cast<double*>(
-            round_up(reinterpret_cast<std::uintptr_t>(storage_.get()), 64))) {
-    advise_large_pages(data_, count * sizeof(double));
-  }
+            round_up(reinterpret_cast<std::uintptr_t>(storage_.get()), 64))) {}
   double* data() const { return data_; }
 
  private:
