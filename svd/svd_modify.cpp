@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "driver/execution_plan.h"
-#include "driver/first_touch.h"
+#include "driver/large_pages.h"
 #include "driver/parallel_for.h"
 #include "solver/constants.h"
 #include "svd/basis_product.h"
@@ -21,10 +21,6 @@ namespace {
 // A remainder this small (in units of eps times the scale of the data) is
 // rounding: the direction is taken as absent and completed instead.
 constexpr double kRemainderUnits = 8.0;
-
-// Below this many 2 MiB slabs a result's page faults cost less than the
-// threads' wait for the first touches.
-constexpr std::size_t kSlabsWorthTouching = 2;
 
 std::size_t at(index_t i, index_t j, index_t ld) {
   return static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * static_cast<std::size_t>(ld);
@@ -104,32 +100,18 @@ Extra extra_direction(index_t rows, index_t r, const double* b, index_t ld,
   return extra;
 }
 
-// Room for count doubles (the old contents are not copied).
+// The result's arrays for t triplets, large pages advised (a fresh 80 MB U
+// otherwise takes 20000 page faults on its first write).
 void fit(Values& x, std::size_t count) {
   if (x.capacity() < count) Values().swap(x);  // no copy of the old contents
   x.resize(count);
 }
 
-// Large pages advised for an array about to be written on the threads (a
-// fresh 80 MB U otherwise takes 20000 page faults on its first write), and
-// its pages touched first, slab by slab (driver/first_touch.h): the
-// products write tiles of rows of every column, so their threads would
-// fault the same fresh pages in turn. On pages already present a touch is
-// one store per 4 KiB.
-void touch_first(Values& first, Values* second, int threads) {
-  FirstTouch fresh(first.data(), first.size(), second != nullptr ? second->data() : nullptr,
-                   second != nullptr ? second->size() : 0);
-  fresh.advise_large_pages();
-  if (threads > 1 && fresh.spans(kSlabsWorthTouching)) {
-    parallel_for(threads, [&](int) { fresh.share(); });
-  }
-}
-
-// The result's arrays for t triplets.
-void allocate(SvdOutput& out, index_t t, int threads) {
+void allocate(SvdOutput& out, index_t t) {
   fit(out.u, static_cast<std::size_t>(out.m) * t);
   fit(out.v, static_cast<std::size_t>(out.n) * t);
-  touch_first(out.u, &out.v, threads);
+  advise_large_pages(out.u.data(), out.u.size() * sizeof(double));
+  advise_large_pages(out.v.data(), out.v.size() * sizeof(double));
 }
 
 // The new direction of an inserted column, q = (x - U p) / rho with
@@ -222,7 +204,7 @@ void insert_column(const SvdInput& in, const double* x, index_t index, index_t k
   out.r = core.count;
   out.s.assign(core.sigma.begin(), core.sigma.end());
   const index_t t = core.count;
-  allocate(out, t, threads);
+  allocate(out, t);
   // U_new = U Qu(0:r, :) + q Qu(r, :), q formed or not.
   if (implicit.used) {
     Values weight(core.weight);
@@ -274,7 +256,7 @@ void remove_column(const SvdInput& in, index_t index, index_t keep, int threads,
   out.r = core.count;
   out.s.assign(core.sigma.begin(), core.sigma.end());
   const index_t t = core.count;
-  allocate(out, t, threads);
+  allocate(out, t);
   basis_product(in.m, r, t, in.u, in.ldu, nullptr, core.partner.data(), r, out.u.data(), in.m,
                 threads);
   // V_new = [V nu] Qv without row index (which is 0 there: nu and the
@@ -436,7 +418,6 @@ void svd_update(const CallContext& context, const SvdInput& in, const double* a,
 
   // V1 = H V, packed at leading dimension n.
   Values v1(static_cast<std::size_t>(n) * r);
-  touch_first(v1, nullptr, threads);
   reflect(n, r, h, tau, in.v, in.ldv, v1.data(), threads);
   // The column that comes back: (A H) e_0 + gamma a = U (s .* V1(0, :)') + gamma a,
   // added as column -= U (-weights) on the threads (the same sums).
