@@ -34,11 +34,14 @@ std::size_t round_up(std::size_t x, std::size_t step) {
   return (x + step - 1) / step * step;
 }
 
-// Zeroed storage aligned to a cache line, for the packed strips.
+// Storage aligned to a cache line, for the packed strips. Not zeroed: the
+// packing writes every entry a kernel reads, the padding rows too, and
+// zeroing it first took a fifth of the product's time at n = 1500 on 15
+// threads (one thread writing 18 MB while the others wait).
 class PackBuffer {
  public:
   explicit PackBuffer(std::size_t count)
-      : storage_(new double[count + 8]()),
+      : storage_(new double[count + 8]),
         data_(reinterpret_cast<double*>(
             round_up(reinterpret_cast<std::uintptr_t>(storage_.get()), 64))) {}
   double* data() const { return data_; }
