@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <numeric>
-#include <utility>
 #include <vector>
 
 #include "accurate/accurate_roots.h"
 #include "accurate/pole_runs.h"
 #include "arrow/arrowhead_roots.h"
+#include "arrow/pole_order.h"
 #include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
@@ -40,16 +39,11 @@ ScaledArrowhead scaled_arrowhead(std::span<const double> d, std::span<const doub
   for (const double v : d) size = std::max(size, std::fabs(v));
   a.exponent = -guard::exponent_of(size);
   const std::size_t n = d.size();
-  std::vector<std::pair<double, std::size_t>> by_pole;
-  by_pole.reserve(n);
-  for (std::size_t r = 0; r < n; ++r) by_pole.emplace_back(d[r], r);
-  if (!std::is_sorted(d.begin(), d.end())) std::sort(by_pole.begin(), by_pole.end());
+  a.rows = ascending_rows(d);
   a.d.resize(n);
   a.z.resize(n);
-  a.rows.resize(n);
   for (std::size_t j = 0; j < n; ++j) {
-    const std::size_t r = by_pole[j].second;
-    a.rows[j] = r;
+    const std::size_t r = a.rows[j];
     a.d[j] = guard::times_power_of_two(d[r], a.exponent);
     a.z[j] = guard::times_power_of_two(z[r], a.exponent);
   }
@@ -189,13 +183,17 @@ EigStatus normwise_arrowhead(const CallContext& context, std::span<const double>
   const ScaledArrowhead a = scaled_arrowhead(d, z, alpha);
   const std::size_t order = a.d.size() + 1;
   const ShiftedInverse inv = shifted_inverse(a);
+  // The equation is pooled before the solve, so that the finishing pass
+  // starts right after the solve's threads end, while they still watch for
+  // work (one gone to sleep took 0.1 to 0.4 ms to wake up here, at n = 1000
+  // and 4000 on 15 threads, when the pooling came between the two).
+  const PooledArrowhead pooled = pooled_arrowhead(a);
   std::vector<double> mu(order);
   const EigStatus status = rank_one_eig(context, inv.pole, inv.weight, inv.rho, mu, q, ldq);
   if (status != EigStatus::kOk) return status;
   if (q != nullptr) put_rows_back(context, a, q, ldq);
   std::vector<double> values(order);
   for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma - 1.0 / mu[j];
-  const PooledArrowhead pooled = pooled_arrowhead(a);
   // One pass over the poles per root: planned for the whole order, as the
   // solve before it, since on fewer threads this pass alone took longer
   // than the solve at n = 1000 (1.8x rank_one_eig on 15 threads, 1.6x now).
