@@ -12,7 +12,7 @@ namespace {
 
 // Below this length a comparison sort costs less than the radix passes'
 // counts of 256 buckets each.
-constexpr std::size_t kShortest = 128;
+constexpr std::size_t kShortest = 256;
 
 // An unsigned key that orders as the double does: the sign bit set for
 // x >= 0, every bit flipped for x < 0; -0 takes +0's key.
@@ -37,21 +37,22 @@ std::vector<std::size_t> ascending_rows(std::span<const double> d) {
   }
   // Least significant byte first, each pass stable: on random data a
   // comparison sort mispredicts about every other branch (some 65 ns an
-  // element at n = 4000, as long as the rest of the call on 15 threads
-  // takes for a tenth of it). A byte that all keys share is skipped.
+  // element at n = 4000 here, a tenth of a whole call on 15 threads). A
+  // byte that all keys share is skipped.
   std::vector<std::uint64_t> keys(n), moved_keys(n);
   std::vector<std::size_t> moved_rows(n);
-  std::vector<std::array<std::size_t, 256>> counts(kDigits);
-  for (auto& c : counts) c.fill(0);
+  std::array<std::array<std::uint32_t, 256>, kDigits> counts{};
   for (std::size_t r = 0; r < n; ++r) {
     keys[r] = key_of(d[r]);
-    for (int b = 0; b < kDigits; ++b) ++counts[b][(keys[r] >> (8 * b)) & 0xff];
+    for (int b = 0; b < kDigits; ++b) {
+      ++counts[static_cast<std::size_t>(b)][(keys[r] >> (8 * b)) & 0xff];
+    }
   }
   for (int b = 0; b < kDigits; ++b) {
-    std::array<std::size_t, 256>& start = counts[b];
+    std::array<std::uint32_t, 256>& start = counts[static_cast<std::size_t>(b)];
     if (std::find(start.begin(), start.end(), n) != start.end()) continue;
-    std::size_t total = 0;
-    for (std::size_t& c : start) total += std::exchange(c, total);
+    std::uint32_t total = 0;
+    for (std::uint32_t& c : start) total += std::exchange(c, total);
     for (std::size_t j = 0; j < n; ++j) {
       const std::size_t to = start[(keys[j] >> (8 * b)) & 0xff]++;
       moved_keys[to] = keys[j];
