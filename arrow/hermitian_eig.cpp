@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,18 @@
 namespace sorvenat {
 namespace {
 
+// z/|z| for z != 0 with a finite modulus. Below the normal range |z| is
+// rounded to the subnormal grid, with a relative error up to a half
+// (2^-12 at |z| = 1e-320), and so would the phase's modulus be: there both
+// parts are first scaled by 2^600, which is exact for subnormal numbers.
+std::complex<double> unit_phase(std::complex<double> z, double modulus) {
+  if (modulus < std::numeric_limits<double>::min()) {
+    z = {std::ldexp(z.real(), 600), std::ldexp(z.imag(), 600)};
+    modulus = std::hypot(z.real(), z.imag());
+  }
+  return {z.real() / modulus, z.imag() / modulus};
+}
+
 // |z_j| and phi_j = z_j/|z_j| (1 for z_j = 0); false for a NaN or Inf part.
 bool moduli_and_phases(std::span<const std::complex<double>> z, std::vector<double>& modulus,
                        std::vector<std::complex<double>>& phase) {
@@ -22,9 +35,8 @@ bool moduli_and_phases(std::span<const std::complex<double>> z, std::vector<doub
   for (std::size_t j = 0; j < z.size(); ++j) {
     if (!std::isfinite(z[j].real()) || !std::isfinite(z[j].imag())) return false;
     modulus[j] = std::hypot(z[j].real(), z[j].imag());
-    phase[j] = modulus[j] == 0.0 || !std::isfinite(modulus[j])
-                   ? std::complex<double>(1.0)
-                   : std::complex<double>(z[j].real() / modulus[j], z[j].imag() / modulus[j]);
+    phase[j] = modulus[j] == 0.0 || !std::isfinite(modulus[j]) ? std::complex<double>(1.0)
+                                                               : unit_phase(z[j], modulus[j]);
   }
   return true;
 }

@@ -47,7 +47,13 @@ for preset in "${presets[@]}"; do
   cmake --preset "${preset}" >/dev/null
   cmake --build --preset "${preset}" -j "${jobs}"
   echo "=== ${preset}: test"
-  ctest --preset "${preset}" -j "${jobs}" -LE large
+  if ! ctest --preset "${preset}" -j "${jobs}" -LE large; then
+    # Under the sanitizers, a test whose leak checker crashed after it
+    # passed runs once more (scripts/rerun-tool-crashes.sh); any other
+    # failure ends the run.
+    [[ "${preset}" == asan || "${preset}" == fuzz ]] || exit 1
+    scripts/rerun-tool-crashes.sh "${preset}"
+  fi
 done
 if [[ " ${presets[*]} " == *" release "* ]]; then
   echo "=== release: large orders"

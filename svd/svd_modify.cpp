@@ -143,11 +143,39 @@ ImplicitDirection implicit_direction(const SvdInput& in, const double* x, double
   return d;
 }
 
+// Data of a size below this are scaled up by a power of two first: the
+// remainder of x, and with it the new direction, would otherwise lie in the
+// subnormal range, rounded to a few bits, and come out far from orthogonal
+// to U (1e-4 at a size of 1e-319).
+constexpr double kTinyData = 0x1p-600;
+
+void insert_column(const SvdInput& in, const double* x, index_t index, index_t keep, int threads,
+                   SvdOutput& out);
+
+// The insertion of x at 2^k times the data (exact for data this small), its
+// singular values scaled back.
+void insert_scaled_column(const SvdInput& in, const double* x, double size, index_t index,
+                          index_t keep, int threads, SvdOutput& out) {
+  const int k = -std::ilogb(size);
+  std::vector<double> s(in.s, in.s + in.r);
+  std::vector<double> x_scaled(x, x + in.m);
+  for (double& e : s) e = std::ldexp(e, k);
+  for (double& e : x_scaled) e = std::ldexp(e, k);
+  SvdInput scaled = in;
+  scaled.s = s.data();
+  insert_column(scaled, x_scaled.data(), index, keep, threads, out);
+  for (double& e : out.s) e = std::ldexp(e, -k);
+}
+
 void insert_column(const SvdInput& in, const double* x, index_t index, index_t keep, int threads,
                    SvdOutput& out) {
   const index_t m = in.m;
   const index_t r = in.r;
   const double scale = std::hypot(largest(in.s, r), scaled_norm({x, static_cast<std::size_t>(m)}));
+  if (scale > 0.0 && scale < kTinyData) {
+    insert_scaled_column(in, x, scale, index, keep, threads, out);
+    return;
+  }
   const double tolerance = kRemainderUnits * kEpsilon * scale;
   const ImplicitDirection implicit = implicit_direction(in, x, tolerance, threads);
   std::vector<double> p = implicit.p;
@@ -370,15 +398,22 @@ void svd_update(const CallContext& context, const SvdInput& in, const double* a,
   // H b = gamma e_0 with h = b / ||b|| + sign(b_0) e_0 (no cancellation in
   // h_0), h'h = 2 (1 + |b_0| / ||b||): b taken to unit length first, so that
   // no square of its size is formed (past 2^511 it would overflow).
-  const double beta = scaled_norm({b, static_cast<std::size_t>(n)});
+  // A b of a size below kTinyData is taken at 2^k b (exact): its length
+  // rounded to the subnormal grid would leave h, and so V, far from unit
+  // length, and gamma a off by as much.
+  std::vector<double> h(b, b + n);
+  const double beta = scaled_norm(h);
+  const int k = beta > 0.0 && beta < kTinyData ? -std::ilogb(beta) : 0;
+  for (double& e : h) e = std::ldexp(e, k);
+  const double beta_k = k == 0 ? beta : scaled_norm(h);
   const double sign = std::signbit(b[0]) ? -1.0 : 1.0;
-  const double gamma = -sign * beta;
-  std::vector<double> h(static_cast<std::size_t>(n), 0.0);
+  const double gamma = -sign * beta_k;
   double tau = 0.0;
   if (beta > 0.0) {
-    for (index_t i = 0; i < n; ++i) h[static_cast<std::size_t>(i)] = b[i] / beta;
+    const double h0 = std::fabs(h[0]);
+    for (double& e : h) e /= beta_k;
     h[0] += sign;
-    tau = 1.0 / (1.0 + std::fabs(b[0]) / beta);
+    tau = 1.0 / (1.0 + h0 / beta_k);
   }
 
   // V1 = H V, packed at leading dimension n.
@@ -387,7 +422,7 @@ void svd_update(const CallContext& context, const SvdInput& in, const double* a,
   // The column that comes back: (A H) e_0 + gamma a = U (s .* V1(0, :)') + gamma a,
   // added as column -= U (-weights) on the threads (the same sums).
   std::vector<double> column(a, a + in.m);
-  for (double& e : column) e *= gamma;
+  for (double& e : column) e = std::ldexp(e, -k) * gamma;
   std::vector<double> negative_weights(static_cast<std::size_t>(r));
   for (index_t j = 0; j < r; ++j) {
     negative_weights[static_cast<std::size_t>(j)] = -(in.s[j] * v1[at(0, j, n)]);

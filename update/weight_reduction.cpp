@@ -12,6 +12,8 @@
 namespace sorvenat::update {
 namespace {
 
+constexpr double kTinyWeights = 0x1p-600;
+
 // The reflection of the weights x = z(members) (two or more non-zero), and
 // z(members) replaced by H x = alpha e_1. With u = x / ||x|| the form
 // w = u + sign(u_1) e_1, beta = 1 / (1 + |u_1|) needs no square of a weight
@@ -25,8 +27,13 @@ GroupReflection reflection_of(std::vector<index_t> members, double* z) {
   for (std::size_t i = 0; i < m; ++i) x[i] = z[h.members[i]];
   const double norm = guard::scaled_norm(static_cast<index_t>(m), x.data());
   const double sign = x[0] < 0.0 ? -1.0 : 1.0;
+  // u from 2^k x (exact) where ||x|| is below 2^-600: a length rounded to
+  // the subnormal grid, a few bits, would leave H far from orthogonal.
+  const int k = norm < kTinyWeights ? -std::ilogb(norm) : 0;
+  for (double& e : x) e = std::ldexp(e, k);
+  const double norm_k = k == 0 ? norm : guard::scaled_norm(static_cast<index_t>(m), x.data());
   h.w.resize(m);
-  for (std::size_t i = 0; i < m; ++i) h.w[i] = x[i] / norm;
+  for (std::size_t i = 0; i < m; ++i) h.w[i] = x[i] / norm_k;
   // w'w = 2 (1 + |u_1|), so H = I - 2 w w' / w'w = I - w w' / (1 + |u_1|),
   // and H u = u - w = -sign e_1.
   h.beta = 1.0 / (1.0 + std::fabs(h.w[0]));

@@ -56,6 +56,16 @@ std::vector<ArrowheadFamily> arrowhead_families() {
     }
     c.alpha = r.uniform(-1, 1);
   }));
+  f.push_back(family("subnormal weights", false, 13, [](int n, Random& r, ArrowheadCase& c) {
+    // Poles near 2^-1000 and weights down to the subnormal range, where
+    // |z_j| is rounded to few bits (a phase taken from it would not be of
+    // unit modulus).
+    for (int j = 0; j < n; ++j) {
+      c.d.push_back(std::ldexp(r.uniform(-1, 1), -1000));
+      c.z.push_back(std::ldexp(r.uniform(-1, 1), -1000 - static_cast<int>(r.integer(0, 70))));
+    }
+    c.alpha = std::ldexp(r.uniform(-1, 1), -1000);
+  }));
   f.push_back(family("zero weights outside", false, 12, [](int n, Random& r, ArrowheadCase& c) {
     // The outermost poles weightless, the weights small: the extreme
     // eigenvalues are poles, the outer roots inside them.

@@ -340,7 +340,9 @@ TEST(SvdSmallShapes, EveryChangeMeetsTheGoals) {
 
 // A survey over random sizes (to 64), ranks (thin to full), families,
 // data (random, in the span of U or V, zero), scales (1, 2^-600, 2^600:
-// squares of the singular values past the range of a double) and changes
+// squares of the singular values past the range of a double; 2^-1060:
+// data in the subnormal range, where a new direction taken as it is would
+// be rounded to a few bits) and changes
 // at random indices: every trial meets the goals, and the worst figure of
 // each group is printed (docs/svd_performance.md quotes them).
 TEST(SvdSurvey, RandomSizesFamiliesAndScalesMeetTheGoals) {
@@ -361,8 +363,8 @@ TEST(SvdSurvey, RandomSizesFamiliesAndScalesMeetTheGoals) {
   const char* const changes[] = {"insert column", "insert row", "remove column", "remove row",
                                  "a*b'"};
   const char* const kinds[] = {"random data", "data in the span", "zero data"};
-  const double factors[] = {1.0, 0x1p-600, 0x1p600};
-  const char* const scales[] = {"scale 1", "scale 2^-600", "scale 2^600"};
+  const double factors[] = {1.0, 0x1p-600, 0x1p600, 0x1p-1060};
+  const char* const scales[] = {"scale 1", "scale 2^-600", "scale 2^600", "scale 2^-1060"};
   std::mt19937 random(77u);
   for (int trial = 0; trial < 600; ++trial) {
     const int m = 2 + static_cast<int>(random() % 63);
@@ -375,7 +377,7 @@ TEST(SvdSurvey, RandomSizesFamiliesAndScalesMeetTheGoals) {
     const int family = static_cast<int>(random() % 5);
     const int change = static_cast<int>(random() % 5);
     const int kind = static_cast<int>(random() % 3);
-    const int scale = static_cast<int>(random() % 3);
+    const int scale = static_cast<int>(random() % 4);
     SvdStart start = make_start(kFamilies[family], m, n, r, 500u + static_cast<unsigned>(trial));
     for (double& s : start.s) s *= factors[scale];
     SCOPED_TRACE(::testing::Message() << "trial " << trial << ": " << m << "x" << n << " r " << r

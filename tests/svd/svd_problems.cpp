@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace sorvenat::test {
@@ -119,7 +120,11 @@ SvdFigures measure(const MatrixL& a_new, const svd::SvdOutput& out, bool truncat
   const Eigen::JacobiSVD<MatrixL> truth(a_new);
   const auto& sigma = truth.singularValues();
   const long double norm = sigma.size() > 0 ? sigma(0) : 0.0L;
-  const long double unit = kEps * std::max({norm, static_cast<long double>(data_scale), LDBL_MIN});
+  // At most the spacing of the doubles the results are stored in: below the
+  // normal range that spacing, not eps times the size, bounds their error.
+  const long double unit =
+      std::max(kEps * std::max(norm, static_cast<long double>(data_scale)),
+               static_cast<long double>(std::numeric_limits<double>::denorm_min()));
   const long double size = std::max(m, n);
   for (int i = 0; i < t; ++i) {
     const long double exact = i < sigma.size() ? sigma(i) : 0.0L;

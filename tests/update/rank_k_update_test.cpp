@@ -101,6 +101,24 @@ INSTANTIATE_TEST_SUITE_P(
              std::to_string(info.param.k);
     });
 
+// Data in the subnormal range (repeated eigenvalues, weights near 1e-320):
+// the reflections that fold equal eigenvalues stay orthogonal, and so U.
+// (A length of such weights is rounded to a few bits; a reflection built on
+// it left U off orthogonal by 4e-4.)
+TEST(RankKUpdate, SubnormalDataKeepTheBasisOrthonormal) {
+  for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    UpdateProblem p = test::family_problem("repeated", 60, 2, seed);
+    for (double& e : p.lambda0) e = std::ldexp(e, -1060);
+    for (double& e : p.v) e = std::ldexp(e, -1062);
+    const Solved s = solve(p, true);
+    ASSERT_EQ(s.outcome.status, EigStatus::kOk);
+    const test::UpdateFigures f = test::measure(p, s.lambda, s.u);
+    EXPECT_TRUE(f.ascending);
+    EXPECT_LE(f.orthogonality, 10.0);
+  }
+}
+
 // A term that adds nothing (rho = 0, v = 0) and k = 0 leave lambda0 sorted
 // and U0's columns in that order, exactly.
 TEST(RankKUpdate, NoTermIsTheSortAlone) {
