@@ -183,17 +183,13 @@ EigStatus normwise_arrowhead(const CallContext& context, std::span<const double>
   const ScaledArrowhead a = scaled_arrowhead(d, z, alpha);
   const std::size_t order = a.d.size() + 1;
   const ShiftedInverse inv = shifted_inverse(a);
-  // The equation is pooled before the solve, so that the finishing pass
-  // starts right after the solve's threads end, while they still watch for
-  // work (one gone to sleep took 0.1 to 0.4 ms to wake up here, at n = 1000
-  // and 4000 on 15 threads, when the pooling came between the two).
-  const PooledArrowhead pooled = pooled_arrowhead(a);
   std::vector<double> mu(order);
   const EigStatus status = rank_one_eig(context, inv.pole, inv.weight, inv.rho, mu, q, ldq);
   if (status != EigStatus::kOk) return status;
   if (q != nullptr) put_rows_back(context, a, q, ldq);
   std::vector<double> values(order);
   for (std::size_t j = 0; j < order; ++j) values[j] = inv.sigma - 1.0 / mu[j];
+  const PooledArrowhead pooled = pooled_arrowhead(a);
   // One pass over the poles per root: planned for the whole order, as the
   // solve before it, since on fewer threads this pass alone took longer
   // than the solve at n = 1000 (1.8x rank_one_eig on 15 threads, 1.6x now).
