@@ -4,13 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <numeric>
 #include <vector>
 
 #include "accurate/accurate_roots.h"
 #include "accurate/accurate_vectors.h"
 #include "accurate/double_double.h"
 #include "accurate/pole_runs.h"
+#include "arrow/pole_order.h"
 #include "arrow/shifted_inverse.h"
 #include "driver/execution_plan.h"
 #include "driver/large_pages.h"
@@ -186,9 +186,7 @@ bool accurate_arrowhead(const CallContext& context, std::span<const double> d,
                         double* q, std::ptrdiff_t ldq) {
   const std::size_t n = d.size();
   const std::size_t order = n + 1;
-  std::vector<std::size_t> rows(n);
-  std::iota(rows.begin(), rows.end(), std::size_t{0});
-  std::stable_sort(rows.begin(), rows.end(), [&](auto x, auto y) { return d[x] < d[y]; });
+  const std::vector<std::size_t> rows = ascending_rows(d);
   std::vector<double> ds(n), zs(n);
   for (std::size_t r = 0; r < n; ++r) {
     ds[r] = d[rows[r]];

@@ -43,10 +43,18 @@ void take_origin(const accurate::AccurateSecular& s, double x, Estimate& e) {
   e.tau = x - s.pole[static_cast<std::size_t>(e.k)];
 }
 
-Estimate first_estimate(const accurate::AccurateSecular& s, index_t i, double start) {
+// Root i's estimate from its start, written in place: built elsewhere and
+// copied in, its fields went out as single stores and came back as wider
+// loads, each load waiting for them to reach the cache.
+void first_estimate(const accurate::AccurateSecular& s, index_t i, double start, Estimate& e) {
   const auto m = static_cast<index_t>(s.pole.size());
-  Estimate e{i, i > 0 ? s.pole[static_cast<std::size_t>(i) - 1] : -kInf,
-             i < m ? s.pole[static_cast<std::size_t>(i)] : kInf, 0, 0.0};
+  e.i = i;
+  e.low = i > 0 ? s.pole[static_cast<std::size_t>(i) - 1] : -kInf;
+  e.high = i < m ? s.pole[static_cast<std::size_t>(i)] : kInf;
+  e.k = 0;
+  e.tau = 0.0;
+  e.done = false;
+  e.value = 0.0;
   // A start that rounded onto a bracket pole (a root closer to it than an
   // ulp) goes one ulp inside.
   double x = start;
@@ -54,7 +62,6 @@ Estimate first_estimate(const accurate::AccurateSecular& s, index_t i, double st
   if (x == e.high) x = std::nextafter(e.high, -kInf);
   e.failed = !(x > e.low && x < e.high);
   if (!e.failed) take_origin(s, x, e);
-  return e;
 }
 
 // One Newton step on h = (p_k - x) g(x) = -tau G(x) + w_k, G the rest of g,
@@ -92,10 +99,10 @@ void step(const accurate::AccurateSecular& s, double rest_sum, double rest_slope
 }
 
 // Up to `passes` steps for each of the count <= kernels.width estimates
-// still under way, one pass over the poles for all of them per step.
-// lanes: width * m doubles of scratch.
+// still under way, one pass over the poles for all of them per step (each
+// from fresh distances: nothing of a pass is kept for the next).
 void step_lanes(const LaneKernels& kernels, const accurate::AccurateSecular& s,
-                std::span<const double> weight, std::span<Estimate> e, int passes, double* lanes) {
+                std::span<const double> weight, std::span<Estimate> e, int passes) {
   const auto m = static_cast<index_t>(s.pole.size());
   for (int pass = 0; pass < passes; ++pass) {
     unsigned active = 0;
@@ -110,7 +117,7 @@ void step_lanes(const LaneKernels& kernels, const accurate::AccurateSecular& s,
     }
     if (active == 0) break;
     LaneSums sums;
-    kernels.evaluate(m, s.pole.data(), weight.data(), lanes, k, origin, shift, active, true, &sums);
+    kernels.fresh_sums(m, s.pole.data(), weight.data(), k, origin, shift, active, &sums);
     for (std::size_t l = 0; l < e.size(); ++l) {
       if (active & (1u << l)) {
         step(s, sums.psi[l] + sums.phi[l], sums.dpsi[l] + sums.dphi[l], e[l]);
@@ -147,13 +154,6 @@ std::vector<double> finished_roots(const ExecutionPlan& plan, const accurate::Ac
   const index_t groups = (count + width - 1) / width;
   std::atomic<index_t> next{0};
   parallel_for(plan.threads, [&](int) {
-    // The worker's lane scratch, its own for this call: nothing of the
-    // module outlives the call on a worker (a per-thread object with a
-    // destructor would keep the module loaded until the thread ends). Its
-    // contents only matter for the active lanes, which the pass writes
-    // before it reads them; the rest hold 1.0, so idle lanes compute on
-    // ordinary numbers.
-    std::vector<double> lanes(static_cast<std::size_t>(width * m), 1.0);
     // A first step for every root, a group of roots side by side; the few
     // that need more (close to a pole, as a rule) are then gathered into
     // full groups, so that a group's further passes are not paid for one
@@ -164,10 +164,10 @@ std::vector<double> finished_roots(const ExecutionPlan& plan, const accurate::Ac
       const index_t size = std::min(width, count - first);
       Estimate e[kMaxLanes];
       for (index_t l = 0; l < size; ++l) {
-        e[l] = first_estimate(s, first + l, starts[static_cast<std::size_t>(first + l)]);
+        first_estimate(s, first + l, starts[static_cast<std::size_t>(first + l)], e[l]);
       }
       const std::span<Estimate> group(e, static_cast<std::size_t>(size));
-      step_lanes(kernels_for(kernels, size), s, weight, group, 1, lanes.data());
+      step_lanes(kernels_for(kernels, size), s, weight, group, 1);
       for (const Estimate& estimate : group) {
         if (estimate.done || estimate.failed) {
           roots[static_cast<std::size_t>(estimate.i)] = settled_root(s, starts, estimate);
@@ -179,8 +179,7 @@ std::vector<double> finished_roots(const ExecutionPlan& plan, const accurate::Ac
     for (std::size_t first = 0; first < pending.size(); first += static_cast<std::size_t>(width)) {
       const auto size = std::min(static_cast<std::size_t>(width), pending.size() - first);
       const std::span<Estimate> group(pending.data() + first, size);
-      step_lanes(kernels_for(kernels, static_cast<index_t>(size)), s, weight, group, kMaxSteps - 1,
-                 lanes.data());
+      step_lanes(kernels_for(kernels, static_cast<index_t>(size)), s, weight, group, kMaxSteps - 1);
       for (const Estimate& estimate : group) {
         roots[static_cast<std::size_t>(estimate.i)] = settled_root(s, starts, estimate);
       }

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <numeric>
-#include <utility>
 #include <vector>
 
 #include "accurate/accurate_roots.h"
 #include "accurate/pole_runs.h"
 #include "arrow/arrowhead_roots.h"
+#include "arrow/pole_order.h"
 #include "driver/execution_plan.h"
 #include "driver/parallel_for.h"
 #include "guard/power_of_two.h"
@@ -40,16 +39,11 @@ ScaledArrowhead scaled_arrowhead(std::span<const double> d, std::span<const doub
   for (const double v : d) size = std::max(size, std::fabs(v));
   a.exponent = -guard::exponent_of(size);
   const std::size_t n = d.size();
-  std::vector<std::pair<double, std::size_t>> by_pole;
-  by_pole.reserve(n);
-  for (std::size_t r = 0; r < n; ++r) by_pole.emplace_back(d[r], r);
-  if (!std::is_sorted(d.begin(), d.end())) std::sort(by_pole.begin(), by_pole.end());
+  a.rows = ascending_rows(d);
   a.d.resize(n);
   a.z.resize(n);
-  a.rows.resize(n);
   for (std::size_t j = 0; j < n; ++j) {
-    const std::size_t r = by_pole[j].second;
-    a.rows[j] = r;
+    const std::size_t r = a.rows[j];
     a.d[j] = guard::times_power_of_two(d[r], a.exponent);
     a.z[j] = guard::times_power_of_two(z[r], a.exponent);
   }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "driver/parallel_for.h"
 #include "simd/product_kernels.h"
@@ -34,11 +35,14 @@ std::size_t round_up(std::size_t x, std::size_t step) {
   return (x + step - 1) / step * step;
 }
 
-// Zeroed storage aligned to a cache line, for the packed strips.
+// Storage aligned to a cache line, for the packed strips. Not zeroed: the
+// packing writes every entry a kernel reads, the padding rows too, and
+// zeroing it first took a fifth of the product's time at n = 1500 on 15
+// threads (one thread writing 18 MB while the others wait).
 class PackBuffer {
  public:
   explicit PackBuffer(std::size_t count)
-      : storage_(new double[count + 8]()),
+      : storage_(new double[count + 8]),
         data_(reinterpret_cast<double*>(
             round_up(reinterpret_cast<std::uintptr_t>(storage_.get()), 64))) {}
   double* data() const { return data_; }
@@ -141,6 +145,31 @@ void share_items(std::size_t items, int threads, const Job& job) {
   });
 }
 
+// A tile's time: the kernel calls it makes per chunk of the depth (an edge
+// strip costs a whole one).
+std::size_t tile_cost(const Tile& t, std::size_t height, std::size_t width) {
+  return (t.rows + height - 1) / height * ((t.cols + width - 1) / width);
+}
+
+// The tiles of a panel `rows` high, `tile_cols` wide (the last ones cut
+// short), the costliest first: taken in that order, the short ones fill
+// the threads' last gaps instead of trailing the others (on 15 threads the
+// 464-row second panel at n = 2000 ended 9% after its mean, now 1%).
+std::vector<Tile> panel_tiles(std::size_t rows, std::size_t cols, std::size_t tile_cols,
+                              std::size_t height, std::size_t width) {
+  std::vector<Tile> tiles;
+  for (std::size_t col = 0; col < cols; col += tile_cols) {
+    for (std::size_t row = 0; row < rows; row += kTileRows) {
+      tiles.push_back(
+          Tile{row, std::min(kTileRows, rows - row), col, std::min(tile_cols, cols - col)});
+    }
+  }
+  std::stable_sort(tiles.begin(), tiles.end(), [&](const Tile& x, const Tile& y) {
+    return tile_cost(x, height, width) > tile_cost(y, height, width);
+  });
+  return tiles;
+}
+
 }  // namespace
 
 void multiply(ConstMatrixView a, ConstMatrixView b, MatrixView c, int threads, SimdLevel level) {
@@ -174,15 +203,9 @@ void multiply(ConstMatrixView a, ConstMatrixView b, MatrixView c, int threads, S
     const std::size_t col_blocks = std::max<std::size_t>(1, (wanted + row_blocks - 1) / row_blocks);
     const std::size_t tile_cols = round_up(
         std::clamp((cols + col_blocks - 1) / col_blocks, kMinTileCols, kMaxTileCols), width);
-    const std::size_t col_tiles = (cols + tile_cols - 1) / tile_cols;
-    share_items(row_blocks * col_tiles, threads, [&](std::size_t item) {
-      Tile t;
-      t.row = (item % row_blocks) * kTileRows;
-      t.rows = std::min(kTileRows, panel_rows - t.row);
-      t.col = (item / row_blocks) * tile_cols;
-      t.cols = std::min(tile_cols, cols - t.col);
-      multiply_tile(kernel, panel, b, c, t);
-    });
+    const std::vector<Tile> tiles = panel_tiles(panel_rows, cols, tile_cols, height, width);
+    share_items(tiles.size(), threads,
+                [&](std::size_t item) { multiply_tile(kernel, panel, b, c, tiles[item]); });
   }
 }
 

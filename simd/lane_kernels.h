@@ -41,6 +41,12 @@ struct LaneKernels {
   void (*evaluate)(index_t n, const double* d, const double* z, double* lanes, const index_t* k,
                    const double* origin, const double* shift, unsigned active, bool fresh,
                    LaneSums* sums);
+
+  // psi, dpsi, phi and dphi of evaluate's fresh pass, bit for bit, for a
+  // pass whose deltas are not used again: nothing is stored, no bound is
+  // summed (bound_sum is left as it is), and no scratch is needed.
+  void (*fresh_sums)(index_t n, const double* d, const double* z, const index_t* k,
+                     const double* origin, const double* shift, unsigned active, LaneSums* sums);
 };
 
 // The eigenvector assembly's elementwise loops, several rows per

@@ -217,6 +217,68 @@ void evaluate(index_t n, const double* d, const double* z, double* lanes, const 
   }
 }
 
+// evaluate_lanes<O, true, Every> without its stores and its bound: the
+// same delta_j for every lane that takes the term, the same terms in the
+// same order. A lane outside `active` divides by 1, not by an unset
+// delta.
+template <class O, bool Every>
+void fresh_sums_lanes(index_t n, const double* d, const double* z, const index_t* k,
+                      const double* origin, const double* shift, unsigned active, LaneSums* sums) {
+  using reg = typename O::reg;
+  constexpr int W = O::width;
+  index_t kmin;
+  index_t kmax;
+  double k_d[W];
+  index_range<O>(k, active, &kmin, &kmax, k_d);
+  const reg kv = O::load(k_d);
+  const reg origin_v = O::load(origin);
+  const reg shift_v = O::load(shift);
+  const auto act = O::lanes(active);
+  const auto delta_at = [&](index_t j) {
+    const reg fresh = O::sub(O::sub(O::set1(d[j]), origin_v), shift_v);
+    if constexpr (Every) {
+      return fresh;
+    } else {
+      return O::select(act, fresh, O::set1(1.0));
+    }
+  };
+  reg psi = O::zero();
+  reg dpsi = O::zero();
+  const auto add_below = [&](index_t j, auto taking) {
+    const reg zj = O::set1(z[j]);
+    const reg t = O::div(zj, delta_at(j));
+    psi = take<O>(taking, O::add(psi, O::mul(zj, t)), psi);
+    dpsi = take<O>(taking, O::add(dpsi, O::mul(t, t)), dpsi);
+  };
+  index_t j = 0;
+  for (; j < kmin; ++j) add_below(j, EveryLane{});
+  for (; j < kmax; ++j) add_below(j, O::less(O::set1(static_cast<double>(j)), kv));
+  reg phi = O::zero();
+  reg dphi = O::zero();
+  const auto add_above = [&](index_t j, auto taking) {
+    const reg zj = O::set1(z[j]);
+    const reg t = O::div(zj, delta_at(j));
+    phi = take<O>(taking, O::add(phi, O::mul(zj, t)), phi);
+    dphi = take<O>(taking, O::add(dphi, O::mul(t, t)), dphi);
+  };
+  for (j = n - 1; j > kmax; --j) add_above(j, EveryLane{});
+  for (; j > kmin; --j) add_above(j, O::less(kv, O::set1(static_cast<double>(j))));
+  O::store(sums->psi, psi);
+  O::store(sums->dpsi, dpsi);
+  O::store(sums->phi, phi);
+  O::store(sums->dphi, dphi);
+}
+
+template <class O>
+void fresh_sums(index_t n, const double* d, const double* z, const index_t* k, const double* origin,
+                const double* shift, unsigned active, LaneSums* sums) {
+  if (active == (1u << O::width) - 1u) {
+    fresh_sums_lanes<O, true>(n, d, z, k, origin, shift, active, sums);
+  } else {
+    fresh_sums_lanes<O, false>(n, d, z, k, origin, shift, active, sums);
+  }
+}
+
 // One register of products: z_i = (column_i / (d_i - d_j)) * z_i.
 template <class O>
 void scale_product(const double* column, const double* d, typename O::reg dj, double* z) {
@@ -249,7 +311,7 @@ void divide(index_t count, const double* z, const double* column, double* out) {
 
 template <class O>
 constexpr LaneKernels make_kernels(SimdLevel level) {
-  return LaneKernels{level, O::width, &midpoint_sums<O>, &evaluate<O>};
+  return LaneKernels{level, O::width, &midpoint_sums<O>, &evaluate<O>, &fresh_sums<O>};
 }
 
 template <class O>

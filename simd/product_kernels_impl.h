@@ -18,10 +18,12 @@ void multiply_strip(index_t depth, const double* a, const double* b, index_t ldb
   constexpr int W = O::width;
   constexpr int rows = R * W;
   reg sum[C][R];
+  // Unrolled, so that the sums start in their registers rather than in a
+  // stack copy of the array.
+#pragma GCC unroll 8
   for (int j = 0; j < C; ++j) {
-    for (int r = 0; r < R; ++r) {
-      sum[j][r] = accumulate ? O::load(c + j * ldc + r * W) : O::zero();
-    }
+#pragma GCC unroll 8
+    for (int r = 0; r < R; ++r) sum[j][r] = accumulate ? O::load(c + j * ldc + r * W) : O::zero();
   }
   // Unrolled whatever the optimisation level, so that the sums stay in
   // registers.
@@ -37,7 +39,9 @@ void multiply_strip(index_t depth, const double* a, const double* b, index_t ldb
       for (int r = 0; r < R; ++r) sum[j][r] = O::add(sum[j][r], O::mul(ap[r], bj));
     }
   }
+#pragma GCC unroll 8
   for (int j = 0; j < C; ++j) {
+#pragma GCC unroll 8
     for (int r = 0; r < R; ++r) O::store(c + j * ldc + r * W, sum[j][r]);
   }
 }

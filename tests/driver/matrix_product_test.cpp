@@ -82,13 +82,13 @@ TEST_P(MatrixProduct, IsTheAscendingSumOnEverySetAndThreadCount) {
 }
 
 // Edges of every strip and tile shape, depths across the chunk boundary,
-// and the degenerate shapes.
+// more rows than one packed panel holds, and the degenerate shapes.
 INSTANTIATE_TEST_SUITE_P(
     Shapes, MatrixProduct,
     ::testing::Values(Shape{"one", 1, 1, 1, 0}, Shape{"empty_depth", 7, 5, 0, 0},
                       Shape{"ragged", 37, 53, 300, 3}, Shape{"column", 200, 1, 513, 0},
                       Shape{"row", 1, 300, 64, 1}, Shape{"tiles", 411, 230, 257, 0},
-                      Shape{"square", 600, 600, 600, 0}),
+                      Shape{"square", 600, 600, 600, 0}, Shape{"panels", 1600, 21, 300, 1}),
     [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 
 // The call context's thread count and lane set are taken as they are, and
