@@ -11,6 +11,7 @@
 #include "driver/execution_plan.h"
 #include "driver/large_pages.h"
 #include "driver/parallel_for.h"
+#include "guard/power_of_two.h"
 
 namespace sorvenat {
 namespace {
@@ -21,7 +22,8 @@ namespace {
 // parts are first scaled by 2^600, which is exact for subnormal numbers.
 std::complex<double> unit_phase(std::complex<double> z, double modulus) {
   if (modulus < std::numeric_limits<double>::min()) {
-    z = {std::ldexp(z.real(), 600), std::ldexp(z.imag(), 600)};
+    const double up = guard::power_of_two(600);
+    z = {z.real() * up, z.imag() * up};
     modulus = std::hypot(z.real(), z.imag());
   }
   return {z.real() / modulus, z.imag() / modulus};

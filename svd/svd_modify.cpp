@@ -11,6 +11,7 @@
 #include "driver/execution_plan.h"
 #include "driver/large_pages.h"
 #include "driver/parallel_for.h"
+#include "guard/power_of_two.h"
 #include "solver/constants.h"
 #include "svd/basis_product.h"
 #include "svd/core_svd.h"
@@ -156,15 +157,15 @@ void insert_column(const SvdInput& in, const double* x, index_t index, index_t k
 // singular values scaled back.
 void insert_scaled_column(const SvdInput& in, const double* x, double size, index_t index,
                           index_t keep, int threads, SvdOutput& out) {
-  const int k = -std::ilogb(size);
+  const int k = -guard::exponent_of(size);
   std::vector<double> s(in.s, in.s + in.r);
   std::vector<double> x_scaled(x, x + in.m);
-  for (double& e : s) e = std::ldexp(e, k);
-  for (double& e : x_scaled) e = std::ldexp(e, k);
+  for (double& e : s) e = guard::times_power_of_two(e, k);
+  for (double& e : x_scaled) e = guard::times_power_of_two(e, k);
   SvdInput scaled = in;
   scaled.s = s.data();
   insert_column(scaled, x_scaled.data(), index, keep, threads, out);
-  for (double& e : out.s) e = std::ldexp(e, -k);
+  for (double& e : out.s) e = guard::times_power_of_two(e, -k);
 }
 
 void insert_column(const SvdInput& in, const double* x, index_t index, index_t keep, int threads,
@@ -403,8 +404,8 @@ void svd_update(const CallContext& context, const SvdInput& in, const double* a,
   // length, and gamma a off by as much.
   std::vector<double> h(b, b + n);
   const double beta = scaled_norm(h);
-  const int k = beta > 0.0 && beta < kTinyData ? -std::ilogb(beta) : 0;
-  for (double& e : h) e = std::ldexp(e, k);
+  const int k = beta > 0.0 && beta < kTinyData ? -guard::exponent_of(beta) : 0;
+  for (double& e : h) e = guard::times_power_of_two(e, k);
   const double beta_k = k == 0 ? beta : scaled_norm(h);
   const double sign = std::signbit(b[0]) ? -1.0 : 1.0;
   const double gamma = -sign * beta_k;
@@ -422,7 +423,7 @@ void svd_update(const CallContext& context, const SvdInput& in, const double* a,
   // The column that comes back: (A H) e_0 + gamma a = U (s .* V1(0, :)') + gamma a,
   // added as column -= U (-weights) on the threads (the same sums).
   std::vector<double> column(a, a + in.m);
-  for (double& e : column) e = std::ldexp(e, -k) * gamma;
+  for (double& e : column) e = guard::times_power_of_two(e, -k) * gamma;
   std::vector<double> negative_weights(static_cast<std::size_t>(r));
   for (index_t j = 0; j < r; ++j) {
     negative_weights[static_cast<std::size_t>(j)] = -(in.s[j] * v1[at(0, j, n)]);

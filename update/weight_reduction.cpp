@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "driver/parallel_for.h"
+#include "guard/power_of_two.h"
 #include "guard/rank_one_scaling.h"
 
 namespace sorvenat::update {
@@ -29,8 +30,8 @@ GroupReflection reflection_of(std::vector<index_t> members, double* z) {
   const double sign = x[0] < 0.0 ? -1.0 : 1.0;
   // u from 2^k x (exact) where ||x|| is below 2^-600: a length rounded to
   // the subnormal grid, a few bits, would leave H far from orthogonal.
-  const int k = norm < kTinyWeights ? -std::ilogb(norm) : 0;
-  for (double& e : x) e = std::ldexp(e, k);
+  const int k = norm < kTinyWeights ? -guard::exponent_of(norm) : 0;
+  for (double& e : x) e = guard::times_power_of_two(e, k);
   const double norm_k = k == 0 ? norm : guard::scaled_norm(static_cast<index_t>(m), x.data());
   h.w.resize(m);
   for (std::size_t i = 0; i < m; ++i) h.w[i] = x[i] / norm_k;
